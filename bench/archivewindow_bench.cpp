@@ -4,8 +4,8 @@
 #include "platform/MessageBox.h"
 #include "shell/ZApp.h"
 #include "shell/ZMDIClient.h"
+#include "view/StatusGadgets.h"
 #include "view/ZAddExtract.h"
-#include "view/ZStatusGadgets.h"
 #include "view/ZZipWindow.h"
 
 #include <QElapsedTimer>
@@ -114,7 +114,7 @@ bool SelectionFigures() {
     ZZipWindow view(&host, QStringLiteral("/tmp/none.zip"));
     view.setGeometry(0, 0, 900, 700);
     QLabel selected, total;
-    ZStatusGadgets::Set(&selected, &total);
+    StatusGadgets::Set(&selected, &total);
     host.show();
     ZReadSort& list = *view.ListControl;
     Fill(list);
@@ -135,7 +135,7 @@ bool SelectionFigures() {
     third();
     ok &= ReportScroll("page scroll (every third selected)", PageScrollTimes(list));
     std::printf("%-52s %s\n", "status after the last command", qPrintable(selected.text()));
-    ZStatusGadgets::Set(nullptr, nullptr);
+    StatusGadgets::Set(nullptr, nullptr);
     return ok;
 }
 

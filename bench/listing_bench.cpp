@@ -2,8 +2,8 @@
 // Reading a 100,000-entry archive into a list against `unzip -l`, re-sorts, bytes per entry.
 #include "engine/ZReadDlg.h"
 #include "platform/MessageBox.h"
+#include "view/SortOrder.h"
 #include "view/ZReadSort.h"
-#include "view/ZSortOrder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
         // measured here with a comparison object of the bench's own on the list's records.
         for (int16_t code : {2, 10}) {
             const size_t base = HeapInUse();
-            ZSortOrder probe(list->Rows(), code);
+            SortOrder probe(list->Rows(), code);
             probe.Compare(list->ItemDataAt(0), list->ItemDataAt(1));
             const double peak = double(heapPerEntry + (HeapInUse() - base) / kEntries);
             char what[64];

@@ -7,6 +7,7 @@
 #include "platform/MessageBox.h"
 #include "resources/CommandIds.h"
 #include "resources/DialogTemplates.h"
+#include "resources/ShellTexts.h"
 #include "resources/StringTable.h"
 #include "shell/AcceptDrops.h"
 
@@ -31,15 +32,6 @@ constexpr qint64 kPumpIntervalMs = 15;
 // The one code that lets a run go on.
 constexpr uint16_t kGoOn = 49;
 
-// Texts the string table has no number for yet; each is written here only.
-const char* const kUnknownError = "Unknown Error";
-const char* const kCaptionInsertDisk = "Insert Disk";
-const char* const kCaptionError = "Error";
-const char* const kCaptionWarning = "Warning";
-const char* const kFirstDisk = "the first disk";
-const char* const kLastDisk = "the last disk";
-const char* const kDiskNumber = "disk #%d";
-
 struct CodeText {
     uint16_t code;
     int string; // 0: no text
@@ -62,19 +54,19 @@ ZMeterDlg::EngineFn& Engine() {
 struct MessageBoxPlan {
     QString text;
     unsigned style;
-    const char* caption;
+    QString caption;
 };
 
 QString DiskName(int16_t a, int16_t b) {
     if (a == -1)
-        return QString::fromUtf8(kFirstDisk);
+        return ShellTexts::FirstDisk();
     if (b == -1)
-        return QString::fromUtf8(kLastDisk);
-    return QString::asprintf(kDiskNumber, int(a));
+        return ShellTexts::LastDisk();
+    return QString::asprintf(ShellTexts::DiskNumberFormat(), int(a));
 }
 
 MessageBoxPlan PlanFixed(int string) {
-    return {StringTable::Text(string), mb::OK | mb::ICONSTOP, kCaptionError};
+    return {StringTable::Text(string), mb::OK | mb::ICONSTOP, ShellTexts::ErrorCaption()};
 }
 
 // Kinds that show one fixed string with OK and the stop icon.
@@ -94,21 +86,21 @@ MessageBoxPlan PlanMessage(uint16_t kind, int16_t a, int16_t b, const QString& e
     switch (kind) {
     case 0:
         return {StringTable::Text(10045).replace(QLatin1String("%s"), DiskName(a, b)), diskStyle,
-                kCaptionInsertDisk};
+                ShellTexts::InsertDiskCaption()};
     case 1:
         return {QString::asprintf(StringTable::Utf8(10046), int(a), int(b)), diskStyle,
-                kCaptionInsertDisk};
+                ShellTexts::InsertDiskCaption()};
     case 7:
         return {StringTable::Text(a == 0 ? 10057 : 10058), mb::ABORTRETRYIGNORE | mb::ICONSTOP,
-                kCaptionError};
+                ShellTexts::ErrorCaption()};
     case 8:
-        return {engineText, mb::YESNOCANCEL | mb::ICONQUESTION, kCaptionWarning};
+        return {engineText, mb::YESNOCANCEL | mb::ICONQUESTION, ShellTexts::WarningCaption()};
     case 9:
-        return {engineText, mb::OKCANCEL | mb::ICONEXCLAMATION, kCaptionError};
+        return {engineText, mb::OKCANCEL | mb::ICONEXCLAMATION, ShellTexts::ErrorCaption()};
     case 12:
-        return {engineText, mb::OK | mb::ICONEXCLAMATION, kCaptionWarning};
+        return {engineText, mb::OK | mb::ICONEXCLAMATION, ShellTexts::WarningCaption()};
     default:
-        return {engineText, mb::OK | mb::ICONSTOP, kCaptionError};
+        return {engineText, mb::OK | mb::ICONSTOP, ShellTexts::ErrorCaption()};
     }
 }
 
@@ -201,7 +193,7 @@ int ZMeterDlg::DescribeCode(uint16_t code, QString* text) {
         auto it = std::find_if(std::begin(kCodeTexts), std::end(kCodeTexts),
                                [code](const CodeText& c) { return c.code == code; });
         if (it == std::end(kCodeTexts))
-            *text = QString::fromUtf8(kUnknownError);
+            *text = ShellTexts::UnknownError();
         else
             *text = it->string ? StringTable::Text(it->string) : QString();
     }
@@ -247,8 +239,8 @@ int ZMeterDlg::MessageDisplay(uint16_t kind, uint16_t, int16_t a, int16_t b, con
             plan.text.clear();
     }
     if (caption)
-        qstrncpy(caption, plan.caption, DUNZIP_CAPTION_SIZE);
+        qstrncpy(caption, plan.caption.toUtf8().constData(), DUNZIP_CAPTION_SIZE);
     if (plan.text.isEmpty())
         return mb::IDOK;
-    return ShowMessageBox(meter, plan.text, QString::fromUtf8(plan.caption), plan.style);
+    return ShowMessageBox(meter, plan.text, plan.caption, plan.style);
 }

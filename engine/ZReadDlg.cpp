@@ -3,6 +3,7 @@
 #include "engine/ZReadDlg.h"
 
 #include "platform/Gauge.h"
+#include "resources/ShellTexts.h"
 #include "view/ZReadSort.h"
 
 #include <QFile>
@@ -17,13 +18,10 @@ constexpr int kUnknownMethod = 9;
 constexpr uint8_t kDirectory = 0x10;
 constexpr uint8_t kVolumeLabel = 0x08;
 constexpr uint8_t kEncrypted = 0x80;
-
-// The caption; the string table has no number for it yet.
-const char* const kCaption = "Reading";
 } // namespace
 
 ZReadDlg::ZReadDlg(ZReadSort* parent, int form) : ZMeterDlg(parent, form), list_(parent) {
-    setWindowTitle(QString::fromLatin1(kCaption));
+    setWindowTitle(ShellTexts::ReadingCaption());
 }
 
 void ZReadDlg::MakeAttrText(uint8_t bits, uint8_t flags, char out[8]) {

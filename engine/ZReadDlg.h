@@ -2,7 +2,7 @@
 // The listing reader: a progress meter that reads an archive's entries into its list window.
 #pragma once
 
-#include "engine/ZIPRECORDSTRUCT.h"
+#include "view/ZIPRECORDSTRUCT.h"
 #include "engine/ZMeterDlg.h"
 
 #include <QString>

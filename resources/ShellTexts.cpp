@@ -2,6 +2,8 @@
 // The shell's unnumbered texts.
 #include "resources/ShellTexts.h"
 
+#include <iterator>
+
 QString ShellTexts::SiblingRunning() {
     return QStringLiteral("Close Crateworks before\nrunning Quillbox Lite");
 }
@@ -16,4 +18,58 @@ QString ShellTexts::HelpNotFound() {
 }
 QString ShellTexts::HelpTitle() {
     return QStringLiteral("Quillbox Lite Help");
+}
+
+QString ShellTexts::ReadingCaption() {
+    return QStringLiteral("Reading");
+}
+QString ShellTexts::UnknownError() {
+    return QStringLiteral("Unknown Error");
+}
+QString ShellTexts::InsertDiskCaption() {
+    return QStringLiteral("Insert Disk");
+}
+QString ShellTexts::ErrorCaption() {
+    return QStringLiteral("Error");
+}
+QString ShellTexts::WarningCaption() {
+    return QStringLiteral("Warning");
+}
+QString ShellTexts::FirstDisk() {
+    return QStringLiteral("the first disk");
+}
+QString ShellTexts::LastDisk() {
+    return QStringLiteral("the last disk");
+}
+const char* ShellTexts::DiskNumberFormat() {
+    return "disk #%d";
+}
+
+QString ShellTexts::ColumnCaption(int column) {
+    static const char* const captions[] = {"Index", "File Name", "Date",  "Original", "Current",
+                                           "Ratio", "Method",    "Attr.", "Path"};
+    if (column < 1 || column > int(std::size(captions)))
+        return QString();
+    return QString::fromLatin1(captions[column - 1]);
+}
+QString ShellTexts::MethodName(int method) {
+    static const char* const names[] = {"Stored",   "Shrunk",   "Reduced1",  "Reduced2", "Reduced3",
+                                        "Reduced4", "Imploded", "Tokenized", "Deflated", "Unknown"};
+    constexpr int unknown = int(std::size(names)) - 1;
+    return QString::fromLatin1(names[method >= 0 && method < unknown ? method : unknown]);
+}
+QString ShellTexts::SortingText() {
+    return QStringLiteral("Sorting...");
+}
+QString ShellTexts::SelectedBytesFormat() {
+    return QStringLiteral("Selected %-1.ld file(s) (%-1.ld bytes)");
+}
+QString ShellTexts::SelectedKFormat() {
+    return QStringLiteral("Selected %-1.ld file(s) (%-1.ld K)");
+}
+QString ShellTexts::TotalBytesFormat() {
+    return QStringLiteral("Total %-1.ld file(s) (%-1.ld bytes)");
+}
+QString ShellTexts::TotalKFormat() {
+    return QStringLiteral("Total %-1.ld file(s) (%-1.ld K)");
 }

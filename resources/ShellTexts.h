@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The few texts of the application shell that have no number in the string table.
+// The program's texts that have no number in the string table.
 #pragma once
 
 #include <QString>
 
-// Looked up by name, each written once here.
+// Looked up by name, each written once here; numbered texts live in the string table.
 namespace ShellTexts {
 // The sibling program is running.
 QString SiblingRunning();
@@ -14,4 +14,28 @@ QString OpenTitle();
 // The help stand-in: a book that cannot be found (%1 is the help file's name), its window title.
 QString HelpNotFound();
 QString HelpTitle();
+
+// The listing reader's caption.
+QString ReadingCaption();
+// The meter's message boxes: the text of an unlisted engine code, the captions, and the disk
+// names of the first "Insert Disk" kind ("disk #%d" takes the disk number).
+QString UnknownError();
+QString InsertDiskCaption();
+QString ErrorCaption();
+QString WarningCaption();
+QString FirstDisk();
+QString LastDisk();
+const char* DiskNumberFormat();
+
+// The list's column captions, columns 1 to 9; empty outside.
+QString ColumnCaption(int column);
+// The method names 0 to 8, and "Unknown" for any other number.
+QString MethodName(int method);
+// Shown in the selection gadget while a re-sort runs.
+QString SortingText();
+// The status texts: the file count, then the size in bytes or in K.
+QString SelectedBytesFormat();
+QString SelectedKFormat();
+QString TotalBytesFormat();
+QString TotalKFormat();
 } // namespace ShellTexts

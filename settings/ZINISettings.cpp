@@ -3,7 +3,7 @@
 #include "settings/ZINISettings.h"
 
 #include "platform/ProfileFile.h"
-#include "settings/ZFileAssociation.h"
+#include "settings/FileAssociation.h"
 
 #include <QDir>
 
@@ -122,7 +122,7 @@ QString ZINISettings::DefaultDirectory() {
     const QString own = qEnvironmentVariable("QUILLBOX_CONFIG_DIR");
     if (!own.isEmpty())
         return own;
-    return ZFileAssociation::ConfigHome() + QStringLiteral("/quillbox");
+    return FileAssociation::ConfigHome() + QStringLiteral("/quillbox");
 }
 
 void ZINISettings::Load() {
@@ -140,7 +140,7 @@ void ZINISettings::Load() {
     directories_.TempPath = ReadDirectory(ini, kTempPath);
     directories_.StartUpPath = ReadDirectory(ini, kStartUpPath);
 
-    ZFileAssociation::Write();
+    FileAssociation::Write();
 }
 
 void ZINISettings::Save() {

@@ -18,7 +18,7 @@
 #include "shell/TFileDrop.h"
 #include "shell/ZMDIClient.h"
 #include "shell/ZZipMDIMainWin.h"
-#include "view/ZSettingsLink.h"
+#include "view/SettingsLink.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,7 +44,7 @@ QString HelpFile() {
 ZApp::ZApp(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(Name());
     setStyle(new ApplicationStyle(style()->name()));
-    ZSettingsLink::Set(&Settings);
+    SettingsLink::Set(&Settings);
     launchDir_ = QDir::currentPath();
     // A plain change of directory; a path that does not exist leaves it as it was.
     QDir::setCurrent(Settings.GetDirectories().StartUpPath);
@@ -71,7 +71,7 @@ ZApp::ZApp(int& argc, char** argv) : QApplication(argc, argv) {
 ZApp::~ZApp() {
     Channel_.Close();
     delete MainWindow_.data();
-    ZSettingsLink::Set(nullptr);
+    SettingsLink::Set(nullptr);
 }
 
 ZApp* ZApp::Instance() {

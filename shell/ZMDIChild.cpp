@@ -6,8 +6,8 @@
 #include "platform/ListBox.h"
 #include "resources/CommandIds.h"
 #include "resources/ResourceImages.h"
+#include "shell/ArchiveView.h"
 #include "shell/ZApp.h"
-#include "shell/ZArchiveView.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -32,8 +32,8 @@ ZMDIChild::ZMDIChild(QWidget* parent, const QString& title, const QString& archi
     setObjectName(QStringLiteral("ZMDIChild"));
     setWindowTitle(title);
     setWindowIcon(ResourceIcon(1002));
-    View_ = Hooks().Create ? Hooks().Create(this, archivePath)
-                           : ZArchiveView::Create(this, archivePath);
+    View_ =
+        Hooks().Create ? Hooks().Create(this, archivePath) : ArchiveView::Create(this, archivePath);
     if (View_) {
         setWidget(View_);
         // Selection changes decide what the archive commands may do.
@@ -57,7 +57,7 @@ void ZMDIChild::ReadArchive() {
     if (Hooks().Read)
         Hooks().Read(View_);
     else
-        ZArchiveView::Read(View_);
+        ArchiveView::Read(View_);
 }
 
 bool ZMDIChild::CanClose() {
@@ -65,7 +65,7 @@ bool ZMDIChild::CanClose() {
         app->Settings.GetWindowState().ChildMaximized = isMaximized() ? 1 : 0;
     if (!View_)
         return true;
-    return Hooks().CanClose ? Hooks().CanClose(View_) : ZArchiveView::CanClose(View_);
+    return Hooks().CanClose ? Hooks().CanClose(View_) : ArchiveView::CanClose(View_);
 }
 
 bool ZMDIChild::CommandEnable(int id, CommandState&) {

@@ -7,10 +7,10 @@
 #include "platform/DropBlock.h"
 #include "resources/CommandIds.h"
 #include "resources/ResourceImages.h"
+#include "shell/FrameMenus.h"
 #include "shell/ZApp.h"
-#include "shell/ZFrameMenus.h"
 #include "shell/ZMDIClient.h"
-#include "view/ZStatusGadgets.h"
+#include "view/StatusGadgets.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -61,8 +61,8 @@ ZZipMDIMainWin::ZZipMDIMainWin(ZApp& app) : App_(app) {
     router.SetTail({Client_, this, &app});
     BuildToolBar();
     BuildStatusBar();
-    Menus_ = new ZFrameMenus(this, menuBar(), router);
-    connect(Menus_, &ZFrameMenus::MenuClosed, this, [this] { ShowHint(QString()); });
+    Menus_ = new FrameMenus(this, menuBar(), router);
+    connect(Menus_, &FrameMenus::MenuClosed, this, [this] { ShowHint(QString()); });
     // A menu put up on its own (the system menu) has no widget to send its hints to.
     connect(Menus_->SystemMenu(), &QMenu::hovered, this,
             [this](QAction* a) { ShowHint(a->statusTip()); });
@@ -85,7 +85,7 @@ ZZipMDIMainWin::~ZZipMDIMainWin() {
     Client_->disconnect(this);
     App_.Router()->SetStartHook({});
     App_.Router()->SetTail({&App_});
-    ZStatusGadgets::Set(nullptr, nullptr);
+    StatusGadgets::Set(nullptr, nullptr);
 }
 
 void ZZipMDIMainWin::BuildToolBar() {
@@ -131,7 +131,7 @@ void ZZipMDIMainWin::BuildStatusBar() {
             [this](const QPoint& p) { ShowSystemMenu(StatusBar_->mapToGlobal(p)); });
     setStatusBar(StatusBar_);
     StatusBar_->setVisible(App_.Settings.GetViewSettings().StatusBar != 0);
-    ZStatusGadgets::Set(Selected_, Total_);
+    StatusGadgets::Set(Selected_, Total_);
 }
 
 QLabel* ZZipMDIMainWin::Gadget(int id) const {

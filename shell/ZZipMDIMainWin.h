@@ -17,7 +17,7 @@ class QMenu;
 class QStatusBar;
 class QToolBar;
 class ZApp;
-class ZFrameMenus;
+class FrameMenus;
 class ZINISettings;
 class ZMDIClient;
 
@@ -44,7 +44,7 @@ public:
     QLabel* Gadget(int id) const;
     QToolBar* ToolBar() const { return ToolBar_; }
     QStatusBar* StatusBar() const { return StatusBar_; }
-    ZFrameMenus& Menus() const { return *Menus_; }
+    FrameMenus& Menus() const { return *Menus_; }
     // Puts the system-menu stand-in up at global point at.
     void ShowSystemMenu(const QPoint& at);
 
@@ -94,7 +94,7 @@ private:
     QLabel* Selected_ = nullptr;
     QLabel* Total_ = nullptr;
     QLabel* Message_ = nullptr;
-    ZFrameMenus* Menus_ = nullptr;
+    FrameMenus* Menus_ = nullptr;
     QPoint normalPos_;
     QSize normalSize_;
     bool closingAsked_ = false;

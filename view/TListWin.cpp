@@ -6,7 +6,7 @@
 #include "platform/ListBox.h"
 #include "resources/CommandIds.h"
 #include "resources/ResourceImages.h"
-#include "view/XTrackingBar.h"
+#include "view/TrackingBar.h"
 
 #include <QAbstractScrollArea>
 #include <QFocusEvent>
@@ -43,7 +43,7 @@ void TListWin::SetupWindow() {
         }
     }
     if (!bar_)
-        bar_ = new XTrackingBar(this);
+        bar_ = new TrackingBar(this);
     if (!List)
         return;
     setFocusProxy(List);

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 class QPainter;
-class XTrackingBar;
+class TrackingBar;
 
 // The band is drawn and handled here, over the plain records of Buttons: layout, drawing, hit
 // test, the boundary drag and the header click. The list control is the first child window;
@@ -90,7 +90,7 @@ private:
     static XButton* PrevVisible(XButton* button);
     static bool InsideHeader(const XButton& button, const QPoint& at);
 
-    XTrackingBar* bar_ = nullptr;
+    TrackingBar* bar_ = nullptr;
     XButton* resizeLeft_ = nullptr;
     XButton* resizeRight_ = nullptr;
     int lo_ = 0;

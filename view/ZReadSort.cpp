@@ -5,11 +5,12 @@
 #include "engine/ZReadDlg.h"
 #include "platform/DesignFont.h"
 #include "resources/CommandIds.h"
+#include "resources/ShellTexts.h"
 #include "settings/ZINISettings.h"
+#include "view/ColumnText.h"
+#include "view/SettingsLink.h"
+#include "view/StatusGadgets.h"
 #include "view/XButtonBar.h"
-#include "view/ZColumnText.h"
-#include "view/ZSettingsLink.h"
-#include "view/ZStatusGadgets.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -28,11 +29,6 @@ namespace {
 constexpr int kReadForm = 20600;
 constexpr int kDragSquare = 10;
 
-const char* const kSelectedBytes = "Selected %-1.ld file(s) (%-1.ld bytes)";
-const char* const kSelectedK = "Selected %-1.ld file(s) (%-1.ld K)";
-const char* const kTotalBytes = "Total %-1.ld file(s) (%-1.ld bytes)";
-const char* const kTotalK = "Total %-1.ld file(s) (%-1.ld K)";
-
 QFont MakeListFont() {
     return DesignFont(8, 400);
 }
@@ -47,7 +43,7 @@ ZReadSort::ZReadSort(QWidget* parent, int id, const QString& archivePath, XButto
     SetDeleteItem([this](ItemData row) { rows_.DeleteRow(row); });
     // Measured before the list font is set, so in the default font.
     SetItemHeight(QFontMetrics(font()).size(Qt::TextSingleLine, QStringLiteral(" ")).height() + 2);
-    if (ZINISettings* settings = ZSettingsLink::Get())
+    if (ZINISettings* settings = SettingsLink::Get())
         SortCode = static_cast<int16_t>(settings->GetViewSettings().SortOn);
     listFont_ = MakeListFont();
     SetOwnerDraw([this](QPainter& p, const QRect& r, int, ItemData data, bool sel, bool foc) {
@@ -85,7 +81,7 @@ int ZReadSort::ReadArchive() {
 
 void ZReadSort::SortList(int16_t code) {
     SortCode = code;
-    ZSortOrder::Resort(*this, rows_, ZStatusGadgets::Selected(), [this] { ShowStatus(); });
+    SortOrder::Resort(*this, rows_, StatusGadgets::Selected(), [this] { ShowStatus(); });
 }
 
 void ZReadSort::DragSelection() {
@@ -100,24 +96,24 @@ void ZReadSort::ShowStatus() {
         if (const ZIPRECORDSTRUCT* record = RecordOf(index))
             SelectedSize += static_cast<uint64_t>(record->OriginalSize);
     }
-    if (QLabel* gadget = ZStatusGadgets::Selected())
-        gadget->setText(ZColumnText::SizeText(SelectedFiles, SelectedSize,
-                                              QString::fromLatin1(kSelectedBytes),
-                                              QString::fromLatin1(kSelectedK)));
-    if (QLabel* gadget = ZStatusGadgets::Total())
-        gadget->setText(ZColumnText::SizeText(
-            TotalFiles, TotalSize, QString::fromLatin1(kTotalBytes), QString::fromLatin1(kTotalK)));
+    if (QLabel* gadget = StatusGadgets::Selected())
+        gadget->setText(ColumnText::SizeText(SelectedFiles, SelectedSize,
+                                             ShellTexts::SelectedBytesFormat(),
+                                             ShellTexts::SelectedKFormat()));
+    if (QLabel* gadget = StatusGadgets::Total())
+        gadget->setText(ColumnText::SizeText(TotalFiles, TotalSize, ShellTexts::TotalBytesFormat(),
+                                             ShellTexts::TotalKFormat()));
 }
 
 void ZReadSort::ClearStatus() {
-    if (QLabel* gadget = ZStatusGadgets::Selected())
+    if (QLabel* gadget = StatusGadgets::Selected())
         gadget->clear();
-    if (QLabel* gadget = ZStatusGadgets::Total())
+    if (QLabel* gadget = StatusGadgets::Total())
         gadget->clear();
 }
 
 bool ZReadSort::CanClose() {
-    if (ZINISettings* settings = ZSettingsLink::Get())
+    if (ZINISettings* settings = SettingsLink::Get())
         settings->GetViewSettings().SortOn = SortCode;
     return true;
 }
@@ -226,8 +222,7 @@ void ZReadSort::DrawRow(QPainter& p, const QRect& rowRect, ItemData data, bool s
             if (cell.right() < cell.left())
                 continue;
             p.setClipRect(cell);
-            p.drawText(QPoint(b->Rect.left() + 2, baseline),
-                       ZColumnText::ColumnText(*record, b->Column));
+            p.drawText(QPoint(b->Rect.left() + 2, baseline), ColumnText::Text(*record, b->Column));
         }
         p.setClipping(false);
         p.setBackgroundMode(Qt::TransparentMode);

@@ -4,8 +4,8 @@
 
 #include "platform/CommandTarget.h"
 #include "platform/ListBox.h"
-#include "view/ZEntryRows.h"
-#include "view/ZSortOrder.h"
+#include "view/EntryRows.h"
+#include "view/SortOrder.h"
 
 #include <QEvent>
 #include <QFont>
@@ -15,15 +15,15 @@
 
 class XButtonBar;
 
-// A sorted list box whose rows name entry records (ZEntryRows) and are kept in the sequence of
-// SortCode (ZSortOrder). The list owns every row's record: deleting a row frees it, and the
+// A sorted list box whose rows name entry records (EntryRows) and are kept in the sequence of
+// SortCode (SortOrder). The list owns every row's record: deleting a row frees it, and the
 // destruction of the list deletes all rows.
 //
 // Rows are drawn cell by cell under the visible headers of ColumnList. A plain left press
 // selects the row under the pointer alone, or starts DragSelection once the pointer leaves the
 // 10-pixel square around the press; Shift and Ctrl presses are the list box's own. A right click
 // acts as a Ctrl+left click. The status texts go to the gadgets registered with
-// ZStatusGadgets; SortCode comes from the registered settings (ZSettingsLink) and goes back
+// StatusGadgets; SortCode comes from the registered settings (SettingsLink) and goes back
 // into them at the close query.
 class ZReadSort : public ListBox, public CommandTarget {
     Q_OBJECT
@@ -43,7 +43,7 @@ public:
     int16_t SortCode = 1;
 
     // The records behind the rows.
-    ZEntryRows& Rows() { return rows_; }
+    EntryRows& Rows() { return rows_; }
     // The record of row index; null when there is none.
     ZIPRECORDSTRUCT* RecordOf(int index) const;
     // The list's comparison: -1 or +1 under SortCode 1 to 10, 0 under any other code.
@@ -96,8 +96,8 @@ private:
     void PostCtrlClick(QEvent::Type type, const QPointF& at);
     void RaiseArchiveWindow();
 
-    ZEntryRows rows_;
-    ZSortOrder order_;
+    EntryRows rows_;
+    SortOrder order_;
     QFont listFont_;
     bool leftToList_ = false; // the press was the list box's own (Shift or Ctrl)
     bool detecting_ = false;  // a plain press is waiting for a drag or a release

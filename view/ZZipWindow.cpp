@@ -3,9 +3,10 @@
 #include "view/ZZipWindow.h"
 
 #include "resources/CommandIds.h"
+#include "resources/ShellTexts.h"
 #include "settings/ZINISettings.h"
+#include "view/SettingsLink.h"
 #include "view/ZAddExtract.h"
-#include "view/ZSettingsLink.h"
 
 #include <QScrollBar>
 
@@ -13,15 +14,8 @@ namespace {
 
 constexpr int kFirstOptionalColumn = 3;
 
-struct ColumnSpec {
-    const char* caption;
-    int width;
-};
-
-// Columns 1 to 9; column 1 is always hidden and column 2 always shown.
-constexpr ColumnSpec kColumns[] = {{"Index", 5},     {"File Name", 95}, {"Date", 85},
-                                   {"Original", 50}, {"Current", 50},   {"Ratio", 40},
-                                   {"Method", 70},   {"Attr.", 40},     {"Path", 120}};
+// Default widths of columns 1 to 9; column 1 is always hidden and column 2 always shown.
+constexpr int kColumnWidths[] = {5, 95, 85, 50, 50, 40, 70, 40, 120};
 
 ColumnFlagArray FlagsOf(const ViewSettings& v) {
     auto flag = [](int value) { return static_cast<int16_t>(value); };
@@ -34,7 +28,7 @@ ColumnFlagArray FlagsOf(const ViewSettings& v) {
 ZZipWindow::ZZipWindow(QWidget* parent, const QString& archivePath) : TListWin(parent) {
     ListControl = new ZAddExtract(this, ListControlId, archivePath, &Buttons);
     SetupWindow();
-    ZINISettings* settings = ZSettingsLink::Get();
+    ZINISettings* settings = SettingsLink::Get();
     ColumnFlags = FlagsOf(settings ? settings->GetViewSettings() : ViewSettings{});
     AddColumns();
     connect(this, &TListWin::ListCommand, ListControl,
@@ -55,8 +49,7 @@ void ZZipWindow::AddColumns() {
         bool visible = column == 2;
         if (column >= kFirstOptionalColumn)
             visible = ColumnFlags[std::size_t(column - kFirstOptionalColumn)] != 0;
-        Buttons.Add(
-            new XButton(QString::fromLatin1(kColumns[i].caption), visible, kColumns[i].width));
+        Buttons.Add(new XButton(ShellTexts::ColumnCaption(column), visible, kColumnWidths[i]));
     }
 }
 
@@ -65,7 +58,7 @@ void ZZipWindow::ReadArchive() {
 }
 
 bool ZZipWindow::CanClose() {
-    if (ZINISettings* settings = ZSettingsLink::Get()) {
+    if (ZINISettings* settings = SettingsLink::Get()) {
         ViewSettings& v = settings->GetViewSettings();
         int* fields[] = {&v.DateTime, &v.OrigSize,   &v.CompSize, &v.Ratio,
                          &v.Method,   &v.Attributes, &v.Path};

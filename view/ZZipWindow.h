@@ -11,7 +11,7 @@
 class ZAddExtract;
 
 // The client of an archive window. Column visibility comes from the registered settings
-// (ZSettingsLink) at construction and goes back into them at the close query; widths start
+// (SettingsLink) at construction and goes back into them at the close query; widths start
 // from fixed values every time. The list control (number 1000) is created here and gets the
 // focus whenever this window does. Handles command 24021 (File Details); the list's own
 // commands are the list's.

@@ -5,8 +5,8 @@
 
 #include "platform/CommandRouter.h"
 #include "platform/HelpWindow.h"
+#include "shell/FrameMenus.h"
 #include "shell/ZApp.h"
-#include "shell/ZFrameMenus.h"
 #include "shell/ZMDIClient.h"
 #include "shell/ZZipMDIMainWin.h"
 

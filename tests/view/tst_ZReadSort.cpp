@@ -4,9 +4,9 @@
 #include "view/ZReadSort.h"
 
 #include "settings/ZINISettings.h"
+#include "view/SettingsLink.h"
+#include "view/StatusGadgets.h"
 #include "view/XButtonBar.h"
-#include "view/ZSettingsLink.h"
-#include "view/ZStatusGadgets.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -50,10 +50,10 @@ struct Fixture {
         list->setGeometry(0, 21, 300, 179);
         for (std::size_t i = 0; i < sizes.size(); ++i)
             Add(QStringLiteral("F%1").arg(i, 2, 10, QLatin1Char('0')), sizes[i]);
-        ZStatusGadgets::Set(&selected, &total);
+        StatusGadgets::Set(&selected, &total);
         host.show();
     }
-    ~Fixture() { ZStatusGadgets::Set(nullptr, nullptr); }
+    ~Fixture() { StatusGadgets::Set(nullptr, nullptr); }
 
     void Add(const QString& name, int64_t size) {
         auto record = std::make_unique<ZIPRECORDSTRUCT>();
@@ -385,7 +385,7 @@ void TestZReadSort::sortCodeFromAndBackIntoSettings() {
     QTemporaryDir dir;
     ZINISettings settings(dir.path());
     settings.GetViewSettings().SortOn = 7;
-    ZSettingsLink::Set(&settings);
+    SettingsLink::Set(&settings);
     {
         Fixture f({});
         QCOMPARE(f.list->SortCode, 7);
@@ -394,7 +394,7 @@ void TestZReadSort::sortCodeFromAndBackIntoSettings() {
         QVERIFY(f.list->CanClose());
         QCOMPARE(settings.GetViewSettings().SortOn, 3);
     }
-    ZSettingsLink::Set(nullptr);
+    SettingsLink::Set(nullptr);
 }
 
 QTEST_MAIN(TestZReadSort)

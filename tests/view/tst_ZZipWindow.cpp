@@ -7,9 +7,9 @@
 #include "platform/DialogBuilder.h"
 #include "platform/MessageBox.h"
 #include "settings/ZINISettings.h"
+#include "view/SettingsLink.h"
+#include "view/StatusGadgets.h"
 #include "view/ZAddExtract.h"
-#include "view/ZSettingsLink.h"
-#include "view/ZStatusGadgets.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -81,12 +81,12 @@ protected:
 // Settings in a private folder, gadgets of our own, and the view in a window.
 struct Fixture {
     Fixture() {
-        ZSettingsLink::Set(&settings);
-        ZStatusGadgets::Set(&selected, &total);
+        SettingsLink::Set(&settings);
+        StatusGadgets::Set(&selected, &total);
     }
     ~Fixture() {
-        ZSettingsLink::Set(nullptr);
-        ZStatusGadgets::Set(nullptr, nullptr);
+        SettingsLink::Set(nullptr);
+        StatusGadgets::Set(nullptr, nullptr);
         ZMeterDlg::SetEngine({});
         SetMessageBoxResponder({});
     }

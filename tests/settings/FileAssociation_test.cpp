@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Tests of the file association: the desktop entry, the mimeapps.list edit, repeat runs.
-#include "settings/ZFileAssociation.h"
+#include "settings/FileAssociation.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 
 namespace {
 
-class ZFileAssociationTest : public testing::Test {
+class FileAssociationTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
@@ -43,8 +43,8 @@ protected:
     const QString program_ = "/opt/quillbox/bin/quillbox-lite";
 };
 
-TEST_F(ZFileAssociationTest, DesktopEntryNamesTheProgram) {
-    EXPECT_EQ(ZFileAssociation::DesktopEntry(program_).toStdString(),
+TEST_F(FileAssociationTest, DesktopEntryNamesTheProgram) {
+    EXPECT_EQ(FileAssociation::DesktopEntry(program_).toStdString(),
               "[Desktop Entry]\n"
               "Type=Application\n"
               "Name=Quillbox Lite\n"
@@ -63,15 +63,15 @@ void PrintTo(const QuoteCase& c, std::ostream* os) {
     *os << c.path;
 }
 
-class ZFileAssociationQuote : public testing::TestWithParam<QuoteCase> {};
+class FileAssociationQuote : public testing::TestWithParam<QuoteCase> {};
 
-TEST_P(ZFileAssociationQuote, QuotesByTheDesktopEntryRules) {
-    EXPECT_EQ(ZFileAssociation::ExecProgram(QString::fromUtf8(GetParam().path)).toStdString(),
+TEST_P(FileAssociationQuote, QuotesByTheDesktopEntryRules) {
+    EXPECT_EQ(FileAssociation::ExecProgram(QString::fromUtf8(GetParam().path)).toStdString(),
               std::string(GetParam().exec));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ZFileAssociationQuote,
+    Cases, FileAssociationQuote,
     testing::Values(
         QuoteCase{"/usr/bin/q", R"("/usr/bin/q")"}, QuoteCase{"/my apps/q", R"("/my apps/q")"},
         QuoteCase{"/a\"b/q", R"("/a\\"b/q")"}, // \" then the string escape of '\'
@@ -80,14 +80,14 @@ INSTANTIATE_TEST_SUITE_P(
         QuoteCase{"/100%/q", R"("/100%%/q")"}, QuoteCase{"/line\nbreak/q", R"("/line\nbreak/q")"},
         QuoteCase{"/tab\there/q", R"("/tab\there/q")"}, QuoteCase{"/ünï/q", R"("/ünï/q")"}));
 
-TEST_F(ZFileAssociationTest, EntriesPassTheDesktopFileValidator) {
+TEST_F(FileAssociationTest, EntriesPassTheDesktopFileValidator) {
     // desktop-file-validate comes with the program's run-time packages.
     const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
     ASSERT_FALSE(validator.isEmpty()) << "desktop-file-validate is not installed";
     for (const char* path : {"/usr/bin/quillbox-lite", "/my apps/q", "/a\"b/q", "/a$b`c/q",
                              "/a\\b/q", "/100%/q", "/ünï/(q)"}) {
         const QString file = dir_.filePath("quillbox-lite.desktop");
-        Make(file, ZFileAssociation::DesktopEntry(QString::fromUtf8(path)));
+        Make(file, FileAssociation::DesktopEntry(QString::fromUtf8(path)));
         QProcess run;
         run.start(validator, {file});
         ASSERT_TRUE(run.waitForFinished(10000));
@@ -95,9 +95,9 @@ TEST_F(ZFileAssociationTest, EntriesPassTheDesktopFileValidator) {
     }
 }
 
-TEST_F(ZFileAssociationTest, WritesBothFilesAndASecondRunChangesNothing) {
-    ASSERT_TRUE(ZFileAssociation::Write(program_, data_, config_));
-    EXPECT_EQ(Read(desktop_), ZFileAssociation::DesktopEntry(program_));
+TEST_F(FileAssociationTest, WritesBothFilesAndASecondRunChangesNothing) {
+    ASSERT_TRUE(FileAssociation::Write(program_, data_, config_));
+    EXPECT_EQ(Read(desktop_), FileAssociation::DesktopEntry(program_));
     const QByteArray list = Read(mimeApps_);
     EXPECT_EQ(list.toStdString(), "[Default Applications]\n"
                                   "application/zip=quillbox-lite.desktop;\n"
@@ -105,12 +105,12 @@ TEST_F(ZFileAssociationTest, WritesBothFilesAndASecondRunChangesNothing) {
                                   "[Added Associations]\n"
                                   "application/zip=quillbox-lite.desktop;\n");
     const QByteArray desktop = Read(desktop_);
-    ASSERT_TRUE(ZFileAssociation::Write(program_, data_, config_));
+    ASSERT_TRUE(FileAssociation::Write(program_, data_, config_));
     EXPECT_EQ(Read(mimeApps_), list);
     EXPECT_EQ(Read(desktop_), desktop);
 }
 
-TEST_F(ZFileAssociationTest, TakesTheTypeBackFromAnotherHandlerAndKeepsTheRest) {
+TEST_F(FileAssociationTest, TakesTheTypeBackFromAnotherHandlerAndKeepsTheRest) {
     Make(mimeApps_, "# my associations\n"
                     "[Default Applications]\n"
                     "text/plain=editor.desktop;\n"
@@ -122,7 +122,7 @@ TEST_F(ZFileAssociationTest, TakesTheTypeBackFromAnotherHandlerAndKeepsTheRest) 
                     "\n"
                     "[Removed Associations]\n"
                     "image/gif=viewer.desktop;\n");
-    ASSERT_TRUE(ZFileAssociation::Write(program_, data_, config_));
+    ASSERT_TRUE(FileAssociation::Write(program_, data_, config_));
     EXPECT_EQ(Read(mimeApps_).toStdString(), "# my associations\n"
                                              "[Default Applications]\n"
                                              "text/plain=editor.desktop;\n"
@@ -137,41 +137,41 @@ TEST_F(ZFileAssociationTest, TakesTheTypeBackFromAnotherHandlerAndKeepsTheRest) 
                                              "image/gif=viewer.desktop;\n");
 }
 
-TEST_F(ZFileAssociationTest, ReplacesAnOldDesktopEntry) {
+TEST_F(FileAssociationTest, ReplacesAnOldDesktopEntry) {
     Make(desktop_, "[Desktop Entry]\nExec=/old/place %f\n");
-    ASSERT_TRUE(ZFileAssociation::Write(program_, data_, config_));
-    EXPECT_EQ(Read(desktop_), ZFileAssociation::DesktopEntry(program_));
+    ASSERT_TRUE(FileAssociation::Write(program_, data_, config_));
+    EXPECT_EQ(Read(desktop_), FileAssociation::DesktopEntry(program_));
 }
 
-TEST_F(ZFileAssociationTest, RefreshesTheDesktopDatabase) {
+TEST_F(FileAssociationTest, RefreshesTheDesktopDatabase) {
     // update-desktop-database is installed with the program's run-time packages.
-    ASSERT_TRUE(ZFileAssociation::Write(program_, data_, config_));
+    ASSERT_TRUE(FileAssociation::Write(program_, data_, config_));
     const QByteArray cache = Read(data_ + "/applications/mimeinfo.cache");
     EXPECT_TRUE(cache.contains("application/zip=quillbox-lite.desktop;")) << cache.toStdString();
 }
 
-TEST_F(ZFileAssociationTest, FailsQuietlyWhereNothingCanBeWritten) {
+TEST_F(FileAssociationTest, FailsQuietlyWhereNothingCanBeWritten) {
     Make(dir_.filePath("plain"), "not a directory");
-    EXPECT_FALSE(ZFileAssociation::Write(program_, dir_.filePath("plain"), config_));
-    EXPECT_FALSE(ZFileAssociation::Write(program_, data_, dir_.filePath("plain")));
+    EXPECT_FALSE(FileAssociation::Write(program_, dir_.filePath("plain"), config_));
+    EXPECT_FALSE(FileAssociation::Write(program_, data_, dir_.filePath("plain")));
     EXPECT_EQ(Read(dir_.filePath("plain")), "not a directory");
-    EXPECT_FALSE(ZFileAssociation::Write(QString(), data_, config_));
+    EXPECT_FALSE(FileAssociation::Write(QString(), data_, config_));
 }
 
-TEST_F(ZFileAssociationTest, WriteUsesTheRunningProgramAndTheXdgDirectories) {
+TEST_F(FileAssociationTest, WriteUsesTheRunningProgramAndTheXdgDirectories) {
     const char* oldData = std::getenv("XDG_DATA_HOME");
     const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
     const std::string keepData = oldData ? oldData : "", keepConfig = oldConfig ? oldConfig : "";
     setenv("XDG_DATA_HOME", data_.toUtf8().constData(), 1);
     setenv("XDG_CONFIG_HOME", config_.toUtf8().constData(), 1);
-    ZFileAssociation::Write();
+    FileAssociation::Write();
     oldData ? setenv("XDG_DATA_HOME", keepData.c_str(), 1) : unsetenv("XDG_DATA_HOME");
     oldConfig ? setenv("XDG_CONFIG_HOME", keepConfig.c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
 
-    const QString self = ZFileAssociation::ProgramPath();
-    EXPECT_TRUE(self.endsWith("ZFileAssociation_test")) << self.toStdString();
+    const QString self = FileAssociation::ProgramPath();
+    EXPECT_TRUE(self.endsWith("FileAssociation_test")) << self.toStdString();
     EXPECT_TRUE(QFileInfo(self).isExecutable());
-    EXPECT_EQ(Read(desktop_), ZFileAssociation::DesktopEntry(self));
+    EXPECT_EQ(Read(desktop_), FileAssociation::DesktopEntry(self));
     EXPECT_TRUE(Read(mimeApps_).contains("application/zip=quillbox-lite.desktop;"));
 }
 

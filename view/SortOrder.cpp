@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Comparison of entry rows under the ten sort codes, and the re-sort of a list.
-#include "view/ZSortOrder.h"
+#include "view/SortOrder.h"
 
 #include "platform/ListBox.h"
-#include "view/ZTextRanks.h"
+#include "resources/ShellTexts.h"
+#include "view/TextRanks.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -26,9 +27,6 @@ enum Code : int16_t {
     kType = 10
 };
 
-// The status text while a list is re-sorted; the string table has no number for it yet.
-const char* const kSortingText = "Sorting...";
-
 bool IsTextCode(int16_t code) {
     return code == kName || code == kAttr || code == kPath || code == kType;
 }
@@ -50,7 +48,7 @@ int CompareViews(const QCollator& c, QStringView a, QStringView b) {
 }
 
 int CompareTexts(const QCollator& c, const QString& a, const QString& b) {
-    return a == b ? 0 : CompareViews(c, ZSortOrder::CollationText(a), ZSortOrder::CollationText(b));
+    return a == b ? 0 : CompareViews(c, SortOrder::CollationText(a), SortOrder::CollationText(b));
 }
 
 // One "%d" of a scan: optional white space, an optional sign, at least one digit; saturates.
@@ -178,21 +176,21 @@ int CompareNumbers(int16_t code, const ZIPRECORDSTRUCT& a, const ZIPRECORDSTRUCT
 
 } // namespace
 
-ZSortOrder::ZSortOrder(const ZEntryRows& rows, const int16_t& code)
+SortOrder::SortOrder(const EntryRows& rows, const int16_t& code)
     : rows_(rows), code_(code), collator_(Collator()) {
     rows_.SetKeyRelease([this] { DropKeys(); });
 }
 
-ZSortOrder::~ZSortOrder() {
+SortOrder::~SortOrder() {
     rows_.SetKeyRelease({});
 }
 
-void ZSortOrder::DropKeys() {
+void SortOrder::DropKeys() {
     ResetKeys();
     keysCode_ = 0;
 }
 
-const QCollator& ZSortOrder::Collator() {
+const QCollator& SortOrder::Collator() {
     static const QCollator collator = [] {
         QCollator c;
         c.setCaseSensitivity(Qt::CaseInsensitive);
@@ -202,23 +200,23 @@ const QCollator& ZSortOrder::Collator() {
     return collator;
 }
 
-QString ZSortOrder::CollationText(const QString& text) {
+QString SortOrder::CollationText(const QString& text) {
     static const bool foldFirst = Collator().locale().language() == QLocale::C;
     return foldFirst ? text.toCaseFolded() : text;
 }
 
-QString ZSortOrder::Extension(const QString& name) {
+QString SortOrder::Extension(const QString& name) {
     const qsizetype dot = name.indexOf(u'.');
     return dot < 0 ? QString() : name.mid(dot);
 }
 
-QString ZSortOrder::DateKey(const char* text) {
+QString SortOrder::DateKey(const char* text) {
     char key[64];
     const std::size_t n = DateKeyInto(text, qstrnlen(text, 31), key);
     return QString::fromLatin1(key, n);
 }
 
-int ZSortOrder::TextOrder(int16_t code, const ZIPRECORDSTRUCT& a, const ZIPRECORDSTRUCT& b) {
+int SortOrder::TextOrder(int16_t code, const ZIPRECORDSTRUCT& a, const ZIPRECORDSTRUCT& b) {
     const QCollator& c = Collator();
     switch (code) {
     case kName:
@@ -242,7 +240,7 @@ int ZSortOrder::TextOrder(int16_t code, const ZIPRECORDSTRUCT& a, const ZIPRECOR
     }
 }
 
-int ZSortOrder::CompareEntries(int16_t code, const ZIPRECORDSTRUCT& a, const ZIPRECORDSTRUCT& b) {
+int SortOrder::CompareEntries(int16_t code, const ZIPRECORDSTRUCT& a, const ZIPRECORDSTRUCT& b) {
     if (code == kDate)
         return CompareDates(a, b, Collator());
     if (IsTextCode(code))
@@ -250,15 +248,15 @@ int ZSortOrder::CompareEntries(int16_t code, const ZIPRECORDSTRUCT& a, const ZIP
     return CompareNumbers(code, a, b);
 }
 
-int ZSortOrder::Compare(ItemData first, ItemData second) {
+int SortOrder::Compare(ItemData first, ItemData second) {
     const int16_t code = code_;
     if (code < kIndex || code > kType)
         return 0;
     // Where a row's text lies names its handle; a text from elsewhere is read.
     uint32_t ha = 0, hb = 0;
-    if (!rows_.SlotHandle(first, &ha) && !ZEntryRows::HandleOf(first, &ha))
+    if (!rows_.SlotHandle(first, &ha) && !EntryRows::HandleOf(first, &ha))
         return 0;
-    if (!rows_.SlotHandle(second, &hb) && !ZEntryRows::HandleOf(second, &hb))
+    if (!rows_.SlotHandle(second, &hb) && !EntryRows::HandleOf(second, &hb))
         return 0;
     if (ha >= rows_.HandleLimit() || hb >= rows_.HandleLimit())
         return 0;
@@ -273,7 +271,7 @@ int ZSortOrder::Compare(ItemData first, ItemData second) {
     return CompareKeys(ha, hb);
 }
 
-int ZSortOrder::CompareKeys(uint32_t a, uint32_t b) const {
+int SortOrder::CompareKeys(uint32_t a, uint32_t b) const {
     if (!IsTextCode(code_) || (number_[a] != kNotACode && number_[b] != kNotACode))
         return number_[a] < number_[b] ? -1 : 1;
     // A record added after its batch was ranked: collate afresh, which orders as the ranks do.
@@ -282,14 +280,14 @@ int ZSortOrder::CompareKeys(uint32_t a, uint32_t b) const {
     return ra && rb ? CompareEntries(code_, *ra, *rb) : 0;
 }
 
-void ZSortOrder::ResetKeys() {
+void SortOrder::ResetKeys() {
     alive_ = {};
     number_ = {};
     keysCode_ = code_;
     keysEpoch_ = rows_.Epoch();
 }
 
-void ZSortOrder::EnsureKeys(uint32_t handle) {
+void SortOrder::EnsureKeys(uint32_t handle) {
     if (keysCode_ != code_ || keysEpoch_ != rows_.Epoch())
         ResetKeys();
     const std::size_t made = alive_.size();
@@ -302,10 +300,10 @@ void ZSortOrder::EnsureKeys(uint32_t handle) {
         AddKeys(h);
     // A batch of rows is about to be placed; a single row added later collates afresh.
     if (IsTextCode(code_) && limit - made >= kRankBatch)
-        ZTextRanks::Rank(rows_, code_, collator_, alive_, number_);
+        TextRanks::Rank(rows_, code_, collator_, alive_, number_);
 }
 
-void ZSortOrder::AddKeys(uint32_t handle) {
+void SortOrder::AddKeys(uint32_t handle) {
     const ZIPRECORDSTRUCT* r = rows_.Record(handle);
     alive_.push_back(r != nullptr);
     uint64_t n = kNotACode;
@@ -322,8 +320,8 @@ void ZSortOrder::AddKeys(uint32_t handle) {
     number_.push_back(n);
 }
 
-void ZSortOrder::Resort(ListBox& list, ZEntryRows& rows, QLabel* gadget,
-                        const std::function<void()>& showStatus) {
+void SortOrder::Resort(ListBox& list, EntryRows& rows, QLabel* gadget,
+                       const std::function<void()>& showStatus) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool grabbed = list.isVisible();
     if (grabbed)
@@ -331,7 +329,7 @@ void ZSortOrder::Resort(ListBox& list, ZEntryRows& rows, QLabel* gadget,
     if (list.Count() > 0) {
         list.SetRedraw(false);
         if (gadget) {
-            gadget->setText(QString::fromLatin1(kSortingText));
+            gadget->setText(ShellTexts::SortingText());
             QCoreApplication::processEvents();
         }
         const std::vector<ItemData> taken = list.TakeAll();
@@ -340,9 +338,9 @@ void ZSortOrder::Resort(ListBox& list, ZEntryRows& rows, QLabel* gadget,
         held.reserve(taken.size());
         for (auto it = taken.rbegin(); it != taken.rend(); ++it) {
             uint32_t handle = 0;
-            if (ZEntryRows::HandleOf(*it, &handle))
+            if (EntryRows::HandleOf(*it, &handle))
                 held.push_back(handle);
-            ZEntryRows::Detach(*it);
+            EntryRows::Detach(*it);
             rows.DeleteRow(*it);
         }
         for (uint32_t handle : held)

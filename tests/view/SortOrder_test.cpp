@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The ten sort codes as tables of record pairs, the date key, the cached-key comparison and the
 // text ranks.
-#include "view/ZSortOrder.h"
-#include "view/ZTextRanks.h"
+#include "view/SortOrder.h"
+#include "view/TextRanks.h"
 
 #include <gtest/gtest.h>
 
@@ -112,14 +112,14 @@ class SortPairTest : public testing::TestWithParam<PairCase> {};
 
 TEST_P(SortPairTest, CompareEntries) {
     const PairCase& c = GetParam();
-    EXPECT_EQ(ZSortOrder::CompareEntries(c.code, Make(c.first), Make(c.second)), c.expected);
+    EXPECT_EQ(SortOrder::CompareEntries(c.code, Make(c.first), Make(c.second)), c.expected);
 }
 
 TEST_P(SortPairTest, ListComparisonWithCachedKeysAgrees) {
     const PairCase& c = GetParam();
-    ZEntryRows rows;
+    EntryRows rows;
     int16_t code = c.code;
-    ZSortOrder order(rows, code);
+    SortOrder order(rows, code);
     auto a = rows.AddRecord(std::make_unique<ZIPRECORDSTRUCT>(Make(c.first)));
     auto b = rows.AddRecord(std::make_unique<ZIPRECORDSTRUCT>(Make(c.second)));
     EXPECT_EQ(order.Compare(a, b), c.expected);
@@ -137,7 +137,7 @@ struct DateKeyCase {
 class DateKeyTest : public testing::TestWithParam<DateKeyCase> {};
 
 TEST_P(DateKeyTest, YearMonthDayHourMinute) {
-    EXPECT_EQ(ZSortOrder::DateKey(GetParam().text).toStdString(), GetParam().key);
+    EXPECT_EQ(SortOrder::DateKey(GetParam().text).toStdString(), GetParam().key);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scan, DateKeyTest,
@@ -150,22 +150,22 @@ INSTANTIATE_TEST_SUITE_P(Scan, DateKeyTest,
                                          DateKeyCase{"07--4-95 1:2", "9507-040102"}));
 
 TEST(Extension, FromTheFirstDotOn) {
-    EXPECT_EQ(ZSortOrder::Extension(QStringLiteral("ZIP.DOC")), QStringLiteral(".DOC"));
-    EXPECT_EQ(ZSortOrder::Extension(QStringLiteral("a.b.c")), QStringLiteral(".b.c"));
-    EXPECT_TRUE(ZSortOrder::Extension(QStringLiteral("README")).isEmpty());
+    EXPECT_EQ(SortOrder::Extension(QStringLiteral("ZIP.DOC")), QStringLiteral(".DOC"));
+    EXPECT_EQ(SortOrder::Extension(QStringLiteral("a.b.c")), QStringLiteral(".b.c"));
+    EXPECT_TRUE(SortOrder::Extension(QStringLiteral("README")).isEmpty());
 }
 
 // Random records under every code: the cached keys order exactly as fresh collation does, also
 // after the code changes under the same comparison object.
-TEST(ZSortOrder, CachedKeysAgreeWithFreshCollationUnderEveryCode) {
+TEST(SortOrder, CachedKeysAgreeWithFreshCollationUnderEveryCode) {
     const char* names[] = {"readme", "README.TXT", "a.b.c", "Zeta.doc", "\xC3\xA9t\xC3\xA9.txt",
                            "etc",    "Etc.TXT",    "_x.y",  "10.txt",   "9.TXT",
                            ""};
     const char* dirs[] = {"", "docs", "DOCS/SUB", "src/\xC3\xA4", "Src"};
     const char* attrs[] = {"---a-- ", "r--a--*", "----d- ", "-h-a-- "};
     std::mt19937 random(7);
-    ZEntryRows rows;
-    std::vector<ZEntryRows::ItemData> made;
+    EntryRows rows;
+    std::vector<EntryRows::ItemData> made;
     // Enough records that the ranking sorts inside its buckets, many names more than once.
     for (int i = 0; i < 20000; ++i) {
         auto r = std::make_unique<ZIPRECORDSTRUCT>();
@@ -186,13 +186,13 @@ TEST(ZSortOrder, CachedKeysAgreeWithFreshCollationUnderEveryCode) {
         made.push_back(rows.AddRecord(std::move(r)));
     }
     int16_t code = 0;
-    ZSortOrder order(rows, code);
+    SortOrder order(rows, code);
     for (code = 0; code <= 11; ++code) {
         for (int n = 0; n < 2000; ++n) {
             auto a = made[random() % made.size()];
             auto b = made[random() % made.size()];
             ASSERT_EQ(order.Compare(a, b),
-                      ZSortOrder::CompareEntries(code, *rows.RecordOf(a), *rows.RecordOf(b)))
+                      SortOrder::CompareEntries(code, *rows.RecordOf(a), *rows.RecordOf(b)))
                 << "code " << code << ": " << rows.RecordOf(a)->FileName.toStdString() << " / "
                 << rows.RecordOf(b)->FileName.toStdString();
         }
@@ -203,10 +203,10 @@ TEST(ZSortOrder, CachedKeysAgreeWithFreshCollationUnderEveryCode) {
 
 // A batch is ranked when first compared; a record added afterwards compares by its own keys,
 // in the same order, against ranked ones and its peers.
-TEST(ZSortOrder, RecordsAddedAfterABatchKeepTheOrder) {
+TEST(SortOrder, RecordsAddedAfterABatchKeepTheOrder) {
     const char* names[] = {"b.txt", "A.doc", "c", "B.TXT", "a.b.c", "\xC3\xA9.txt", "Z"};
-    ZEntryRows rows;
-    std::vector<ZEntryRows::ItemData> made;
+    EntryRows rows;
+    std::vector<EntryRows::ItemData> made;
     for (int i = 0; i < 100; ++i) {
         auto r = std::make_unique<ZIPRECORDSTRUCT>();
         r->FileName = QString::fromUtf8(names[i % std::size(names)]) + QString::number(i % 13);
@@ -214,8 +214,8 @@ TEST(ZSortOrder, RecordsAddedAfterABatchKeepTheOrder) {
         made.push_back(rows.AddRecord(std::move(r)));
     }
     for (int16_t code : {2, 9, 10}) {
-        ZSortOrder order(rows, code);
-        std::vector<ZEntryRows::ItemData> all = made;
+        SortOrder order(rows, code);
+        std::vector<EntryRows::ItemData> all = made;
         ASSERT_NE(order.Compare(all[0], all[1]), 0);
         for (const char* late : {"a.doc0", "B.TXT3", "zz"}) {
             auto r = std::make_unique<ZIPRECORDSTRUCT>();
@@ -225,7 +225,7 @@ TEST(ZSortOrder, RecordsAddedAfterABatchKeepTheOrder) {
         for (auto a : all)
             for (auto b : all)
                 ASSERT_EQ(order.Compare(a, b),
-                          ZSortOrder::CompareEntries(code, *rows.RecordOf(a), *rows.RecordOf(b)))
+                          SortOrder::CompareEntries(code, *rows.RecordOf(a), *rows.RecordOf(b)))
                     << code << " " << rows.RecordOf(a)->FileName.toStdString() << " / "
                     << rows.RecordOf(b)->FileName.toStdString();
         for (size_t i = made.size(); i < all.size(); ++i)
@@ -235,19 +235,19 @@ TEST(ZSortOrder, RecordsAddedAfterABatchKeepTheOrder) {
         rows.DeleteRow(row);
 }
 
-TEST(ZSortOrder, RowsNamingNoRecordCompareEqual) {
-    ZEntryRows rows;
+TEST(SortOrder, RowsNamingNoRecordCompareEqual) {
+    EntryRows rows;
     int16_t code = 2;
-    ZSortOrder order(rows, code);
+    SortOrder order(rows, code);
     auto a = rows.AddRecord(std::make_unique<ZIPRECORDSTRUCT>());
     char detached[] = "";
-    EXPECT_EQ(order.Compare(a, reinterpret_cast<ZEntryRows::ItemData>(detached)), 0);
+    EXPECT_EQ(order.Compare(a, reinterpret_cast<EntryRows::ItemData>(detached)), 0);
     rows.DeleteRow(a);
 }
 
 // Case variants, accents, punctuation, digits, empty texts and repeats, so that neighbours
 // often differ only by case or share long beginnings.
-void FillRows(ZEntryRows& rows, std::vector<ZEntryRows::ItemData>& made, int count) {
+void FillRows(EntryRows& rows, std::vector<EntryRows::ItemData>& made, int count) {
     const char* names[] = {"readme",
                            "README.TXT",
                            "a.b.c",
@@ -278,25 +278,25 @@ void FillRows(ZEntryRows& rows, std::vector<ZEntryRows::ItemData>& made, int cou
     }
 }
 
-class TextRanksTest : public testing::TestWithParam<std::tuple<int16_t, ZTextRanks::Way>> {};
+class TextRanksTest : public testing::TestWithParam<std::tuple<int16_t, TextRanks::Way>> {};
 
 // Rank order and equality match the collation for every pair among a sample, by either way; in a
 // language with collation rules the quickest way is byte keys.
 TEST_P(TextRanksTest, OrderAsTheCollationOfEveryPair) {
     const auto [code, way] = GetParam();
-    ZEntryRows rows;
-    std::vector<ZEntryRows::ItemData> made;
+    EntryRows rows;
+    std::vector<EntryRows::ItemData> made;
     FillRows(rows, made, 5000);
     std::vector<uint8_t> alive(rows.HandleLimit(), 1);
     std::vector<uint64_t> rank(alive.size(), 0);
-    EXPECT_EQ(ZTextRanks::Rank(rows, code, ZSortOrder::Collator(), alive, rank, way),
-              way == ZTextRanks::Way::Quickest);
+    EXPECT_EQ(TextRanks::Rank(rows, code, SortOrder::Collator(), alive, rank, way),
+              way == TextRanks::Way::Quickest);
     std::vector<uint32_t> handles;
     for (uint32_t h = 0; h < rows.HandleLimit(); h += 17)
         handles.push_back(h);
     for (uint32_t a : handles) {
         for (uint32_t b : handles) {
-            const int c = ZSortOrder::TextOrder(code, *rows.Record(a), *rows.Record(b));
+            const int c = SortOrder::TextOrder(code, *rows.Record(a), *rows.Record(b));
             ASSERT_EQ(rank[a] < rank[b], c < 0)
                 << code << ": " << rows.Record(a)->FileName.toStdString() << " / "
                 << rows.Record(b)->FileName.toStdString();
@@ -311,19 +311,19 @@ TEST_P(TextRanksTest, OrderAsTheCollationOfEveryPair) {
 
 INSTANTIATE_TEST_SUITE_P(TextCodes, TextRanksTest,
                          testing::Combine(testing::Values(2, 8, 9, 10),
-                                          testing::Values(ZTextRanks::Way::Quickest,
-                                                          ZTextRanks::Way::Buckets)));
+                                          testing::Values(TextRanks::Way::Quickest,
+                                                          TextRanks::Way::Buckets)));
 
 // Records marked as gone get no rank and do not disturb the others.
 TEST(TextRanks, SkipsRecordsNotAlive) {
-    ZEntryRows rows;
-    std::vector<ZEntryRows::ItemData> made;
+    EntryRows rows;
+    std::vector<EntryRows::ItemData> made;
     FillRows(rows, made, 200);
     std::vector<uint8_t> alive(rows.HandleLimit(), 1);
     for (std::size_t h = 0; h < alive.size(); h += 3)
         alive[h] = 0;
     std::vector<uint64_t> rank(alive.size(), UINT64_MAX);
-    ZTextRanks::Rank(rows, 2, ZSortOrder::Collator(), alive, rank);
+    TextRanks::Rank(rows, 2, SortOrder::Collator(), alive, rank);
     for (std::size_t h = 0; h < alive.size(); ++h)
         EXPECT_EQ(rank[h] == UINT64_MAX, alive[h] == 0) << h;
     for (auto row : made)

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Makes and drives the archive view of an archive window.
-#include "shell/ZArchiveView.h"
+#include "shell/ArchiveView.h"
 
 #include <QWidget>
 
@@ -19,7 +19,7 @@ template <typename View> bool AskView(View* view) {
 }
 } // namespace
 
-QWidget* ZArchiveView::Create(QWidget* parent, const QString& archivePath) {
+QWidget* ArchiveView::Create(QWidget* parent, const QString& archivePath) {
 #ifdef QBX_HAVE_ZIPWINDOW
     return new ZZipWindow(parent, archivePath);
 #else
@@ -28,7 +28,7 @@ QWidget* ZArchiveView::Create(QWidget* parent, const QString& archivePath) {
 #endif
 }
 
-void ZArchiveView::Read(QWidget* view) {
+void ArchiveView::Read(QWidget* view) {
 #ifdef QBX_HAVE_ZIPWINDOW
     if (auto* w = qobject_cast<ZZipWindow*>(view))
         w->ReadArchive();
@@ -37,7 +37,7 @@ void ZArchiveView::Read(QWidget* view) {
 #endif
 }
 
-bool ZArchiveView::CanClose(QWidget* view) {
+bool ArchiveView::CanClose(QWidget* view) {
 #ifdef QBX_HAVE_ZIPWINDOW
     if (auto* w = qobject_cast<ZZipWindow*>(view))
         return AskView(w);

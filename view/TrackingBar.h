@@ -6,11 +6,11 @@
 
 // A child laid over its parent's whole height, in front of every sibling, that inverts the
 // pixels under it. Showing it at x and hiding it again restores what lay beneath.
-class XTrackingBar : public QWidget {
+class TrackingBar : public QWidget {
     Q_OBJECT
 
 public:
-    explicit XTrackingBar(QWidget* parent);
+    explicit TrackingBar(QWidget* parent);
     // Inverts the columns x - 1 to x + 1 over the parent's height.
     void ShowAt(int x);
     int Position() const { return x_; }

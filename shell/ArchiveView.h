@@ -7,7 +7,7 @@
 class QWidget;
 
 // Makes, reads and asks the archive view (ZZipWindow) for an archive window.
-class ZArchiveView {
+class ArchiveView {
 public:
     // The view for archivePath, a child of parent.
     static QWidget* Create(QWidget* parent, const QString& archivePath);

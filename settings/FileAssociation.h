@@ -9,7 +9,7 @@
 // directory and the default for application/zip in the user's mimeapps.list. It is written
 // unconditionally: another program's default for the type is taken back. Every other line of
 // mimeapps.list is kept. Nothing is reported; a failure leaves the files as they were.
-class ZFileAssociation {
+class FileAssociation {
 public:
     // Writes the association for the running program into $XDG_DATA_HOME and $XDG_CONFIG_HOME
     // (defaults ~/.local/share and ~/.config), then refreshes the desktop database of the

@@ -2,7 +2,7 @@
 // Ranks of many records' text sort keys, made without holding every collation key at once.
 #pragma once
 
-#include "view/ZEntryRows.h"
+#include "view/EntryRows.h"
 
 #include <QCollator>
 #include <cstdint>
@@ -16,14 +16,14 @@
 // comparison of neighbours. Where byte keys cannot be had (the C locale) or disagree, the records
 // are spread into buckets by a sorted sample of keys (which stays in the cache) and each small
 // bucket is then sorted with keys made for it alone.
-class ZTextRanks {
+class TextRanks {
 public:
     // Byte keys where they can be had, else buckets; or buckets only.
     enum class Way { Quickest, Buckets };
 
     // Writes rank[h] for every handle h below alive.size() with alive[h] set; rank must be at
     // least that long. True when the ranks came from byte keys, false when from buckets.
-    static bool Rank(const ZEntryRows& rows, int16_t code, const QCollator& collator,
+    static bool Rank(const EntryRows& rows, int16_t code, const QCollator& collator,
                      const std::vector<uint8_t>& alive, std::vector<uint64_t>& rank,
                      Way way = Way::Quickest);
 };

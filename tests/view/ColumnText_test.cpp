@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Column texts, method names, the size text rule and the number formats of the entry list.
-#include "view/ZColumnText.h"
+#include "view/ColumnText.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +30,7 @@ struct ColumnCase {
 class ColumnTextTest : public testing::TestWithParam<ColumnCase> {};
 
 TEST_P(ColumnTextTest, ShowsTheFieldOfItsColumn) {
-    EXPECT_EQ(ZColumnText::ColumnText(SampleRecord(), GetParam().column).toStdString(),
-              GetParam().text);
+    EXPECT_EQ(ColumnText::Text(SampleRecord(), GetParam().column).toStdString(), GetParam().text);
 }
 
 // Sizes keep their true value, so 2^31 bytes is a positive number; the attribute text keeps its
@@ -47,33 +46,33 @@ INSTANTIATE_TEST_SUITE_P(NineColumns, ColumnTextTest,
 TEST(ColumnText, DirectoryEntryHasAnEmptyNameCellAndItsPath) {
     ZIPRECORDSTRUCT r;
     r.DirPath = QStringLiteral("DOCS/SUB");
-    EXPECT_TRUE(ZColumnText::ColumnText(r, 2).isEmpty());
-    EXPECT_EQ(ZColumnText::ColumnText(r, 9), QStringLiteral("DOCS/SUB"));
+    EXPECT_TRUE(ColumnText::Text(r, 2).isEmpty());
+    EXPECT_EQ(ColumnText::Text(r, 9), QStringLiteral("DOCS/SUB"));
 }
 
 TEST(ColumnText, NegativeNumbersShowTheirSign) {
     ZIPRECORDSTRUCT r;
     r.OriginalSize = -5;
     r.RatioPercent = -1;
-    EXPECT_EQ(ZColumnText::ColumnText(r, 4), QStringLiteral("-5"));
-    EXPECT_EQ(ZColumnText::ColumnText(r, 6), QStringLiteral("-1%"));
+    EXPECT_EQ(ColumnText::Text(r, 4), QStringLiteral("-5"));
+    EXPECT_EQ(ColumnText::Text(r, 6), QStringLiteral("-1%"));
 }
 
 TEST(ColumnText, LongNamesAndPathsAreNotCut) {
     ZIPRECORDSTRUCT r;
     r.FileName = QString(300, u'n');
     r.DirPath = QString(600, u'd');
-    EXPECT_EQ(ZColumnText::ColumnText(r, 2).size(), 300);
-    EXPECT_EQ(ZColumnText::ColumnText(r, 9).size(), 600);
+    EXPECT_EQ(ColumnText::Text(r, 2).size(), 300);
+    EXPECT_EQ(ColumnText::Text(r, 9).size(), 600);
 }
 
 TEST(MethodName, TenNamesByNumberAndUnknownOutside) {
     const char* names[] = {"Stored",   "Shrunk",   "Reduced1",  "Reduced2", "Reduced3",
                            "Reduced4", "Imploded", "Tokenized", "Deflated", "Unknown"};
     for (int m = 0; m <= 9; ++m)
-        EXPECT_EQ(ZColumnText::MethodName(m).toStdString(), names[m]) << m;
-    EXPECT_EQ(ZColumnText::MethodName(-1), QStringLiteral("Unknown"));
-    EXPECT_EQ(ZColumnText::MethodName(93), QStringLiteral("Unknown"));
+        EXPECT_EQ(ColumnText::MethodName(m).toStdString(), names[m]) << m;
+    EXPECT_EQ(ColumnText::MethodName(-1), QStringLiteral("Unknown"));
+    EXPECT_EQ(ColumnText::MethodName(93), QStringLiteral("Unknown"));
 }
 
 struct SizeCase {
@@ -84,8 +83,8 @@ struct SizeCase {
 class SizeTextTest : public testing::TestWithParam<SizeCase> {};
 
 TEST_P(SizeTextTest, BytesUpTo1024ThenWholeK) {
-    EXPECT_EQ(ZColumnText::SizeText(GetParam().count, QStringLiteral("%-1.ld bytes"),
-                                    QStringLiteral("%-1.ld K"))
+    EXPECT_EQ(ColumnText::SizeText(GetParam().count, QStringLiteral("%-1.ld bytes"),
+                                   QStringLiteral("%-1.ld K"))
                   .toStdString(),
               GetParam().text);
 }
@@ -100,20 +99,19 @@ INSTANTIATE_TEST_SUITE_P(Rule, SizeTextTest,
 TEST(SizeText, StatusFormatsTakeTheFileCountFirst) {
     const QString bytes = QStringLiteral("Selected %-1.ld file(s) (%-1.ld bytes)");
     const QString k = QStringLiteral("Selected %-1.ld file(s) (%-1.ld K)");
-    EXPECT_EQ(ZColumnText::SizeText(2, 1100, bytes, k), QStringLiteral("Selected 2 file(s) (1 K)"));
-    EXPECT_EQ(ZColumnText::SizeText(0, 0, bytes, k),
-              QStringLiteral("Selected 0 file(s) (0 bytes)"));
-    EXPECT_EQ(ZColumnText::SizeText(70000, 1024, bytes, k),
+    EXPECT_EQ(ColumnText::SizeText(2, 1100, bytes, k), QStringLiteral("Selected 2 file(s) (1 K)"));
+    EXPECT_EQ(ColumnText::SizeText(0, 0, bytes, k), QStringLiteral("Selected 0 file(s) (0 bytes)"));
+    EXPECT_EQ(ColumnText::SizeText(70000, 1024, bytes, k),
               QStringLiteral("Selected 70000 file(s) (1024 bytes)"));
 }
 
 TEST(FormatNumbers, ConversionsTakeValuesInOrderAndKeepOtherText) {
-    EXPECT_EQ(ZColumnText::FormatNumbers(QStringLiteral("%ld bytes"), {-7}),
+    EXPECT_EQ(ColumnText::FormatNumbers(QStringLiteral("%ld bytes"), {-7}),
               QStringLiteral("-7 bytes"));
-    EXPECT_EQ(ZColumnText::FormatNumbers(QStringLiteral("%-.d%%"), {0}), QStringLiteral("0%"));
-    EXPECT_EQ(ZColumnText::FormatNumbers(QStringLiteral("a %s %d%"), {3}),
+    EXPECT_EQ(ColumnText::FormatNumbers(QStringLiteral("%-.d%%"), {0}), QStringLiteral("0%"));
+    EXPECT_EQ(ColumnText::FormatNumbers(QStringLiteral("a %s %d%"), {3}),
               QStringLiteral("a %s 3%"));
-    EXPECT_EQ(ZColumnText::FormatNumbers(QStringLiteral("%d and %d"), {1}),
+    EXPECT_EQ(ColumnText::FormatNumbers(QStringLiteral("%d and %d"), {1}),
               QStringLiteral("1 and "));
 }
 

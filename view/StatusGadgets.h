@@ -7,7 +7,7 @@ class QLabel;
 // The frame registers its gadgets 1000 (selection) and 1010 (totals) once they exist; tests
 // register labels of their own. Either may be null, and a destroyed gadget reads as null, so
 // a list without a frame simply has no status texts.
-class ZStatusGadgets {
+class StatusGadgets {
 public:
     static void Set(QLabel* selected, QLabel* total);
     static QLabel* Selected();

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The record store of a list and its rows' key texts.
-#include "view/ZEntryRows.h"
+#include "view/EntryRows.h"
 
 #include <algorithm>
 
@@ -10,29 +10,29 @@ constexpr std::size_t kSlotSize = kKeyTextSize; // the texts lie back to back
 constexpr uint32_t kMinBlock = 1024;
 constexpr uint32_t kMaxReserve = 1u << 20;
 
-char* KeyText(ZEntryRows::ItemData row) {
+char* KeyText(EntryRows::ItemData row) {
     return reinterpret_cast<char*>(row);
 }
 } // namespace
 
-ZEntryRows::~ZEntryRows() {
+EntryRows::~EntryRows() {
     for (ZIPRECORDSTRUCT* record : records_)
         delete record;
 }
 
-void ZEntryRows::Reserve(uint32_t count) {
+void EntryRows::Reserve(uint32_t count) {
     // The count comes from the archive; a damaged one must not claim gigabytes up front.
     reserve_ = std::max(reserve_, std::min(count, kMaxReserve));
 }
 
-char* ZEntryRows::Slot(uint32_t handle) const {
+char* EntryRows::Slot(uint32_t handle) const {
     for (const TextBlock& b : blocks_)
         if (handle >= b.first && handle - b.first < b.count)
             return b.slots.get() + std::size_t(handle - b.first) * kSlotSize;
     return nullptr;
 }
 
-bool ZEntryRows::SlotHandle(ItemData row, uint32_t* handle) const {
+bool EntryRows::SlotHandle(ItemData row, uint32_t* handle) const {
     const char* p = KeyText(row);
     for (const TextBlock& b : blocks_) {
         const char* base = b.slots.get();
@@ -44,7 +44,7 @@ bool ZEntryRows::SlotHandle(ItemData row, uint32_t* handle) const {
     return false;
 }
 
-ZEntryRows::ItemData ZEntryRows::MakeKeyText(uint32_t handle) {
+EntryRows::ItemData EntryRows::MakeKeyText(uint32_t handle) {
     const uint32_t slot = handle;
     char* text = Slot(handle);
     if (!text) {
@@ -70,7 +70,7 @@ ZEntryRows::ItemData ZEntryRows::MakeKeyText(uint32_t handle) {
     return reinterpret_cast<ItemData>(text);
 }
 
-ZEntryRows::ItemData ZEntryRows::AddRecord(std::unique_ptr<ZIPRECORDSTRUCT> record) {
+EntryRows::ItemData EntryRows::AddRecord(std::unique_ptr<ZIPRECORDSTRUCT> record) {
     const auto handle = uint32_t(records_.size());
     records_.push_back(record.release());
     hasText_.push_back(0);
@@ -78,13 +78,13 @@ ZEntryRows::ItemData ZEntryRows::AddRecord(std::unique_ptr<ZIPRECORDSTRUCT> reco
     return MakeKeyText(handle);
 }
 
-ZEntryRows::ItemData ZEntryRows::NewKeyText(uint32_t handle) {
+EntryRows::ItemData EntryRows::NewKeyText(uint32_t handle) {
     if (!Record(handle) || hasText_[handle])
         return 0;
     return MakeKeyText(handle);
 }
 
-bool ZEntryRows::HandleOf(ItemData row, uint32_t* handle) {
+bool EntryRows::HandleOf(ItemData row, uint32_t* handle) {
     const char* text = KeyText(row);
     if (!text || !text[0])
         return false;
@@ -106,21 +106,21 @@ bool ZEntryRows::HandleOf(ItemData row, uint32_t* handle) {
     return true;
 }
 
-ZIPRECORDSTRUCT* ZEntryRows::Record(uint32_t handle) const {
+ZIPRECORDSTRUCT* EntryRows::Record(uint32_t handle) const {
     return handle < records_.size() ? records_[handle] : nullptr;
 }
 
-ZIPRECORDSTRUCT* ZEntryRows::RecordOf(ItemData row) const {
+ZIPRECORDSTRUCT* EntryRows::RecordOf(ItemData row) const {
     uint32_t handle = 0;
     return HandleOf(row, &handle) ? Record(handle) : nullptr;
 }
 
-void ZEntryRows::Detach(ItemData row) {
+void EntryRows::Detach(ItemData row) {
     if (char* text = KeyText(row))
         text[0] = '\0';
 }
 
-void ZEntryRows::DeleteRow(ItemData row) {
+void EntryRows::DeleteRow(ItemData row) {
     uint32_t slot = 0;
     if (!row || !SlotHandle(row, &slot) || !hasText_[slot])
         return;
@@ -132,12 +132,12 @@ void ZEntryRows::DeleteRow(ItemData row) {
     StartAgainWhenEmpty();
 }
 
-void ZEntryRows::FreeRecord(uint32_t handle) {
+void EntryRows::FreeRecord(uint32_t handle) {
     Release(handle);
     StartAgainWhenEmpty();
 }
 
-void ZEntryRows::Release(uint32_t handle) {
+void EntryRows::Release(uint32_t handle) {
     if (handle >= records_.size() || !records_[handle])
         return;
     delete records_[handle];
@@ -145,7 +145,7 @@ void ZEntryRows::Release(uint32_t handle) {
     --live_;
 }
 
-void ZEntryRows::StartAgainWhenEmpty() {
+void EntryRows::StartAgainWhenEmpty() {
     if (live_ != 0 || liveTexts_ != 0)
         return;
     records_ = {};

@@ -2,7 +2,7 @@
 // The entry records of one list and the key texts its rows hold to name them.
 #pragma once
 
-#include "engine/ZIPRECORDSTRUCT.h"
+#include "view/ZIPRECORDSTRUCT.h"
 
 #include <QtGlobal>
 #include <cstddef>
@@ -22,15 +22,15 @@
 // row's record stays here until it gets a new key text (NewKeyText) or is freed (FreeRecord).
 // Handles are not reused until every record is gone; then the store starts again and Epoch()
 // changes, so caches kept by handle know to drop what they hold.
-class ZEntryRows {
+class EntryRows {
 public:
     using ItemData = quintptr;
 
-    ZEntryRows() = default;
+    EntryRows() = default;
     // Frees whatever records are still held (a list deletes its rows before this runs).
-    ~ZEntryRows();
-    ZEntryRows(const ZEntryRows&) = delete;
-    ZEntryRows& operator=(const ZEntryRows&) = delete;
+    ~EntryRows();
+    EntryRows(const EntryRows&) = delete;
+    EntryRows& operator=(const EntryRows&) = delete;
 
     // Takes the record and returns the item data of a new row naming it.
     ItemData AddRecord(std::unique_ptr<ZIPRECORDSTRUCT> record);

@@ -18,11 +18,11 @@ class QWidget;
 // actions (one per command number, with the item's text and the hint of the same number).
 // Shows either menu 100's popups (no archive window) or the merged bar, and puts the matching
 // accelerator table in force.
-class ZFrameMenus : public QObject {
+class FrameMenus : public QObject {
     Q_OBJECT
 
 public:
-    ZFrameMenus(QWidget* frame, QMenuBar* bar, CommandRouter& router);
+    FrameMenus(QWidget* frame, QMenuBar* bar, CommandRouter& router);
 
     // The bar for no archive window (false) or an archive window active (true); also sets the
     // accelerators of table 100 or 200. Does nothing when the state is unchanged.

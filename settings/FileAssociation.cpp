@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Writing the desktop entry and the mimeapps.list default for ZIP archives.
-#include "settings/ZFileAssociation.h"
+#include "settings/FileAssociation.h"
 
 #include "platform/ProfileFile.h"
 
@@ -73,7 +73,7 @@ void RefreshDesktopDatabase(const QString& applications) {
 
 } // namespace
 
-QString ZFileAssociation::ExecProgram(const QString& programPath) {
+QString FileAssociation::ExecProgram(const QString& programPath) {
     // Quoting first, then the escapes of a string value (which readers undo first).
     QString quoted = QStringLiteral("\"");
     for (QChar c : programPath) {
@@ -88,7 +88,7 @@ QString ZFileAssociation::ExecProgram(const QString& programPath) {
     return EscapeString(quoted);
 }
 
-QByteArray ZFileAssociation::DesktopEntry(const QString& programPath) {
+QByteArray FileAssociation::DesktopEntry(const QString& programPath) {
     const QString text =
         QStringLiteral("[Desktop Entry]\n"
                        "Type=Application\n"
@@ -101,20 +101,20 @@ QByteArray ZFileAssociation::DesktopEntry(const QString& programPath) {
     return text.toUtf8();
 }
 
-QString ZFileAssociation::ProgramPath() {
+QString FileAssociation::ProgramPath() {
     return QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
 }
 
-QString ZFileAssociation::DataHome() {
+QString FileAssociation::DataHome() {
     return XdgHome("XDG_DATA_HOME", ".local/share");
 }
 
-QString ZFileAssociation::ConfigHome() {
+QString FileAssociation::ConfigHome() {
     return XdgHome("XDG_CONFIG_HOME", ".config");
 }
 
-bool ZFileAssociation::Write(const QString& programPath, const QString& dataHome,
-                             const QString& configHome) {
+bool FileAssociation::Write(const QString& programPath, const QString& dataHome,
+                            const QString& configHome) {
     if (programPath.isEmpty())
         return false;
     const QString applications = dataHome + QStringLiteral("/applications");
@@ -133,6 +133,6 @@ bool ZFileAssociation::Write(const QString& programPath, const QString& dataHome
     return entry && list;
 }
 
-void ZFileAssociation::Write() {
+void FileAssociation::Write() {
     Write(ProgramPath(), DataHome(), ConfigHome());
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The registered status-bar text gadgets.
-#include "view/ZStatusGadgets.h"
+#include "view/StatusGadgets.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -17,15 +17,15 @@ QPointer<QLabel>& TotalGadget() {
 }
 } // namespace
 
-void ZStatusGadgets::Set(QLabel* selected, QLabel* total) {
+void StatusGadgets::Set(QLabel* selected, QLabel* total) {
     SelectedGadget() = selected;
     TotalGadget() = total;
 }
 
-QLabel* ZStatusGadgets::Selected() {
+QLabel* StatusGadgets::Selected() {
     return SelectedGadget();
 }
 
-QLabel* ZStatusGadgets::Total() {
+QLabel* StatusGadgets::Total() {
     return TotalGadget();
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The registered settings record.
-#include "view/ZSettingsLink.h"
+#include "view/SettingsLink.h"
 
 namespace {
 ZINISettings*& Registered() {
@@ -9,10 +9,10 @@ ZINISettings*& Registered() {
 }
 } // namespace
 
-void ZSettingsLink::Set(ZINISettings* settings) {
+void SettingsLink::Set(ZINISettings* settings) {
     Registered() = settings;
 }
 
-ZINISettings* ZSettingsLink::Get() {
+ZINISettings* SettingsLink::Get() {
     return Registered();
 }

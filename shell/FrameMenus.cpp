@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Building the frame's menus and swapping the menu bar.
-#include "shell/ZFrameMenus.h"
+#include "shell/FrameMenus.h"
 
 #include "platform/CommandRouter.h"
 #include "platform/MenuGroups.h"
@@ -12,30 +12,30 @@
 #include <QMenuBar>
 #include <QWidget>
 
-ZFrameMenus::ZFrameMenus(QWidget* frame, QMenuBar* bar, CommandRouter& router)
+FrameMenus::FrameMenus(QWidget* frame, QMenuBar* bar, CommandRouter& router)
     : QObject(frame), frame_(frame), bar_(bar), router_(router) {
     for (int id : {kFrameMenuId, kArchiveMenuId}) {
         for (const MenuItemData& item : FindMenu(id)->items) {
             if (item.kind != MenuItemData::Popup)
                 continue;
             QMenu* menu = Build(item, frame_);
-            connect(menu, &QMenu::aboutToHide, this, &ZFrameMenus::MenuClosed);
+            connect(menu, &QMenu::aboutToHide, this, &FrameMenus::MenuClosed);
         }
     }
     system_ = Build(FindMenu(kSystemMenuId)->items.front(), frame_);
     system_->setObjectName(QStringLiteral("SystemMenu"));
-    connect(system_, &QMenu::aboutToHide, this, &ZFrameMenus::MenuClosed);
+    connect(system_, &QMenu::aboutToHide, this, &FrameMenus::MenuClosed);
     // Every action lives on the frame too, so its accelerator works whichever bar is shown.
     for (int id : router_.Commands())
         frame_->addAction(router_.Action(id));
     ShowArchiveMenus(false);
 }
 
-QString ZFrameMenus::Hint(int number) {
+QString FrameMenus::Hint(int number) {
     return number > 0 ? StringTable::Text(number).left(127) : QString();
 }
 
-QMenu* ZFrameMenus::Build(const MenuItemData& popup, QWidget* parent) {
+QMenu* FrameMenus::Build(const MenuItemData& popup, QWidget* parent) {
     auto* menu = new QMenu(QString::fromUtf8(popup.text), parent);
     menu->menuAction()->setStatusTip(Hint(MenuGroups::PopupHintNumber(popup)));
     connect(menu, &QMenu::aboutToShow, &router_, &CommandRouter::Update);
@@ -65,19 +65,19 @@ QMenu* ZFrameMenus::Build(const MenuItemData& popup, QWidget* parent) {
     return menu;
 }
 
-QMenu* ZFrameMenus::PopupFor(const MenuItemData* popup) const {
+QMenu* FrameMenus::PopupFor(const MenuItemData* popup) const {
     const auto it = menus_.find(popup);
     return it == menus_.end() ? nullptr : it->second;
 }
 
-QMenu* ZFrameMenus::Popup(int menuId, const char* text) const {
+QMenu* FrameMenus::Popup(int menuId, const char* text) const {
     for (const MenuItemData& item : FindMenu(menuId)->items)
         if (item.kind == MenuItemData::Popup && qstrcmp(item.text, text) == 0)
             return PopupFor(&item);
     return nullptr;
 }
 
-void ZFrameMenus::ShowArchiveMenus(bool archiveActive) {
+void FrameMenus::ShowArchiveMenus(bool archiveActive) {
     if (archiveActive == archive_)
         return;
     archive_ = archiveActive;
@@ -89,7 +89,7 @@ void ZFrameMenus::ShowArchiveMenus(bool archiveActive) {
     ApplyAccelerators(archiveActive ? 200 : 100);
 }
 
-void ZFrameMenus::ApplyAccelerators(int table) {
+void FrameMenus::ApplyAccelerators(int table) {
     std::map<int, QList<QKeySequence>> keys;
     for (const AcceleratorData& a : AcceleratorTable(table))
         if (!a.keypad)

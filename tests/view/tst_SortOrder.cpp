@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The re-sort of a list: every code, "Sorting..." in the status gadget, selection, ownership.
-#include "view/ZSortOrder.h"
+#include "view/SortOrder.h"
 
 #include "platform/ListBox.h"
+#include "view/StatusGadgets.h"
 #include "view/ZReadSort.h"
-#include "view/ZStatusGadgets.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -32,8 +32,8 @@ std::unique_ptr<ZIPRECORDSTRUCT> Record(uint32_t index, const char* name, int64_
 // A sorted list box over a record store, as the list window wires them.
 struct SortedList {
     int16_t code = 1;
-    ZEntryRows rows;
-    ZSortOrder order{rows, code};
+    EntryRows rows;
+    SortOrder order{rows, code};
     ListBox list;
     SortedList() {
         list.SetSorted(
@@ -73,7 +73,7 @@ struct SortedList {
 
 } // namespace
 
-class TestZSortOrder : public QObject {
+class TestSortOrder : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -92,16 +92,16 @@ private:
     QLabel total_;
 };
 
-void TestZSortOrder::initTestCase() {
+void TestSortOrder::initTestCase() {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
-void TestZSortOrder::cleanup() {
-    ZStatusGadgets::Set(nullptr, nullptr);
+void TestSortOrder::cleanup() {
+    StatusGadgets::Set(nullptr, nullptr);
     gadget_.clear();
 }
 
-void TestZSortOrder::resortUnderEachCode_data() {
+void TestSortOrder::resortUnderEachCode_data() {
     QTest::addColumn<int>("code");
     QTest::addColumn<QStringList>("names");
     QTest::newRow("1 index") << 1
@@ -123,20 +123,20 @@ void TestZSortOrder::resortUnderEachCode_data() {
                              << QStringList{"README", "beta.c", "ZIP.DOC", "AAA.TXT", "readme.txt"};
 }
 
-void TestZSortOrder::resortUnderEachCode() {
+void TestSortOrder::resortUnderEachCode() {
     QFETCH(int, code);
     QFETCH(QStringList, names);
     SortedList s;
     s.Fill();
     s.code = int16_t(code);
-    ZSortOrder::Resort(s.list, s.rows, nullptr, {});
+    SortOrder::Resort(s.list, s.rows, nullptr, {});
     const QStringList got = s.Names();
     // Equal keys may come in either order, so only distinct keys are checked by name.
     if (code == 7 || code == 9) {
         for (int i = 0; i + 1 < s.list.Count(); ++i)
-            QVERIFY(ZSortOrder::CompareEntries(int16_t(code),
-                                               *s.rows.RecordOf(s.list.ItemDataAt(i + 1)),
-                                               *s.rows.RecordOf(s.list.ItemDataAt(i))) == 1);
+            QVERIFY(SortOrder::CompareEntries(int16_t(code),
+                                              *s.rows.RecordOf(s.list.ItemDataAt(i + 1)),
+                                              *s.rows.RecordOf(s.list.ItemDataAt(i))) == 1);
         QCOMPARE(got.first(), names.first());
         QCOMPARE(got.last(), names.last());
     } else {
@@ -144,7 +144,7 @@ void TestZSortOrder::resortUnderEachCode() {
     }
 }
 
-void TestZSortOrder::resortShowsSortingWhileItWorksAndClearsTheSelection() {
+void TestSortOrder::resortShowsSortingWhileItWorksAndClearsTheSelection() {
     SortedList s;
     s.Fill();
     s.list.resize(200, 60);
@@ -156,7 +156,7 @@ void TestZSortOrder::resortShowsSortingWhileItWorksAndClearsTheSelection() {
     QObject probe;
     QTimer::singleShot(0, &probe, [&] { during = gadget_.text(); });
     s.code = 2;
-    ZSortOrder::Resort(s.list, s.rows, &gadget_, [&] {
+    SortOrder::Resort(s.list, s.rows, &gadget_, [&] {
         ++statusCalls;
         QCOMPARE(gadget_.text(), QString());
     });
@@ -171,7 +171,7 @@ void TestZSortOrder::resortShowsSortingWhileItWorksAndClearsTheSelection() {
     QCOMPARE(s.Names().first(), QStringLiteral("AAA.TXT"));
 }
 
-void TestZSortOrder::emptyListShowsNoSortingText() {
+void TestSortOrder::emptyListShowsNoSortingText() {
     SortedList s;
     gadget_.setText(QStringLiteral("Selected 1 file(s) (5 bytes)"));
     bool painted = false;
@@ -179,14 +179,14 @@ void TestZSortOrder::emptyListShowsNoSortingText() {
     QTimer::singleShot(0, &probe, [&] { painted = true; });
     int statusCalls = 0;
     s.code = 3;
-    ZSortOrder::Resort(s.list, s.rows, &gadget_, [&] { ++statusCalls; });
+    SortOrder::Resort(s.list, s.rows, &gadget_, [&] { ++statusCalls; });
     QVERIFY(!painted);
     QCOMPARE(gadget_.text(), QString());
     QCOMPARE(statusCalls, 1);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
-void TestZSortOrder::resortGivesTheSequenceOfOneByOneAdds() {
+void TestSortOrder::resortGivesTheSequenceOfOneByOneAdds() {
     for (int16_t code = 1; code <= 10; ++code) {
         SortedList s;
         s.Fill();
@@ -194,7 +194,7 @@ void TestZSortOrder::resortGivesTheSequenceOfOneByOneAdds() {
         for (int i = 0; i < s.list.Count(); ++i)
             before.push_back(s.rows.RecordOf(s.list.ItemDataAt(i))->Index);
         s.code = code;
-        ZSortOrder::Resort(s.list, s.rows, nullptr, {});
+        SortOrder::Resort(s.list, s.rows, nullptr, {});
 
         // The same records added one by one, former last row first, with redraw on.
         SortedList t;
@@ -213,13 +213,13 @@ void TestZSortOrder::resortGivesTheSequenceOfOneByOneAdds() {
     }
 }
 
-void TestZSortOrder::recordsSurviveTheResortAndGoWithTheirRows() {
+void TestSortOrder::recordsSurviveTheResortAndGoWithTheirRows() {
     SortedList s;
     s.Fill();
     const uint32_t epoch = s.rows.Epoch();
     for (int16_t code : {2, 10, 4, 1}) {
         s.code = code;
-        ZSortOrder::Resort(s.list, s.rows, nullptr, {});
+        SortOrder::Resort(s.list, s.rows, nullptr, {});
         QCOMPARE(s.rows.LiveRecords(), size_t(5));
         QCOMPARE(s.rows.Epoch(), epoch);
         for (int i = 0; i < s.list.Count(); ++i)
@@ -231,8 +231,8 @@ void TestZSortOrder::recordsSurviveTheResortAndGoWithTheirRows() {
     QCOMPARE(s.rows.LiveRecords(), size_t(0));
 }
 
-void TestZSortOrder::sortListStoresTheCode() {
-    ZStatusGadgets::Set(&gadget_, &total_);
+void TestSortOrder::sortListStoresTheCode() {
+    StatusGadgets::Set(&gadget_, &total_);
     ZReadSort list(nullptr, 1000, QStringLiteral("/x.zip"));
     for (const char* name : {"b", "C", "a"})
         list.AddItem(list.Rows().AddRecord(Record(0, name, 1, "01-01-1995 00:00", 8, "")));
@@ -250,5 +250,5 @@ void TestZSortOrder::sortListStoresTheCode() {
     QCOMPARE(list.Count(), 3);
 }
 
-QTEST_MAIN(TestZSortOrder)
-#include "tst_ZSortOrder.moc"
+QTEST_MAIN(TestSortOrder)
+#include "tst_SortOrder.moc"

@@ -2,7 +2,7 @@
 // The texts of the nine list columns, the method names and the size text rule.
 #pragma once
 
-#include "engine/ZIPRECORDSTRUCT.h"
+#include "view/ZIPRECORDSTRUCT.h"
 
 #include <QString>
 #include <cstdint>
@@ -10,13 +10,13 @@
 
 // Columns: 1 Index, 2 File Name, 3 Date, 4 Original, 5 Current, 6 Ratio, 7 Method, 8 Attr.,
 // 9 Path. Numbers are plain decimal (minus sign, no leading zeros, no grouping); nothing is cut.
-class ZColumnText {
+class ColumnText {
 public:
     static constexpr int kFirstColumn = 1;
     static constexpr int kLastColumn = 9;
 
     // The text column shows for record; empty for a column outside 1 to 9.
-    static QString ColumnText(const ZIPRECORDSTRUCT& record, int column);
+    static QString Text(const ZIPRECORDSTRUCT& record, int column);
     // "Stored" ... "Deflated" for 0 to 8, "Unknown" for anything else.
     static QString MethodName(int method);
 

@@ -1,15 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Column texts, method names and size texts of the entry list.
-#include "view/ZColumnText.h"
+#include "view/ColumnText.h"
+
+#include "resources/ShellTexts.h"
 
 #include <iterator>
 
 namespace {
 
-// Method names by number; the string table has no numbers for them yet, so they live here only.
-const char* const kMethodNames[] = {"Stored",   "Shrunk",   "Reduced1",  "Reduced2", "Reduced3",
-                                    "Reduced4", "Imploded", "Tokenized", "Deflated", "Unknown"};
-constexpr int kUnknownMethod = 9;
 constexpr uint64_t kBytesLimit = 1024;
 
 bool IsFlag(QChar c) {
@@ -37,7 +35,7 @@ qsizetype ConversionLength(const QString& f, qsizetype from) {
 
 } // namespace
 
-QString ZColumnText::FormatNumbers(const QString& format, std::initializer_list<int64_t> values) {
+QString ColumnText::FormatNumbers(const QString& format, std::initializer_list<int64_t> values) {
     QString out;
     out.reserve(format.size() + 16);
     auto next = values.begin();
@@ -63,12 +61,11 @@ QString ZColumnText::FormatNumbers(const QString& format, std::initializer_list<
     return out;
 }
 
-QString ZColumnText::MethodName(int method) {
-    const int n = (method >= 0 && method < kUnknownMethod) ? method : kUnknownMethod;
-    return QString::fromLatin1(kMethodNames[n]);
+QString ColumnText::MethodName(int method) {
+    return ShellTexts::MethodName(method);
 }
 
-QString ZColumnText::ColumnText(const ZIPRECORDSTRUCT& r, int column) {
+QString ColumnText::Text(const ZIPRECORDSTRUCT& r, int column) {
     switch (column) {
     case 1:
         return QString::number(r.Index);
@@ -93,14 +90,14 @@ QString ZColumnText::ColumnText(const ZIPRECORDSTRUCT& r, int column) {
     }
 }
 
-QString ZColumnText::SizeText(uint64_t count, const QString& bytesFormat, const QString& kFormat) {
+QString ColumnText::SizeText(uint64_t count, const QString& bytesFormat, const QString& kFormat) {
     if (count <= kBytesLimit)
         return FormatNumbers(bytesFormat, {int64_t(count)});
     return FormatNumbers(kFormat, {int64_t(count >> 10)});
 }
 
-QString ZColumnText::SizeText(int64_t files, uint64_t count, const QString& bytesFormat,
-                              const QString& kFormat) {
+QString ColumnText::SizeText(int64_t files, uint64_t count, const QString& bytesFormat,
+                             const QString& kFormat) {
     if (count <= kBytesLimit)
         return FormatNumbers(bytesFormat, {files, int64_t(count)});
     return FormatNumbers(kFormat, {files, int64_t(count >> 10)});

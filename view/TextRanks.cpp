@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Ranking the text keys of a list's records by buckets of a sorted sample.
-#include "view/ZTextRanks.h"
+#include "view/TextRanks.h"
 
-#include "view/ZSortOrder.h"
+#include "view/SortOrder.h"
 
 #include <QCollatorSortKey>
 #include <QHash>
@@ -33,7 +33,7 @@ public:
     TextKey Make(const ZIPRECORDSTRUCT& r) {
         switch (code_) {
         case kName:
-            return {collator_.sortKey(ZSortOrder::CollationText(r.FileName)), std::nullopt};
+            return {collator_.sortKey(SortOrder::CollationText(r.FileName)), std::nullopt};
         case kAttr:
             return {
                 Shared(QString::fromLatin1(r.AttrText, qstrnlen(r.AttrText, sizeof r.AttrText))),
@@ -41,8 +41,8 @@ public:
         case kPath:
             return {Shared(r.DirPath), std::nullopt};
         default:
-            return {Shared(ZSortOrder::Extension(r.FileName)),
-                    collator_.sortKey(ZSortOrder::CollationText(r.FileName))};
+            return {Shared(SortOrder::Extension(r.FileName)),
+                    collator_.sortKey(SortOrder::CollationText(r.FileName))};
         }
     }
 
@@ -50,7 +50,7 @@ private:
     QCollatorSortKey Shared(const QString& text) {
         auto it = shared_.constFind(text);
         if (it == shared_.constEnd())
-            it = shared_.insert(text, collator_.sortKey(ZSortOrder::CollationText(text)));
+            it = shared_.insert(text, collator_.sortKey(SortOrder::CollationText(text)));
         return *it;
     }
 
@@ -69,7 +69,7 @@ bool Less(const TextKey& a, const TextKey& b) {
 }
 
 // Groups the handles by the bucket of their key among the sorted pivots (equal keys alike).
-std::vector<std::vector<uint32_t>> Buckets(const ZEntryRows& rows, KeyMaker& keys,
+std::vector<std::vector<uint32_t>> Buckets(const EntryRows& rows, KeyMaker& keys,
                                            const std::vector<uint32_t>& handles) {
     std::vector<TextKey> pivots;
     const std::size_t step = std::max<std::size_t>(1, handles.size() / kPivots);
@@ -130,7 +130,7 @@ public:
             AppendShared(r.DirPath);
             break;
         default:
-            AppendShared(ZSortOrder::Extension(r.FileName));
+            AppendShared(SortOrder::Extension(r.FileName));
             Append(r.FileName);
         }
     }
@@ -196,11 +196,11 @@ private:
 
 // Neighbours in the sorted sequence must compare as the list's own comparison does: before where
 // their keys differ, equal where they agree. Then every pair does, so the ranks hold.
-bool AgreesWithCollation(const ZEntryRows& rows, int16_t code, const ByteKeys& keys,
+bool AgreesWithCollation(const EntryRows& rows, int16_t code, const ByteKeys& keys,
                          const std::vector<uint32_t>& handles, const std::vector<uint32_t>& order) {
     for (std::size_t i = 1; i < order.size(); ++i) {
-        const int c = ZSortOrder::TextOrder(code, *rows.Record(handles[order[i - 1]]),
-                                            *rows.Record(handles[order[i]]));
+        const int c = SortOrder::TextOrder(code, *rows.Record(handles[order[i - 1]]),
+                                           *rows.Record(handles[order[i]]));
         if (keys.Compare(order[i - 1], order[i]) == 0 ? c != 0 : c >= 0)
             return false;
     }
@@ -208,7 +208,7 @@ bool AgreesWithCollation(const ZEntryRows& rows, int16_t code, const ByteKeys& k
 }
 
 // Ranks from byte keys; false (nothing written) where they cannot be made or do not agree.
-bool RankByBytes(const ZEntryRows& rows, int16_t code, const QCollator& collator,
+bool RankByBytes(const EntryRows& rows, int16_t code, const QCollator& collator,
                  const std::vector<uint32_t>& handles, std::vector<uint64_t>& rank) {
     const auto byteCollator = OpenByteCollator(collator);
     if (!byteCollator)
@@ -242,8 +242,8 @@ bool RankByBytes(const ZEntryRows& rows, int16_t code, const QCollator& collator
 
 } // namespace
 
-bool ZTextRanks::Rank(const ZEntryRows& rows, int16_t code, const QCollator& collator,
-                      const std::vector<uint8_t>& alive, std::vector<uint64_t>& rank, Way way) {
+bool TextRanks::Rank(const EntryRows& rows, int16_t code, const QCollator& collator,
+                     const std::vector<uint8_t>& alive, std::vector<uint64_t>& rank, Way way) {
     std::vector<uint32_t> handles;
     for (uint32_t h = 0; h < alive.size(); ++h)
         if (alive[h] && rows.Record(h))

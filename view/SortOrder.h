@@ -2,8 +2,8 @@
 // The sort codes of an entry list: the comparison of two rows and the re-sort of a whole list.
 #pragma once
 
-#include "engine/ZIPRECORDSTRUCT.h"
-#include "view/ZEntryRows.h"
+#include "view/EntryRows.h"
+#include "view/ZIPRECORDSTRUCT.h"
 
 #include <QCollator>
 #include <QString>
@@ -19,17 +19,17 @@ class QLabel;
 // as their true values (64-bit sizes, the full index); texts locale-aware and case-insensitive.
 // Every code is ascending; equal keys answer +1, and a code outside 1 to 10 answers 0.
 //
-// A ZSortOrder reads the list's code through the reference it is given, so a code stored by the
+// A SortOrder reads the list's code through the reference it is given, so a code stored by the
 // list is the one the next comparison uses. It keeps integer keys of the current code per
 // record, made on first use, so that placing a hundred thousand rows compares integers.
-class ZSortOrder {
+class SortOrder {
 public:
-    using ItemData = ZEntryRows::ItemData;
+    using ItemData = EntryRows::ItemData;
 
-    ZSortOrder(const ZEntryRows& rows, const int16_t& code);
-    ~ZSortOrder();
-    ZSortOrder(const ZSortOrder&) = delete;
-    ZSortOrder& operator=(const ZSortOrder&) = delete;
+    SortOrder(const EntryRows& rows, const int16_t& code);
+    ~SortOrder();
+    SortOrder(const SortOrder&) = delete;
+    SortOrder& operator=(const SortOrder&) = delete;
 
     // The list box's comparison of two rows; 0 when either row names no record.
     int Compare(ItemData first, ItemData second);
@@ -56,14 +56,14 @@ public:
     // there is one, and only for a list with rows), every row detached and added again, redraw off
     // meanwhile; then the gadget emptied and showStatus called. No row is selected afterwards
     // and the first row is at the top.
-    static void Resort(ListBox& list, ZEntryRows& rows, QLabel* gadget,
+    static void Resort(ListBox& list, EntryRows& rows, QLabel* gadget,
                        const std::function<void()>& showStatus);
 
 private:
     // The keys of every record under the current code, by handle, made in handle order the
     // first time a comparison needs them: numbers and dates as order-preserving integers (a date
     // key that is not plain digits is marked and compared from its record), texts as ranks made
-    // when a batch of rows is to be placed (ZTextRanks). Records added later get theirs when
+    // when a batch of rows is to be placed (TextRanks). Records added later get theirs when
     // first compared; a text added later collates afresh.
     void EnsureKeys(uint32_t handle);
     void AddKeys(uint32_t handle);
@@ -71,7 +71,7 @@ private:
     void DropKeys();
     int CompareKeys(uint32_t a, uint32_t b) const;
 
-    const ZEntryRows& rows_;
+    const EntryRows& rows_;
     const int16_t& code_;
     QCollator collator_;
     std::vector<uint8_t> alive_; // the record existed when its keys were made

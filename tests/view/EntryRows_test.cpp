@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The record store of a list: key texts, RecordOf, delete and detach ownership.
-#include "view/ZEntryRows.h"
+#include "view/EntryRows.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +14,13 @@ std::unique_ptr<ZIPRECORDSTRUCT> Named(const char* name) {
     return r;
 }
 
-const char* TextOf(ZEntryRows::ItemData row) {
+const char* TextOf(EntryRows::ItemData row) {
     return reinterpret_cast<const char*>(row);
 }
 
-TEST(ZEntryRows, KeyTextHoldsTheHandleInUppercaseHexWithoutLeadingZeros) {
-    ZEntryRows rows;
-    std::vector<ZEntryRows::ItemData> made;
+TEST(EntryRows, KeyTextHoldsTheHandleInUppercaseHexWithoutLeadingZeros) {
+    EntryRows rows;
+    std::vector<EntryRows::ItemData> made;
     for (int i = 0; i < 300; ++i)
         made.push_back(rows.AddRecord(Named("x")));
     EXPECT_STREQ(TextOf(made[0]), "0");
@@ -31,8 +31,8 @@ TEST(ZEntryRows, KeyTextHoldsTheHandleInUppercaseHexWithoutLeadingZeros) {
         rows.DeleteRow(row);
 }
 
-TEST(ZEntryRows, RecordOfReadsTheKeyTextBack) {
-    ZEntryRows rows;
+TEST(EntryRows, RecordOfReadsTheKeyTextBack) {
+    EntryRows rows;
     auto a = rows.AddRecord(Named("A.TXT"));
     auto b = rows.AddRecord(Named("B.TXT"));
     ASSERT_NE(rows.RecordOf(a), nullptr);
@@ -43,22 +43,22 @@ TEST(ZEntryRows, RecordOfReadsTheKeyTextBack) {
     rows.DeleteRow(b);
 }
 
-TEST(ZEntryRows, ForeignTextsNameNoRecord) {
-    ZEntryRows rows;
+TEST(EntryRows, ForeignTextsNameNoRecord) {
+    EntryRows rows;
     auto a = rows.AddRecord(Named("A"));
     char lower[] = "0a";
     char tooLong[] = "123456789";
     char unknown[] = "FFFF";
     uint32_t handle = 0;
-    EXPECT_FALSE(ZEntryRows::HandleOf(reinterpret_cast<ZEntryRows::ItemData>(lower), &handle));
-    EXPECT_FALSE(ZEntryRows::HandleOf(reinterpret_cast<ZEntryRows::ItemData>(tooLong), &handle));
-    EXPECT_EQ(rows.RecordOf(reinterpret_cast<ZEntryRows::ItemData>(unknown)), nullptr);
+    EXPECT_FALSE(EntryRows::HandleOf(reinterpret_cast<EntryRows::ItemData>(lower), &handle));
+    EXPECT_FALSE(EntryRows::HandleOf(reinterpret_cast<EntryRows::ItemData>(tooLong), &handle));
+    EXPECT_EQ(rows.RecordOf(reinterpret_cast<EntryRows::ItemData>(unknown)), nullptr);
     rows.DeleteRow(a);
 }
 
-TEST(ZEntryRows, DeletingARowFreesItsRecord) {
-    ZEntryRows rows;
-    std::vector<ZEntryRows::ItemData> made;
+TEST(EntryRows, DeletingARowFreesItsRecord) {
+    EntryRows rows;
+    std::vector<EntryRows::ItemData> made;
     for (int i = 0; i < 5; ++i)
         made.push_back(rows.AddRecord(Named("x")));
     EXPECT_EQ(rows.LiveRecords(), 5u);
@@ -69,12 +69,12 @@ TEST(ZEntryRows, DeletingARowFreesItsRecord) {
     EXPECT_EQ(rows.LiveRecords(), 0u);
 }
 
-TEST(ZEntryRows, DetachedRowFreesOnlyItsTextAndTheRecordTakesANewRow) {
-    ZEntryRows rows;
+TEST(EntryRows, DetachedRowFreesOnlyItsTextAndTheRecordTakesANewRow) {
+    EntryRows rows;
     auto row = rows.AddRecord(Named("KEEP.ME"));
     uint32_t handle = 0;
-    ASSERT_TRUE(ZEntryRows::HandleOf(row, &handle));
-    ZEntryRows::Detach(row);
+    ASSERT_TRUE(EntryRows::HandleOf(row, &handle));
+    EntryRows::Detach(row);
     EXPECT_EQ(TextOf(row)[0], '\0');
     EXPECT_EQ(rows.RecordOf(row), nullptr);
     rows.DeleteRow(row);
@@ -88,20 +88,20 @@ TEST(ZEntryRows, DetachedRowFreesOnlyItsTextAndTheRecordTakesANewRow) {
     EXPECT_EQ(rows.LiveRecords(), 0u);
 }
 
-TEST(ZEntryRows, DetacherMayFreeTheRecordItself) {
-    ZEntryRows rows;
+TEST(EntryRows, DetacherMayFreeTheRecordItself) {
+    EntryRows rows;
     auto row = rows.AddRecord(Named("GONE"));
     uint32_t handle = 0;
-    ASSERT_TRUE(ZEntryRows::HandleOf(row, &handle));
-    ZEntryRows::Detach(row);
+    ASSERT_TRUE(EntryRows::HandleOf(row, &handle));
+    EntryRows::Detach(row);
     rows.DeleteRow(row);
     rows.FreeRecord(handle);
     EXPECT_EQ(rows.LiveRecords(), 0u);
     EXPECT_EQ(rows.NewKeyText(handle), 0u);
 }
 
-TEST(ZEntryRows, AnEmptiedStoreStartsAgainUnderANewEpoch) {
-    ZEntryRows rows;
+TEST(EntryRows, AnEmptiedStoreStartsAgainUnderANewEpoch) {
+    EntryRows rows;
     auto a = rows.AddRecord(Named("A"));
     const uint32_t epoch = rows.Epoch();
     rows.DeleteRow(a);
@@ -112,17 +112,17 @@ TEST(ZEntryRows, AnEmptiedStoreStartsAgainUnderANewEpoch) {
     rows.DeleteRow(b);
 }
 
-TEST(ZEntryRows, AnAbsurdReservationIsNotTakenAtItsWord) {
-    ZEntryRows rows;
+TEST(EntryRows, AnAbsurdReservationIsNotTakenAtItsWord) {
+    EntryRows rows;
     rows.Reserve(UINT32_MAX);
     auto a = rows.AddRecord(Named("A"));
     EXPECT_EQ(rows.RecordOf(a)->FileName, QStringLiteral("A"));
     rows.DeleteRow(a);
 }
 
-TEST(ZEntryRows, HandlesBeyondSixteenBitsRoundTrip) {
-    ZEntryRows rows;
-    std::vector<ZEntryRows::ItemData> made;
+TEST(EntryRows, HandlesBeyondSixteenBitsRoundTrip) {
+    EntryRows rows;
+    std::vector<EntryRows::ItemData> made;
     for (int i = 0; i < 70000; ++i)
         made.push_back(rows.AddRecord(Named("x")));
     rows.RecordOf(made[69999])->Index = 69999;
