@@ -36,6 +36,15 @@ void ExpectCounterMatchesFlags(const SelectionModel& m) {
     EXPECT_EQ(m.SelectedCount(), int(m.SelectedRows().size()));
 }
 
+// Every table row is shown by its name.
+template <class Case>
+requires requires(const Case& c) {
+    c.name;
+}
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
 // ---- empty model ----
 
 TEST(SelectionModel, EmptyModelHasNothingToChange) {
@@ -63,14 +72,12 @@ TEST(SelectionModel, EmptyModelHasNothingToChange) {
 
 // ---- single rows out of range ----
 
+using Model = SelectionModel&;
+
 struct OutOfRangeCase {
     const char* name;
-    std::function<bool(SelectionModel&)> op;
+    std::function<bool(Model)> op;
 };
-
-void PrintTo(const OutOfRangeCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class SelectionModelOutOfRange : public testing::TestWithParam<OutOfRangeCase> {};
 
@@ -88,25 +95,22 @@ TEST_P(SelectionModelOutOfRange, ChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SelectionModelOutOfRange,
     testing::Values(
-        OutOfRangeCase{"select -1", [](SelectionModel& m) { return m.SetSelected(-1, true); }},
-        OutOfRangeCase{"select past end", [](SelectionModel& m) { return m.SetSelected(5, true); }},
-        OutOfRangeCase{"deselect past end",
-                       [](SelectionModel& m) { return m.SetSelected(INT_MAX, false); }},
-        OutOfRangeCase{"toggle -1", [](SelectionModel& m) { return m.Toggle(-1); }},
-        OutOfRangeCase{"toggle past end", [](SelectionModel& m) { return m.Toggle(5); }},
-        OutOfRangeCase{"range above rows",
-                       [](SelectionModel& m) { return m.SetRange(5, 9, true); }},
-        OutOfRangeCase{"range below rows",
-                       [](SelectionModel& m) { return m.SetRange(-9, -1, true); }},
+        OutOfRangeCase{"select -1", [](Model m) { return m.SetSelected(-1, true); }},
+        OutOfRangeCase{"select past end", [](Model m) { return m.SetSelected(5, true); }},
+        OutOfRangeCase{"deselect past end", [](Model m) { return m.SetSelected(INT_MAX, false); }},
+        OutOfRangeCase{"toggle -1", [](Model m) { return m.Toggle(-1); }},
+        OutOfRangeCase{"toggle past end", [](Model m) { return m.Toggle(5); }},
+        OutOfRangeCase{"range above rows", [](Model m) { return m.SetRange(5, 9, true); }},
+        OutOfRangeCase{"range below rows", [](Model m) { return m.SetRange(-9, -1, true); }},
         OutOfRangeCase{"anchor range past end",
-                       [](SelectionModel& m) { return m.SelectAnchorRange(5, false, true); }},
+                       [](Model m) { return m.SelectAnchorRange(5, false, true); }},
         OutOfRangeCase{"anchor range -1",
-                       [](SelectionModel& m) { return m.SelectAnchorRange(-1, true, true); }},
-        OutOfRangeCase{"caret -2", [](SelectionModel& m) { return m.SetCaret(-2); }},
-        OutOfRangeCase{"caret past end", [](SelectionModel& m) { return m.SetCaret(5); }},
-        OutOfRangeCase{"anchor past end", [](SelectionModel& m) { return m.SetAnchor(5); }},
-        OutOfRangeCase{"delete -1", [](SelectionModel& m) { return m.DeleteRow(-1); }},
-        OutOfRangeCase{"delete past end", [](SelectionModel& m) { return m.DeleteRow(5); }}));
+                       [](Model m) { return m.SelectAnchorRange(-1, true, true); }},
+        OutOfRangeCase{"caret -2", [](Model m) { return m.SetCaret(-2); }},
+        OutOfRangeCase{"caret past end", [](Model m) { return m.SetCaret(5); }},
+        OutOfRangeCase{"anchor past end", [](Model m) { return m.SetAnchor(5); }},
+        OutOfRangeCase{"delete -1", [](Model m) { return m.DeleteRow(-1); }},
+        OutOfRangeCase{"delete past end", [](Model m) { return m.DeleteRow(5); }}));
 
 // ---- one row ----
 
@@ -152,10 +156,6 @@ struct RangeCase {
     Rows after;
     bool changed;
 };
-
-void PrintTo(const RangeCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class SelectionModelRange : public testing::TestWithParam<RangeCase> {};
 
@@ -211,10 +211,6 @@ struct AloneCase {
     bool changed;
 };
 
-void PrintTo(const AloneCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class SelectionModelAlone : public testing::TestWithParam<AloneCase> {};
 
 TEST_P(SelectionModelAlone, LeavesOnlyTheRowSelected) {
@@ -248,10 +244,6 @@ struct AnchorCase {
     int anchorAfter;
     bool changed;
 };
-
-void PrintTo(const AnchorCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class SelectionModelAnchor : public testing::TestWithParam<AnchorCase> {};
 
@@ -290,10 +282,6 @@ struct EditCase {
     int caret;
     int anchor;
 };
-
-void PrintTo(const EditCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class SelectionModelEdit : public testing::TestWithParam<EditCase> {};
 
@@ -367,10 +355,6 @@ struct ManyCase {
     int caret;
     int anchor;
 };
-
-void PrintTo(const ManyCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class SelectionModelInsertRows : public testing::TestWithParam<ManyCase> {};
 
