@@ -9,7 +9,6 @@
 #include <QScrollBar>
 #include <QStyleOptionFocusRect>
 #include <algorithm>
-#include <cstring>
 
 namespace {
 constexpr Qt::KeyboardModifiers kSelectMods = Qt::ShiftModifier | Qt::ControlModifier;
@@ -80,8 +79,7 @@ int ListBox::InsertItem(int index, ItemData data) {
     if (index < 0 || index > int(items_.size()))
         index = int(items_.size());
     items_.insert(items_.begin() + index, data);
-    selected_.insert(selected_.begin() + index, 0);
-    ShiftMarksForInsert(index);
+    selection_.InsertRow(index);
     scrollDirty_ = true;
     if (redraw_) {
         UpdateScrollBar();
@@ -96,11 +94,8 @@ bool ListBox::DeleteItem(int index) {
     if (index < 0 || index >= int(items_.size()))
         return false;
     ItemData data = items_[size_t(index)];
-    if (selected_[size_t(index)])
-        --selectedCount_;
     items_.erase(items_.begin() + index);
-    selected_.erase(selected_.begin() + index);
-    ShiftMarksForDelete(index);
+    selection_.DeleteRow(index);
     scrollDirty_ = true;
     if (redraw_) {
         UpdateScrollBar();
@@ -131,9 +126,7 @@ std::vector<ListBox::ItemData> ListBox::TakeAll() {
     Settle();
     std::vector<ItemData> out;
     out.swap(items_);
-    selected_.clear();
-    selectedCount_ = 0;
-    caret_ = anchor_ = -1;
+    selection_.Clear();
     scrollDirty_ = true;
     if (redraw_) {
         UpdateScrollBar();
@@ -163,55 +156,30 @@ void ListBox::Settle() const {
 }
 
 // Sorts the held rows stably and merges them after equal placed rows: the same sequence as
-// adding them one by one, at O(n + m log m) instead of O(n * m).
+// adding them one by one, at O(n + m log m) instead of O(n * m). The selection learns where the
+// new rows went in one pass too.
 void ListBox::PlacePending() const {
     auto less = [this](ItemData a, ItemData b) { return compare_(a, b) < 0; };
     std::vector<ItemData> incoming;
     incoming.swap(pending_);
     std::stable_sort(incoming.begin(), incoming.end(), less);
     std::vector<ItemData> rows;
-    std::vector<std::uint8_t> flags;
+    std::vector<int> added;
     rows.reserve(items_.size() + incoming.size());
-    flags.reserve(rows.capacity());
-    int newCaret = -1, newAnchor = -1;
+    added.reserve(incoming.size());
     size_t i = 0, j = 0;
     while (i < items_.size() || j < incoming.size()) {
         bool takeOld = j == incoming.size() || (i < items_.size() && !less(incoming[j], items_[i]));
         if (takeOld) {
-            if (int(i) == caret_)
-                newCaret = int(rows.size());
-            if (int(i) == anchor_)
-                newAnchor = int(rows.size());
-            rows.push_back(items_[i]);
-            flags.push_back(selected_[i++]);
+            rows.push_back(items_[i++]);
         } else {
+            added.push_back(int(rows.size()));
             rows.push_back(incoming[j++]);
-            flags.push_back(0);
         }
     }
     items_.swap(rows);
-    selected_.swap(flags);
-    caret_ = newCaret;
-    anchor_ = newAnchor;
+    selection_.InsertRows(added);
     scrollDirty_ = true;
-}
-
-void ListBox::ShiftMarksForInsert(int index) {
-    if (caret_ >= index)
-        ++caret_;
-    if (anchor_ >= index)
-        ++anchor_;
-}
-
-// A deleted caret row leaves the caret on the row that took its place.
-void ListBox::ShiftMarksForDelete(int index) {
-    int last = int(items_.size()) - 1;
-    if (caret_ > index)
-        --caret_;
-    if (anchor_ > index)
-        --anchor_;
-    caret_ = qMin(caret_, last);
-    anchor_ = qMin(anchor_, last);
 }
 
 // Held rows are deleted unplaced: the compare function may already be gone when the list is.
@@ -219,9 +187,7 @@ void ListBox::DeleteRows() {
     std::vector<ItemData> rows, held;
     rows.swap(items_);
     held.swap(pending_);
-    selected_.clear();
-    selectedCount_ = 0;
-    caret_ = anchor_ = -1;
+    selection_.Clear();
     scrollDirty_ = true;
     if (deleteItem_) {
         for (ItemData d : rows)
@@ -235,106 +201,65 @@ void ListBox::DeleteRows() {
 
 bool ListBox::IsSelected(int index) const {
     Settle();
-    return index >= 0 && index < int(items_.size()) && selected_[size_t(index)];
+    return selection_.IsSelected(index);
 }
 
 void ListBox::SetSelected(int index, bool on) {
     Settle();
-    if (SetFlag(index, on))
+    if (selection_.SetSelected(index, on))
         UpdateRow(index);
-}
-
-bool ListBox::SetFlag(int index, bool on) {
-    if (index < 0 || index >= int(items_.size()) || bool(selected_[size_t(index)]) == on)
-        return false;
-    selected_[size_t(index)] = on;
-    selectedCount_ += on ? 1 : -1;
-    changed_ = true;
-    return true;
 }
 
 void ListBox::SelectRange(int first, int last, bool on) {
     Settle();
-    if (first > last)
-        std::swap(first, last);
-    first = qMax(first, 0);
-    last = qMin(last, int(items_.size()) - 1);
-    if (first > last)
-        return;
-    auto begin = selected_.begin() + first, end = selected_.begin() + last + 1;
-    const int wasOn = int(std::count(begin, end, std::uint8_t(1)));
-    const int delta = on ? int(end - begin) - wasOn : -wasOn;
-    std::fill(begin, end, std::uint8_t(on));
-    if (delta != 0) {
-        selectedCount_ += delta;
-        changed_ = true;
+    if (selection_.SetRange(first, last, on))
         UpdateAll();
-    }
 }
 
+// Held rows are never selected, so the count needs no placing.
 int ListBox::SelectedCount() const {
-    return selectedCount_;
+    return selection_.SelectedCount();
 }
 
 std::vector<int> ListBox::SelectedIndices() const {
     Settle();
-    std::vector<int> out;
-    out.reserve(size_t(selectedCount_));
-    for (size_t i = 0; i < selected_.size() && int(out.size()) < selectedCount_; ++i) {
-        if (selected_[i])
-            out.push_back(int(i));
-    }
-    return out;
+    return selection_.SelectedRows();
 }
 
 void ListBox::InvertSelection() {
     Settle();
-    for (std::uint8_t& f : selected_)
-        f ^= 1;
-    selectedCount_ = int(selected_.size()) - selectedCount_;
-    changed_ = changed_ || !selected_.empty();
+    selection_.Invert();
     UpdateAll();
 }
 
+// Only the row itself needs repainting unless other rows lost their flags.
 void ListBox::SelectAlone(int index) {
-    bool wasOn = IsSelected(index);
-    if (selectedCount_ > (wasOn ? 1 : 0)) {
-        std::memset(selected_.data(), 0, selected_.size());
-        selectedCount_ = 0;
-        changed_ = true;
+    const bool others = selection_.SelectedCount() > (selection_.IsSelected(index) ? 1 : 0);
+    if (!selection_.SelectAlone(index))
+        return;
+    if (others)
         UpdateAll();
-    }
-    if (wasOn && selectedCount_ == 0) {
-        selected_[size_t(index)] = 1;
-        selectedCount_ = 1;
-    } else if (SetFlag(index, true)) {
+    else
         UpdateRow(index);
-    }
 }
 
-// Anchor to index: alone, or on top of what the other rows hold.
 void ListBox::SelectAnchorRange(int index, bool keepOthers, bool on) {
-    if (anchor_ < 0 || anchor_ >= int(items_.size()))
-        anchor_ = index;
-    if (!keepOthers) {
-        SelectAlone(anchor_);
-    }
-    SelectRange(anchor_, index, on);
+    if (selection_.SelectAnchorRange(index, keepOthers, on))
+        UpdateAll();
 }
 
 // ---- caret, anchor, scrolling ----
 
 int ListBox::CaretIndex() const {
     Settle();
-    return caret_;
+    return selection_.Caret();
 }
 
 void ListBox::SetCaretIndex(int index, bool scrollIntoView) {
     Settle();
-    if (index < -1 || index >= int(items_.size()))
+    const int old = selection_.Caret();
+    if (!selection_.SetCaret(index))
         return;
-    int old = caret_;
-    caret_ = index;
     UpdateRow(old);
     UpdateRow(index);
     if (scrollIntoView)
@@ -343,13 +268,12 @@ void ListBox::SetCaretIndex(int index, bool scrollIntoView) {
 
 int ListBox::AnchorIndex() const {
     Settle();
-    return anchor_;
+    return selection_.Anchor();
 }
 
 void ListBox::SetAnchorIndex(int index) {
     Settle();
-    if (index >= -1 && index < int(items_.size()))
-        anchor_ = index;
+    selection_.SetAnchor(index);
 }
 
 int ListBox::TopIndex() const {
@@ -433,10 +357,11 @@ void ListBox::paintEvent(QPaintEvent* event) {
     const int first = top + qMax(0, area.top()) / itemHeight_;
     const int last = qMin(int(items_.size()) - 1, top + area.bottom() / itemHeight_);
     const bool focus = hasFocus();
+    const int caret = selection_.Caret();
     for (int i = first; i <= last; ++i) {
         QRect r = ItemRect(i);
-        bool sel = selected_[size_t(i)] != 0;
-        bool foc = focus && i == caret_;
+        bool sel = selection_.IsSelected(i);
+        bool foc = focus && i == caret;
         p.save();
         if (draw_)
             draw_(p, r, i, items_[size_t(i)], sel, foc);
@@ -490,10 +415,10 @@ void ListBox::mousePressEvent(QMouseEvent* event) {
     int index = PressRow(event->position().toPoint());
     if (index < 0)
         return;
-    changed_ = false;
+    selection_.ClearChanged();
     ClickRow(index, event->modifiers() & kSelectMods);
     dragging_ = true;
-    if (changed_)
+    if (selection_.Changed())
         Q_EMIT SelectionChanged();
 }
 
@@ -506,13 +431,13 @@ void ListBox::ClickRow(int index, Qt::KeyboardModifiers mods) {
     } else if (mods == Qt::ShiftModifier) {
         SelectAnchorRange(index, false, true);
     } else if (mods == Qt::ControlModifier) {
-        dragOn_ = !IsSelected(index);
-        SetFlag(index, dragOn_);
+        dragOn_ = !selection_.IsSelected(index);
+        selection_.SetSelected(index, dragOn_);
         UpdateRow(index);
-        anchor_ = index;
+        selection_.SetAnchor(index);
     } else {
         SelectAlone(index);
-        anchor_ = index;
+        selection_.SetAnchor(index);
     }
     SetCaretIndex(index);
 }
@@ -521,11 +446,11 @@ void ListBox::mouseMoveEvent(QMouseEvent* event) {
     if (!dragging_ || !(event->buttons() & Qt::LeftButton))
         return;
     int index = PressRow(event->position().toPoint());
-    if (index < 0 || index == caret_)
+    if (index < 0 || index == selection_.Caret())
         return;
-    changed_ = false;
+    selection_.ClearChanged();
     DragTo(index);
-    if (changed_)
+    if (selection_.Changed())
         Q_EMIT SelectionChanged();
 }
 
@@ -554,17 +479,18 @@ void ListBox::mouseDoubleClickEvent(QMouseEvent* event) {
 
 int ListBox::KeyTarget(int key) const {
     const int last = Count() - 1;
-    const int caret = qMax(caret_, 0);
+    const bool none = selection_.Caret() < 0;
+    const int caret = qMax(selection_.Caret(), 0);
     const int page = qMax(1, FullRows() - 1);
     switch (key) {
     case Qt::Key_Up:
-        return caret_ < 0 ? 0 : qMax(0, caret - 1);
+        return none ? 0 : qMax(0, caret - 1);
     case Qt::Key_Down:
-        return caret_ < 0 ? 0 : qMin(last, caret + 1);
+        return none ? 0 : qMin(last, caret + 1);
     case Qt::Key_PageUp:
         return qMax(0, caret - page);
     case Qt::Key_PageDown:
-        return caret_ < 0 ? qMin(last, page) : qMin(last, caret + page);
+        return none ? qMin(last, page) : qMin(last, caret + page);
     case Qt::Key_Home:
         return 0;
     case Qt::Key_End:
@@ -585,47 +511,47 @@ void ListBox::keyPressEvent(QKeyEvent* event) {
     event->accept();
     if (items_.empty())
         return;
-    changed_ = false;
+    selection_.ClearChanged();
     if (target >= 0)
         MoveCaretByKey(target, mods);
     else
         ToggleCaretByKey(mods);
-    if (changed_)
+    if (selection_.Changed())
         Q_EMIT SelectionChanged();
 }
 
 void ListBox::MoveCaretByKey(int target, Qt::KeyboardModifiers mods) {
     if (mods.testFlag(Qt::ShiftModifier)) {
-        if (anchor_ < 0)
-            anchor_ = qMax(caret_, 0);
+        if (selection_.Anchor() < 0)
+            selection_.SetAnchor(qMax(selection_.Caret(), 0));
         SelectAnchorRange(target, mods.testFlag(Qt::ControlModifier), true);
     } else {
         if (!mods.testFlag(Qt::ControlModifier))
             SelectAlone(target);
-        anchor_ = target;
+        selection_.SetAnchor(target);
     }
     SetCaretIndex(target);
 }
 
 // Space: Ctrl toggles the caret row, Shift selects anchor..caret, alone it selects the caret row.
 void ListBox::ToggleCaretByKey(Qt::KeyboardModifiers mods) {
-    int row = qMax(caret_, 0);
+    int row = qMax(selection_.Caret(), 0);
     if (mods == Qt::ControlModifier) {
-        SetFlag(row, !IsSelected(row));
+        selection_.Toggle(row);
         UpdateRow(row);
-        anchor_ = row;
+        selection_.SetAnchor(row);
     } else if (mods.testFlag(Qt::ShiftModifier)) {
         SelectAnchorRange(row, mods.testFlag(Qt::ControlModifier), true);
     } else {
         SelectAlone(row);
-        anchor_ = row;
+        selection_.SetAnchor(row);
     }
     SetCaretIndex(row);
 }
 
 void ListBox::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
-    UpdateRow(caret_);
+    UpdateRow(selection_.Caret());
     // A menu opening over the list does not take the focus from it, as far as users can tell.
     if (event->reason() != Qt::PopupFocusReason)
         Q_EMIT FocusIn();
@@ -633,7 +559,7 @@ void ListBox::focusInEvent(QFocusEvent* event) {
 
 void ListBox::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
-    UpdateRow(caret_);
+    UpdateRow(selection_.Caret());
     if (event->reason() != Qt::PopupFocusReason)
         Q_EMIT FocusOut();
 }

@@ -2,17 +2,18 @@
 // An owner-drawn extended-selection list box that stays fast with a hundred thousand rows.
 #pragma once
 
+#include "platform/SelectionModel.h"
+
 #include <QAbstractScrollArea>
 #include <QRect>
 #include <QtGlobal>
-#include <cstdint>
 #include <functional>
 #include <vector>
 
 class QPainter;
 
-// Rows are item data values in a vector; the selection is one flag per row plus a counter, so
-// Select All, Invert and paint never depend on how the selection is scattered.
+// Rows are item data values in a vector; the selection is a SelectionModel (one flag per row plus
+// a counter), so Select All, Invert and paint never depend on how the selection is scattered.
 //
 // Mouse and keyboard follow an extended-selection list box: a click selects one row (anchor and
 // caret move there), Shift+click selects anchor..row, Ctrl+click toggles one row and moves the
@@ -136,21 +137,15 @@ private:
     int PressRow(const QPoint& pos) const;
     void SelectAlone(int index);
     void SelectAnchorRange(int index, bool keepOthers, bool on);
-    bool SetFlag(int index, bool on);
-    void ShiftMarksForInsert(int index);
-    void ShiftMarksForDelete(int index);
     void DeleteRows();
     void DrawDefault(QPainter& p, const QRect& r, int index, bool selected, bool focused) const;
 
     // Rows held back while redraw is off are placed by the first read that needs an index,
-    // which a const read may trigger: hence mutable.
+    // which a const read may trigger: hence mutable. The selection's rows follow items_.
     mutable std::vector<ItemData> items_;
-    mutable std::vector<std::uint8_t> selected_;
+    mutable SelectionModel selection_;
     mutable std::vector<ItemData> pending_;
-    mutable int caret_ = -1;
-    mutable int anchor_ = -1;
     mutable bool scrollDirty_ = false;
-    int selectedCount_ = 0;
     CompareFn compare_;
     DrawFn draw_;
     DeleteFn deleteItem_;
@@ -159,5 +154,4 @@ private:
     bool dragging_ = false;
     bool dragKeeps_ = false; // Ctrl drag: rows outside the range keep their state
     bool dragOn_ = true;     // the state a drag gives its range
-    bool changed_ = false;   // a flag changed during the current user action
 };
