@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The entry record: the program's one model of an archive entry, as the listing reader builds it.
+// The entry record: the program's one model of an archive entry, as EntryRecord makes it.
 #pragma once
 
 #include <QString>

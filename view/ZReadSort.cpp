@@ -65,10 +65,36 @@ int ZReadSort::CompareEntries(ItemData first, ItemData second) {
     return order_.Compare(first, second);
 }
 
+void ZReadSort::ResetListing() {
+    TotalFiles = 0;
+    TotalSize = 0;
+    TotalCompressed = 0;
+    SetRedraw(false);
+    ResetContent();
+    records_.Reset();
+}
+
+void ZReadSort::PrepareListing(uint32_t count) {
+    TotalFiles = count;
+    rows_.Reserve(count);
+}
+
+void ZReadSort::AddListingEntry(const ENGINEITEMSTRUCT& item) {
+    std::unique_ptr<ZIPRECORDSTRUCT> record = records_.MakeShared(item);
+    TotalSize += uint64_t(record->OriginalSize);
+    TotalCompressed += uint64_t(record->CompressedSize);
+    AddItem(rows_.AddRecord(std::move(record)));
+}
+
+void ZReadSort::FinishListing() {
+    SetRedraw(true);
+    rows_.ReleaseKeys();
+}
+
 int ZReadSort::ReadArchive() {
     int result = 0;
     {
-        ZReadDlg dlg(this, kReadForm);
+        ZReadDlg dlg(this, this, ArchivePath, kReadForm);
         result = dlg.exec();
     }
     if (result == 1) {

@@ -2,8 +2,10 @@
 // The list window of one archive: its sorted entry rows, the archive's path and totals.
 #pragma once
 
+#include "engine/ListingTarget.h"
 #include "platform/CommandTarget.h"
 #include "platform/ListBox.h"
+#include "view/EntryRecord.h"
 #include "view/EntryRows.h"
 #include "view/SortOrder.h"
 
@@ -25,7 +27,7 @@ class XButtonBar;
 // acts as a Ctrl+left click. The status texts go to the gadgets registered with
 // StatusGadgets; SortCode comes from the registered settings (SettingsLink) and goes back
 // into them at the close query.
-class ZReadSort : public ListBox, public CommandTarget {
+class ZReadSort : public ListBox, public CommandTarget, public ListingTarget {
     Q_OBJECT
 
 public:
@@ -49,6 +51,13 @@ public:
     // The list's comparison: -1 or +1 under SortCode 1 to 10, 0 under any other code.
     int CompareEntries(ItemData first, ItemData second);
 
+    // The listing reader's target (see ListingTarget): each entry becomes a record (EntryRecord)
+    // and a row placed by SortCode; TotalFiles takes the archive's count, TotalSize and
+    // TotalCompressed the sums of the entries read.
+    void ResetListing() override;
+    void PrepareListing(uint32_t count) override;
+    void AddListingEntry(const ENGINEITEMSTRUCT& item) override;
+    void FinishListing() override;
     // Runs the listing reader on this list and returns its result (1 read, 2 failed or
     // cancelled). On 1 the status texts are shown; otherwise a close request is posted to the
     // archive window (the parent of this list's parent).
@@ -97,6 +106,7 @@ private:
     void RaiseArchiveWindow();
 
     EntryRows rows_;
+    EntryRecord records_; // makes the rows' records during a reading
     SortOrder order_;
     QFont listFont_;
     bool leftToList_ = false; // the press was the list box's own (Shift or Ctrl)

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The listing reader: entry records, and readings through a scripted and through the real engine.
+// The listing reader: readings into a stand-in target and into a list, through a scripted and
+// through the real engine.
 #include "engine/ZReadDlg.h"
 
 #include "ScriptedEngine.h"
@@ -61,6 +62,50 @@ void AddNames(ScriptedEngine& engine, int n) {
         engine.entries.push_back(Entry(qPrintable(QStringLiteral("F%1.TXT").arg(i))));
 }
 
+// A listing target with nothing of a list: it writes down each call the reader makes.
+class RecordingTarget : public ListingTarget {
+public:
+    QStringList calls;
+
+    void ResetListing() override { calls << QStringLiteral("reset"); }
+    void PrepareListing(uint32_t count) override {
+        calls << QStringLiteral("prepare %1").arg(count);
+    }
+    // The name is copied now: the engine's text is gone after the call.
+    void AddListingEntry(const ENGINEITEMSTRUCT& item) override {
+        calls
+            << QStringLiteral("add %1 %2").arg(item.Index).arg(QString::fromUtf8(item.StoredName));
+    }
+    void FinishListing() override { calls << QStringLiteral("finish"); }
+};
+
+// The calls a reading of F1.TXT, F2.TXT... makes: reset, the count when it was read, the first
+// added entries, and always the finish.
+QStringList ExpectedCalls(int prepared, int added) {
+    QStringList calls{QStringLiteral("reset")};
+    if (prepared >= 0)
+        calls << QStringLiteral("prepare %1").arg(prepared);
+    for (int i = 0; i < added; ++i)
+        calls << QStringLiteral("add %1 F%2.TXT").arg(i).arg(i + 1);
+    calls << QStringLiteral("finish");
+    return calls;
+}
+
+// One reading of n entries: entry failAt (1-based, 0 for none) returns failCode, the count
+// returns countCode, Cancel is clicked during call cancelAt (0 for never).
+struct TargetCase {
+    int entries = 0;
+    int countCode = 0;
+    int failAt = 0;
+    int failCode = 0;
+    int cancelAt = 0;
+};
+
+void AddTargetRow(const char* name, TargetCase c, int result, int prepared, int added) {
+    QTest::newRow(name) << c.entries << c.countCode << c.failAt << c.failCode << c.cancelAt
+                        << result << ExpectedCalls(prepared, added);
+}
+
 } // namespace
 
 class TestZReadDlg : public QObject {
@@ -69,12 +114,8 @@ class TestZReadDlg : public QObject {
 private Q_SLOTS:
     void init();
     void cleanup();
-    void makeRecord_data();
-    void makeRecord();
-    void ratio_data();
-    void ratio();
-    void methodOutsideZeroToEightIsNine_data();
-    void methodOutsideZeroToEightIsNine();
+    void readerNeedsOnlyItsTarget_data();
+    void readerNeedsOnlyItsTarget();
     void readsEveryEntryWithTotals();
     void showsThePathTheCaptionAndTheGauge();
     void emptyArchiveReadsNothingAndSucceeds();
@@ -109,96 +150,53 @@ void TestZReadDlg::cleanup() {
     dir_.reset();
 }
 
-void TestZReadDlg::makeRecord_data() {
-    QTest::addColumn<QByteArray>("stored");
-    QTest::addColumn<int>("attr");
-    QTest::addColumn<int>("flags");
-    QTest::addColumn<QString>("fileName");
-    QTest::addColumn<QString>("dirPath");
-    QTest::addColumn<QByteArray>("attrText");
-    QTest::newRow("plain archived file") << QByteArray("README") << 0x20 << 0 << "README"
-                                         << "" << QByteArray("---a-- ");
-    QTest::newRow("name and directory")
-        << QByteArray("DOCS/README.TXT") << 0x20 << 0 << "README.TXT"
-        << "DOCS" << QByteArray("---a-- ");
-    QTest::newRow("directory entry") << QByteArray("DOCS/SUB/") << 0x10 << 0 << ""
-                                     << "DOCS/SUB" << QByteArray("----d- ");
-    QTest::newRow("volume label with a path") << QByteArray("VOL/LABEL") << 0x08 << 0 << ""
-                                              << "VOL" << QByteArray("-----v ");
-    QTest::newRow("encrypted read-only archived")
-        << QByteArray("A/B/C.DAT") << 0x21 << 0x80 << "C.DAT"
-        << "A/B" << QByteArray("r--a--*");
-    QTest::newRow("every attribute") << QByteArray("X") << 0x3F << 0x80 << "X"
-                                     << "" << QByteArray("rhsadv*");
-    QTest::newRow("long name is not cut") << QByteArray("d/" + QByteArray(300, 'n')) << 0x20 << 0
-                                          << QString(300, u'n') << "d" << QByteArray("---a-- ");
-    QTest::newRow("UTF-8 name") << QByteArray("\xC3\xA4/\xC3\xBC.txt") << 0 << 0
-                                << QString::fromUtf8("\xC3\xBC.txt")
-                                << QString::fromUtf8("\xC3\xA4") << QByteArray("------ ");
+void TestZReadDlg::readerNeedsOnlyItsTarget_data() {
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("countCode");
+    QTest::addColumn<int>("failAt");
+    QTest::addColumn<int>("failCode");
+    QTest::addColumn<int>("cancelAt");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QStringList>("calls");
+    AddTargetRow("every entry", {3}, 1, 3, 3);
+    AddTargetRow("empty archive", {0}, 1, 0, 0);
+    AddTargetRow("count fails", {3, 9}, 2, -1, 0);
+    AddTargetRow("third of five fails", {5, 0, 3, 3}, 2, 5, 2);
+    AddTargetRow("49 goes on", {3, 0, 2, 49}, 1, 3, 3);
+    AddTargetRow("49 last fails", {3, 0, 3, 49}, 2, 3, 3);
+    AddTargetRow("cancel at the fifth of ten", {10, 0, 0, 0, 5}, 2, 10, 4);
 }
 
-void TestZReadDlg::makeRecord() {
-    QFETCH(QByteArray, stored);
-    QFETCH(int, attr);
-    QFETCH(int, flags);
-    QFETCH(QString, fileName);
-    QFETCH(QString, dirPath);
-    QFETCH(QByteArray, attrText);
-    ENGINEITEMSTRUCT item;
-    item.Index = 70001;
-    item.StoredName = stored.constData();
-    item.HasPath = stored.contains('/');
-    item.AttrBits = uint8_t(attr);
-    item.EntryFlags = uint8_t(flags);
-    item.OriginalSize = int64_t(5) << 32;
-    item.CompressedSize = 7;
-    item.MethodNumber = 8;
-    qstrcpy(item.DateTimeText, "12-31-1994 23:59");
-    const auto r = ZReadDlg::MakeRecord(item);
-    QCOMPARE(r->FileName, fileName);
-    QCOMPARE(r->DirPath, dirPath);
-    QCOMPARE(QByteArray(r->AttrText), attrText);
-    QCOMPARE(r->Index, 70001u);
-    QCOMPARE(r->OriginalSize, int64_t(5) << 32);
-    QCOMPARE(r->CompressedSize, int64_t(7));
-    QCOMPARE(QByteArray(r->DateTimeText), QByteArray("12-31-1994 23:59"));
-}
-
-void TestZReadDlg::ratio_data() {
-    QTest::addColumn<qint64>("original");
-    QTest::addColumn<qint64>("compressed");
-    QTest::addColumn<int>("ratio");
-    QTest::newRow("empty entry") << qint64(0) << qint64(0) << 0;
-    QTest::newRow("grew") << qint64(100) << qint64(130) << 0;
-    QTest::newRow("a quarter left") << qint64(1000) << qint64(250) << 75;
-    QTest::newRow("truncated") << qint64(3) << qint64(1) << 66;
-    QTest::newRow("stored") << qint64(10) << qint64(10) << 0;
-    QTest::newRow("past 2^31 without overflow") << (qint64(1) << 40) << (qint64(1) << 39) << 50;
-    QTest::newRow("near the top of 64 bits") << qint64(INT64_MAX) << qint64(0) << 100;
-}
-
-void TestZReadDlg::ratio() {
-    QFETCH(qint64, original);
-    QFETCH(qint64, compressed);
-    QFETCH(int, ratio);
-    QCOMPARE(int(ZReadDlg::RatioOf(original, compressed)), ratio);
-}
-
-void TestZReadDlg::methodOutsideZeroToEightIsNine_data() {
-    QTest::addColumn<int>("method");
-    QTest::addColumn<int>("stored");
-    for (int m : {0, 1, 6, 8})
-        QTest::addRow("%d", m) << m << m;
-    for (int m : {9, 12, 14, 93, 99, -1, -32768})
-        QTest::addRow("%d", m) << m << 9;
-}
-
-void TestZReadDlg::methodOutsideZeroToEightIsNine() {
-    QFETCH(int, method);
-    QFETCH(int, stored);
-    ENGINEITEMSTRUCT item;
-    item.MethodNumber = int16_t(method);
-    QCOMPARE(int(ZReadDlg::MakeRecord(item)->MethodNumber), stored);
+void TestZReadDlg::readerNeedsOnlyItsTarget() {
+    QFETCH(int, entries);
+    QFETCH(int, countCode);
+    QFETCH(int, failAt);
+    QFETCH(int, failCode);
+    QFETCH(int, cancelAt);
+    QFETCH(int, result);
+    QFETCH(QStringList, calls);
+    ScriptedEngine engine;
+    AddNames(engine, entries);
+    engine.countCode = uint16_t(countCode);
+    if (failAt > 0)
+        engine.entries[size_t(failAt - 1)].code = uint16_t(failCode);
+    engine.onNext = [cancelAt](int k, ENGINECMDSTRUCT* cmd) {
+        if (k != cancelAt)
+            return;
+        auto* meter = static_cast<ZMeterDlg*>(cmd->MessageProcData);
+        QTest::mouseClick(qobject_cast<QPushButton*>(DialogBuilder::Control(meter, 2)),
+                          Qt::LeftButton);
+    };
+    QWidget parent;
+    parent.show();
+    RecordingTarget target;
+    {
+        ZReadDlg dlg(&parent, &target, QStringLiteral("/plain/target.zip"), 20600);
+        QCOMPARE(dlg.exec(), result);
+    }
+    QCOMPARE(target.calls, calls);
+    QCOMPARE(engine.path, std::string("/plain/target.zip"));
+    QVERIFY2(engine.faults.empty(), engine.faults.empty() ? "" : engine.faults[0].c_str());
 }
 
 void TestZReadDlg::readsEveryEntryWithTotals() {

@@ -1,0 +1,162 @@
+// SPDX-License-Identifier: MIT
+// Entry records made from engine items, and the directory text shared along one reading.
+#include "view/EntryRecord.h"
+
+#include <QStringList>
+#include <QtTest>
+#include <vector>
+
+class TestEntryRecord : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void makeRecord_data();
+    void makeRecord();
+    void ratio_data();
+    void ratio();
+    void methodOutsideZeroToEightIsNine_data();
+    void methodOutsideZeroToEightIsNine();
+    void directoryTextIsSharedWithThePreviousRecord_data();
+    void directoryTextIsSharedWithThePreviousRecord();
+};
+
+void TestEntryRecord::makeRecord_data() {
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<int>("attr");
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("dirPath");
+    QTest::addColumn<QByteArray>("attrText");
+    QTest::newRow("plain archived file") << QByteArray("README") << 0x20 << 0 << "README"
+                                         << "" << QByteArray("---a-- ");
+    QTest::newRow("name and directory")
+        << QByteArray("DOCS/README.TXT") << 0x20 << 0 << "README.TXT"
+        << "DOCS" << QByteArray("---a-- ");
+    QTest::newRow("directory entry") << QByteArray("DOCS/SUB/") << 0x10 << 0 << ""
+                                     << "DOCS/SUB" << QByteArray("----d- ");
+    QTest::newRow("volume label with a path") << QByteArray("VOL/LABEL") << 0x08 << 0 << ""
+                                              << "VOL" << QByteArray("-----v ");
+    QTest::newRow("encrypted read-only archived")
+        << QByteArray("A/B/C.DAT") << 0x21 << 0x80 << "C.DAT"
+        << "A/B" << QByteArray("r--a--*");
+    QTest::newRow("every attribute") << QByteArray("X") << 0x3F << 0x80 << "X"
+                                     << "" << QByteArray("rhsadv*");
+    QTest::newRow("long name is not cut") << QByteArray("d/" + QByteArray(300, 'n')) << 0x20 << 0
+                                          << QString(300, u'n') << "d" << QByteArray("---a-- ");
+    QTest::newRow("UTF-8 name") << QByteArray("\xC3\xA4/\xC3\xBC.txt") << 0 << 0
+                                << QString::fromUtf8("\xC3\xBC.txt")
+                                << QString::fromUtf8("\xC3\xA4") << QByteArray("------ ");
+}
+
+void TestEntryRecord::makeRecord() {
+    QFETCH(QByteArray, stored);
+    QFETCH(int, attr);
+    QFETCH(int, flags);
+    QFETCH(QString, fileName);
+    QFETCH(QString, dirPath);
+    QFETCH(QByteArray, attrText);
+    ENGINEITEMSTRUCT item;
+    item.Index = 70001;
+    item.StoredName = stored.constData();
+    item.HasPath = stored.contains('/');
+    item.AttrBits = uint8_t(attr);
+    item.EntryFlags = uint8_t(flags);
+    item.OriginalSize = int64_t(5) << 32;
+    item.CompressedSize = 7;
+    item.MethodNumber = 8;
+    qstrcpy(item.DateTimeText, "12-31-1994 23:59");
+    const auto r = EntryRecord::MakeRecord(item);
+    QCOMPARE(r->FileName, fileName);
+    QCOMPARE(r->DirPath, dirPath);
+    QCOMPARE(QByteArray(r->AttrText), attrText);
+    QCOMPARE(r->Index, 70001u);
+    QCOMPARE(r->OriginalSize, int64_t(5) << 32);
+    QCOMPARE(r->CompressedSize, int64_t(7));
+    QCOMPARE(QByteArray(r->DateTimeText), QByteArray("12-31-1994 23:59"));
+}
+
+void TestEntryRecord::ratio_data() {
+    QTest::addColumn<qint64>("original");
+    QTest::addColumn<qint64>("compressed");
+    QTest::addColumn<int>("ratio");
+    QTest::newRow("empty entry") << qint64(0) << qint64(0) << 0;
+    QTest::newRow("grew") << qint64(100) << qint64(130) << 0;
+    QTest::newRow("a quarter left") << qint64(1000) << qint64(250) << 75;
+    QTest::newRow("truncated") << qint64(3) << qint64(1) << 66;
+    QTest::newRow("stored") << qint64(10) << qint64(10) << 0;
+    QTest::newRow("past 2^31 without overflow") << (qint64(1) << 40) << (qint64(1) << 39) << 50;
+    QTest::newRow("near the top of 64 bits") << qint64(INT64_MAX) << qint64(0) << 100;
+}
+
+void TestEntryRecord::ratio() {
+    QFETCH(qint64, original);
+    QFETCH(qint64, compressed);
+    QFETCH(int, ratio);
+    QCOMPARE(int(EntryRecord::RatioOf(original, compressed)), ratio);
+}
+
+void TestEntryRecord::methodOutsideZeroToEightIsNine_data() {
+    QTest::addColumn<int>("method");
+    QTest::addColumn<int>("stored");
+    for (int m : {0, 1, 6, 8})
+        QTest::addRow("%d", m) << m << m;
+    for (int m : {9, 12, 14, 93, 99, -1, -32768})
+        QTest::addRow("%d", m) << m << 9;
+}
+
+void TestEntryRecord::methodOutsideZeroToEightIsNine() {
+    QFETCH(int, method);
+    QFETCH(int, stored);
+    ENGINEITEMSTRUCT item;
+    item.MethodNumber = int16_t(method);
+    QCOMPARE(int(EntryRecord::MakeRecord(item)->MethodNumber), stored);
+}
+
+namespace {
+
+// One row: the stored names in reading order, "|" where a new reading starts, and for each
+// record after the first whether its directory text is the previous record's own.
+void AddSharingRow(const char* name, const QStringList& stored, const QList<bool>& shares) {
+    QTest::newRow(name) << stored << shares;
+}
+
+} // namespace
+
+void TestEntryRecord::directoryTextIsSharedWithThePreviousRecord_data() {
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QList<bool>>("shares");
+    AddSharingRow("one directory", {"d/a", "d/b", "d/c"}, {true, true});
+    AddSharingRow("equal only to an earlier one", {"d/a", "e/b", "d/c"}, {false, false});
+    AddSharingRow("directory entry then its files", {"d/", "d/a"}, {true});
+    AddSharingRow("deeper is another text", {"d/a", "d/e/b", "d/e/c"}, {false, true});
+    AddSharingRow("a new reading forgets", {"d/a", "|", "d/b", "d/c"}, {false, true});
+}
+
+void TestEntryRecord::directoryTextIsSharedWithThePreviousRecord() {
+    QFETCH(QStringList, stored);
+    QFETCH(QList<bool>, shares);
+    EntryRecord maker;
+    std::vector<std::unique_ptr<ZIPRECORDSTRUCT>> records;
+    for (const QString& name : stored) {
+        if (name == u"|") {
+            maker.Reset();
+            continue;
+        }
+        const QByteArray utf8 = name.toUtf8();
+        ENGINEITEMSTRUCT item;
+        item.StoredName = utf8.constData();
+        item.HasPath = 1;
+        item.AttrBits = name.endsWith(u'/') ? 0x10 : 0x20;
+        records.push_back(maker.MakeShared(item));
+        // Sharing never changes what the record says.
+        QCOMPARE(records.back()->DirPath, EntryRecord::MakeRecord(item)->DirPath);
+    }
+    QCOMPARE(qsizetype(records.size()), shares.size() + 1);
+    for (size_t i = 1; i < records.size(); ++i)
+        QVERIFY2((records[i]->DirPath.constData() == records[i - 1]->DirPath.constData()) ==
+                     shares[qsizetype(i - 1)],
+                 qPrintable(QStringLiteral("record %1").arg(i)));
+}
+
+QTEST_GUILESS_MAIN(TestEntryRecord)
+#include "tst_EntryRecord.moc"

@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: MIT
+// Entry records made from engine items: names, attribute letters, ratio and method.
+#include "view/EntryRecord.h"
+
+#include <QByteArray>
+#include <cstring>
+
+namespace {
+constexpr int kUnknownMethod = 9;
+constexpr uint8_t kDirectory = 0x10;
+constexpr uint8_t kVolumeLabel = 0x08;
+constexpr uint8_t kEncrypted = 0x80;
+} // namespace
+
+void EntryRecord::MakeAttrText(uint8_t bits, uint8_t flags, char out[8]) {
+    out[0] = (bits & 0x01) ? 'r' : '-';
+    out[1] = (bits & 0x02) ? 'h' : '-';
+    out[2] = (bits & 0x04) ? 's' : '-';
+    out[3] = (bits & 0x20) ? 'a' : '-';
+    out[4] = (bits & kDirectory) ? 'd' : '-';
+    out[5] = (bits & kVolumeLabel) ? 'v' : '-';
+    out[6] = (flags & kEncrypted) ? '*' : ' ';
+    out[7] = '\0';
+}
+
+int16_t EntryRecord::RatioOf(int64_t original, int64_t compressed) {
+    if (original == 0)
+        return 0;
+    const __int128 ratio = (__int128(original) - compressed) * 100 / original;
+    return ratio < 0 ? 0 : ratio > INT16_MAX ? INT16_MAX : int16_t(ratio);
+}
+
+std::unique_ptr<ZIPRECORDSTRUCT> EntryRecord::MakeRecord(const ENGINEITEMSTRUCT& item) {
+    auto r = std::make_unique<ZIPRECORDSTRUCT>();
+    MakeAttrText(item.AttrBits, item.EntryFlags, r->AttrText);
+    r->Index = item.Index;
+    const QString stored = QString::fromUtf8(item.StoredName ? item.StoredName : "");
+    const qsizetype slash = stored.lastIndexOf(u'/');
+    if (item.HasPath == 0 || slash < 0) {
+        r->FileName = stored;
+    } else {
+        r->DirPath = stored.left(slash);
+        if (!(item.AttrBits & (kDirectory | kVolumeLabel)))
+            r->FileName = stored.mid(slash + 1);
+    }
+    std::memcpy(r->DateTimeText, item.DateTimeText,
+                qstrnlen(item.DateTimeText, sizeof item.DateTimeText));
+    r->OriginalSize = item.OriginalSize;
+    r->CompressedSize = item.CompressedSize;
+    r->RatioPercent = RatioOf(item.OriginalSize, item.CompressedSize);
+    const bool known = item.MethodNumber >= 0 && item.MethodNumber < kUnknownMethod;
+    r->MethodNumber = known ? item.MethodNumber : int16_t(kUnknownMethod);
+    return r;
+}
+
+std::unique_ptr<ZIPRECORDSTRUCT> EntryRecord::MakeShared(const ENGINEITEMSTRUCT& item) {
+    std::unique_ptr<ZIPRECORDSTRUCT> record = MakeRecord(item);
+    if (record->DirPath == lastDir_)
+        record->DirPath = lastDir_;
+    else
+        lastDir_ = record->DirPath;
+    return record;
+}

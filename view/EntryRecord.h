@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+// Making entry records from the engine's items, with one directory text per run of an archive.
+#pragma once
+
+#include "dunzip/dunzip.h"
+#include "view/ZIPRECORDSTRUCT.h"
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+// The static members make one record from one item and keep nothing. An EntryRecord object
+// makes the records of one reading in archive order: a record whose directory equals the
+// previous record's gets the same shared text, since entries of one directory come together
+// and a large archive would otherwise hold one copy of the path per entry.
+class EntryRecord {
+public:
+    // The record of one engine item: the name split at its last '/', the ratio, the method
+    // (9 for any number outside 0 to 8) and the attribute letters.
+    static std::unique_ptr<ZIPRECORDSTRUCT> MakeRecord(const ENGINEITEMSTRUCT& item);
+    // "rhsadv" letters of AttrBits, each '-' when clear, then '*' for an encrypted entry or ' '.
+    static void MakeAttrText(uint8_t attrBits, uint8_t entryFlags, char out[8]);
+    // Percent of space saved: 0 for an empty entry or one that grew, computed without overflow.
+    static int16_t RatioOf(int64_t original, int64_t compressed);
+
+    // MakeRecord, with DirPath sharing its text with the previous record's when they are equal.
+    std::unique_ptr<ZIPRECORDSTRUCT> MakeShared(const ENGINEITEMSTRUCT& item);
+    // Forgets the previous directory, as a new reading starts.
+    void Reset() { lastDir_.clear(); }
+
+private:
+    QString lastDir_;
+};
