@@ -2,7 +2,7 @@
 // Throughput of our own decoders (MB/s of output) on a few MB each, and deflate64 against 7z.
 #include "../tests/engine/dunzip/decoders/ZipMembers.h"
 
-#include "dunzip/Decoder.h"
+#include "decoders/DecoderFactory.h"
 
 #include <chrono>
 #include <cstdio>
@@ -48,7 +48,7 @@ double Throughput(const ZipMember& m) {
     const auto start = std::chrono::steady_clock::now();
     while (total < (16u << 20)) {
         Memory source(m.Raw);
-        auto decoder = dunzip::MakeOwnDecoder(p, source);
+        auto decoder = dunzip::DecoderFactory::Make(p, source);
         for (int64_t got; (got = decoder->Read(out.data(), out.size())) != 0;) {
             if (got < 0)
                 return -1;

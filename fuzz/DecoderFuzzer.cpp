@@ -2,7 +2,7 @@
 // Fuzzes one of our own decoders: 3 header bytes choose the variant and the entry's size.
 #include "FuzzInput.h"
 
-#include "dunzip/Decoder.h"
+#include "decoders/DecoderFactory.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dunzip::DecodeParams params = ParamsFor(QBX_STR(QBX_FUZZ_DECODER), data[0], entrySize);
     params.CompressedSize = size - 3;
     dunzip::fuzz::FuzzInput input(data + 3, size - 3);
-    auto decoder = dunzip::MakeOwnDecoder(params, input);
+    auto decoder = dunzip::DecoderFactory::Make(params, input);
     if (!decoder)
         abort();
     static std::vector<uint8_t> out(5000);
@@ -54,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (;;) {
         const int64_t got = decoder->Read(out.data(), out.size());
         if (got < 0) {
-            if (decoder->Error() != 2 && decoder->Error() != 3)
+            if (decoder->Error() != dunzip::code::UnexpectedEnd &&
+                decoder->Error() != dunzip::code::BadStructure)
                 abort(); // a failure must carry one of the two codes
             break;
         }

@@ -2,7 +2,7 @@
 // The fuzzers' view of their input: a ByteSource over it and a small header of decoding parameters.
 #pragma once
 
-#include "dunzip/Decoder.h"
+#include "decoders/ByteSource.h"
 
 #include <algorithm>
 #include <cstring>

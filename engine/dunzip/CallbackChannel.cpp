@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The engine's side of the callbacks: messages, questions, progress and cancel.
-#include "dunzip/CallbackChannel.h"
+#include "CallbackChannel.h"
+
+#include "EngineCodes.h"
 
 namespace dunzip {
 
@@ -21,10 +23,10 @@ int CallbackChannel::Message(uint16_t kind, int16_t a, const char* text) const {
     return cmd_.MessageProc(kind, 0, a, 0, text, caption, cmd_.MessageProcData);
 }
 
-uint16_t CallbackChannel::Fail(uint16_t code) const {
-    if (code != 0)
-        Message(kCode, static_cast<int16_t>(code), "");
-    return code;
+uint16_t CallbackChannel::Fail(uint16_t rc) const {
+    if (rc != code::Ok)
+        Message(kCode, static_cast<int16_t>(rc), "");
+    return rc;
 }
 
 void CallbackChannel::Warn(const std::string& text) const {

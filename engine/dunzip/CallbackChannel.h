@@ -21,8 +21,8 @@ public:
 
     explicit CallbackChannel(const ENGINECMDSTRUCT& cmd) : cmd_(cmd) {}
 
-    // Shows the code's text (kind 11) and returns the code; 0 passes through silently.
-    uint16_t Fail(uint16_t code) const;
+    // Shows the text of engine code rc (kind 11) and returns rc; code::Ok passes silently.
+    uint16_t Fail(uint16_t rc) const;
     // A warning that names what went wrong (kind 12).
     void Warn(const std::string& text) const;
     // A Yes/No/Cancel question (kind 8); 1 when nobody answers.

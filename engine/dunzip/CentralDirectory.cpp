@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Our own read of the end records and the central directory: what libzip keeps to itself.
-#include "dunzip/CentralDirectory.h"
+#include "CentralDirectory.h"
 
-#include "dunzip/EngineCodes.h"
+#include "EngineCodes.h"
 
 #include <algorithm>
 #include <numeric>

@@ -33,8 +33,9 @@ using BytePatch = std::pair<uint64_t, uint16_t>;
 // adjusted for them, and reads every central-directory record.
 class CentralDirectory {
 public:
-    // Reads the archive open on fd (size bytes). Returns 0 or an engine code: 2 when the
-    // archive ends early, 3 when there is no valid end record, 21 for a split archive.
+    // Reads the archive open on fd (size bytes). Returns code::Ok or an engine code:
+    // UnexpectedEnd when the archive ends early, BadStructure when there is no valid end record,
+    // SplitArchive for a split archive.
     uint16_t Read(int fd, uint64_t size);
 
     // Bytes in front of the archive that its offsets do not count (0 when they do).

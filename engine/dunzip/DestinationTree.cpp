@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The destination directory and the directories below it, reached without following links.
-#include "dunzip/DestinationTree.h"
+#include "DestinationTree.h"
 
 #include <cerrno>
 #include <fcntl.h>

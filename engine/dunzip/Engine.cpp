@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The engine's state between calls (the open archive, the entry sequence, the destination)
 // and its three actions.
-#include "dunzip/Engine.h"
+#include "Engine.h"
 
-#include "dunzip/EngineCodes.h"
-#include "dunzip/EntryFacts.h"
-#include "dunzip/Extractor.h"
+#include "EngineCodes.h"
+#include "EntryFacts.h"
+#include "Extractor.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -49,7 +49,7 @@ Engine::Engine() : buffer_(kBufferSize) {
 uint16_t Engine::Run(ENGINECMDSTRUCT& cmd) {
     CallbackChannel channel(cmd);
     if (running_)
-        return channel.Fail(1); // a callback called the engine again
+        return channel.Fail(code::CannotReenter); // a callback called the engine again
     running_ = true;
     const uint16_t rc = Dispatch(cmd, channel);
     running_ = false;

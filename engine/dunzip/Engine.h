@@ -3,9 +3,9 @@
 // and its three actions.
 #pragma once
 
-#include "dunzip/CallbackChannel.h"
-#include "dunzip/DestinationTree.h"
-#include "dunzip/ZipArchive.h"
+#include "CallbackChannel.h"
+#include "DestinationTree.h"
+#include "ZipArchive.h"
 #include "dunzip/dunzip.h"
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 namespace dunzip::code {
 
 constexpr uint16_t Ok = 0;
+constexpr uint16_t CannotReenter = 1;
 constexpr uint16_t UnexpectedEnd = 2;
 constexpr uint16_t BadStructure = 3;
 constexpr uint16_t OutOfMemory = 4;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The engine's own texts for its questions and warnings, each naming the entry concerned.
-#include "dunzip/EngineTexts.h"
+#include "EngineTexts.h"
 
 namespace dunzip {
 

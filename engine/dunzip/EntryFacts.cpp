@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // What an entry's central record says about it: attributes, kind, date, permissions.
-#include "dunzip/EntryFacts.h"
+#include "EntryFacts.h"
 
 #include <cstdio>
 #include <cstring>

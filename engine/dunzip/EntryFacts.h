@@ -2,7 +2,7 @@
 // What an entry's central record says about it: attributes, kind, date, permissions.
 #pragma once
 
-#include "dunzip/CentralDirectory.h"
+#include "CentralDirectory.h"
 
 #include <cstdint>
 #include <ctime>

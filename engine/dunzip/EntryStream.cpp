@@ -1,39 +1,15 @@
 // SPDX-License-Identifier: MIT
 // One entry's decoded bytes: libzip's decoding where it is sound, else raw data through a
 // decoder of ours, with the size and the CRC checked at the end either way.
-#include "dunzip/EntryStream.h"
+#include "EntryStream.h"
 
-#include "dunzip/Bunzip2Decoder.h"
-#include "dunzip/EngineCodes.h"
-#include "dunzip/EntryFacts.h"
-#include "dunzip/InflateDecoder.h"
-#include "dunzip/StoredDecoder.h"
+#include "EngineCodes.h"
+#include "EntryFacts.h"
+#include "decoders/DecoderFactory.h"
 
 #include <zlib.h>
 
 namespace dunzip {
-
-namespace {
-
-constexpr uint16_t kStored = 0, kDeflate = 8, kBzip2 = 12;
-
-bool LibzipDecodes(const EntryFacts& facts, uint16_t method) {
-    // libzip 1.7.3 fails every AE-2 entry on the CRC it does not carry.
-    return (method == kStored || method == kDeflate || method == kBzip2) && !facts.IsAe2();
-}
-
-std::unique_ptr<Decoder> MakeDecoder(const EntryFacts& facts, const DecodeParams& params,
-                                     ByteSource& raw) {
-    if (facts.IsAe2() && params.Method == kStored)
-        return std::make_unique<StoredDecoder>(params, raw);
-    if (facts.IsAe2() && params.Method == kDeflate)
-        return std::make_unique<InflateDecoder>(params, raw);
-    if (facts.IsAe2() && params.Method == kBzip2)
-        return std::make_unique<Bunzip2Decoder>(params, raw);
-    return MakeOwnDecoder(params, raw);
-}
-
-} // namespace
 
 EntryStream::~EntryStream() {
     decoder_.reset();
@@ -70,7 +46,7 @@ uint16_t EntryStream::Open(const ZipArchive& archive, uint32_t i, const char* pa
     traditional_ = facts.IsEncrypted() && !facts.IsAes();
     size_ = cd.UncompressedSize;
     expectedCrc_ = cd.Crc32;
-    if (!LibzipDecodes(facts, cd.Method))
+    if (!DecoderFactory::LibzipDecodes(cd.Method, facts.IsAe2()))
         return OpenRaw(archive, i, password);
     zip_error_clear(archive.Handle());
     file_ =
@@ -95,7 +71,7 @@ uint16_t EntryStream::OpenRaw(const ZipArchive& archive, uint32_t i, const char*
     const uint64_t overhead = facts.EncryptionOverhead();
     params.CompressedSize = cd.CompressedSize > overhead ? cd.CompressedSize - overhead : 0;
     params.UncompressedSize = cd.UncompressedSize;
-    decoder_ = MakeDecoder(facts, params, *raw_);
+    decoder_ = DecoderFactory::Make(params, *raw_);
     if (decoder_ == nullptr)
         return code::UnknownMethod;
     checkCrc_ = !facts.IsAe2();
@@ -112,7 +88,7 @@ int64_t EntryStream::Fail(uint16_t rc) {
 }
 
 int64_t EntryStream::Read(uint8_t* buf, size_t cap) {
-    if (error_ != 0)
+    if (error_ != code::Ok)
         return -1;
     if (finished_)
         return 0;

@@ -3,9 +3,10 @@
 // decoder of ours, with the size and the CRC checked at the end either way.
 #pragma once
 
-#include "dunzip/Decoder.h"
-#include "dunzip/ZipArchive.h"
-#include "dunzip/ZipFileSource.h"
+#include "EngineCodes.h"
+#include "ZipArchive.h"
+#include "ZipFileSource.h"
+#include "decoders/Decoder.h"
 
 #include <cstdint>
 #include <memory>
@@ -19,8 +20,8 @@ public:
     EntryStream(const EntryStream&) = delete;
     EntryStream& operator=(const EntryStream&) = delete;
 
-    // Opens entry i of archive; password may be null. Returns 0 or the engine code (41, 42,
-    // 44, 2, 3, 4).
+    // Opens entry i of archive; password may be null. Returns code::Ok or the engine code
+    // (NeedPassword, UnknownMethod, BadPassword, UnexpectedEnd, BadStructure, OutOfMemory).
     uint16_t Open(const ZipArchive& archive, uint32_t i, const char* password);
     // Up to cap decoded bytes; 0 once the entry is complete and checked; -1 with Error().
     int64_t Read(uint8_t* buf, size_t cap);
@@ -44,7 +45,7 @@ private:
     uint32_t crc_ = 0;
     uint64_t size_ = 0;
     uint64_t done_ = 0;
-    uint16_t error_ = 0;
+    uint16_t error_ = code::Ok;
     bool maybeWrongPassword_ = false;
     bool finished_ = false;
 };

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Extracts one entry into the destination as the command's flags say, safely and atomically.
-#include "dunzip/Extractor.h"
+#include "Extractor.h"
 
-#include "dunzip/EngineCodes.h"
-#include "dunzip/EngineTexts.h"
-#include "dunzip/EntryStream.h"
-#include "dunzip/OutputFile.h"
+#include "EngineCodes.h"
+#include "EngineTexts.h"
+#include "EntryStream.h"
+#include "OutputFile.h"
 
 #include <algorithm>
 #include <climits>
@@ -40,11 +40,12 @@ uint16_t Extractor::Run(uint32_t index) {
     int dirFd = -1;
     if (const uint16_t rc = OpenDirectory(target, dirFd); rc != code::Ok)
         return rc;
-    if (const uint16_t rc = DecideExisting(dirFd, target, facts.ModificationTime()); rc != 0)
+    if (const uint16_t rc = DecideExisting(dirFd, target, facts.ModificationTime()); rc != code::Ok)
         return rc;
     if (facts.IsSymlink())
         return WriteLink(stream, dirFd, target);
-    if (const uint16_t rc = CheckRoom(dirFd, archive_.Entry(index).UncompressedSize); rc != 0)
+    if (const uint16_t rc = CheckRoom(dirFd, archive_.Entry(index).UncompressedSize);
+        rc != code::Ok)
         return rc;
     return WriteFile(stream, dirFd, target, facts);
 }

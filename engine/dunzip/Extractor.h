@@ -2,11 +2,11 @@
 // Extracts one entry into the destination as the command's flags say, safely and atomically.
 #pragma once
 
-#include "dunzip/CallbackChannel.h"
-#include "dunzip/DestinationTree.h"
-#include "dunzip/EntryFacts.h"
-#include "dunzip/TargetPath.h"
-#include "dunzip/ZipArchive.h"
+#include "CallbackChannel.h"
+#include "DestinationTree.h"
+#include "EntryFacts.h"
+#include "TargetPath.h"
+#include "ZipArchive.h"
 #include "dunzip/dunzip.h"
 
 #include <cstdint>
@@ -23,8 +23,9 @@ public:
         : archive_(archive), tree_(tree), channel_(channel), cmd_(cmd), buffer_(buffer),
           umask_(umask) {}
 
-    // Extracts entry index. Returns 0, 49 for an entry skipped while the run goes on, or the
-    // code that ends the run; warnings and questions have been shown, the code's text not yet.
+    // Extracts entry index. Returns code::Ok, code::Skipped for an entry skipped while the run goes
+    // on, or the code that ends the run; warnings and questions have been shown, the code's text
+    // not yet.
     uint16_t Run(uint32_t index);
 
 private:

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // An extracted file written under a temporary name and renamed into place only when complete.
-#include "dunzip/OutputFile.h"
+#include "OutputFile.h"
 
-#include "dunzip/EngineCodes.h"
+#include "EngineCodes.h"
 
 #include <cerrno>
 #include <cstdio>

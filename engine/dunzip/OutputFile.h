@@ -18,14 +18,14 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     // Creates the temporary file in dirFd for the final name leaf (replace: a file of that name
-    // exists) that ends with the given permissions. Returns 0, 15 or 50.
+    // exists) that ends with the given permissions. Returns code::Ok, CannotCreate or DiskFull.
     uint16_t Create(int dirFd, const std::string& leaf, bool replace, mode_t permissions,
                     mode_t umask);
     // Appends data, turning each LF not preceded by CR into CR LF when crlf is set.
-    // Returns 0, 14 or 50 (disk full).
+    // Returns code::Ok, WriteFailure or DiskFull.
     uint16_t Write(const uint8_t* data, size_t size, bool crlf);
     // Sets permissions and time, then puts the file in place under leaf, replacing any file of
-    // that name. Returns 0, 14 or 15.
+    // that name. Returns code::Ok, WriteFailure or CannotCreate.
     uint16_t Commit(time_t mtime);
     // Makes a symbolic link leaf -> target the same way (temporary name, then rename).
     static uint16_t CreateLink(int dirFd, const std::string& leaf, const std::string& target);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A libzip source over the archive file that shows a few bytes changed: how AE-2 stored
 // entries are read without the CRC check libzip 1.7.3 wrongly applies to them.
-#include "dunzip/PatchedFileSource.h"
+#include "PatchedFileSource.h"
 
 #include <algorithm>
 #include <cstring>

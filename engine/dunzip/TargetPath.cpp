@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Turns a stored name into the directories and file name it may take below the destination.
-#include "dunzip/TargetPath.h"
+#include "TargetPath.h"
 
 #include <climits>
 #include <cstring>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The one open archive: libzip's handle beside our own central-directory facts.
-#include "dunzip/ZipArchive.h"
+#include "ZipArchive.h"
 
-#include "dunzip/EngineCodes.h"
-#include "dunzip/PatchedFileSource.h"
+#include "EngineCodes.h"
+#include "PatchedFileSource.h"
 
 #include <algorithm>
 #include <cerrno>

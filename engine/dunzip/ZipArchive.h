@@ -2,7 +2,7 @@
 // The one open archive: libzip's handle beside our own central-directory facts.
 #pragma once
 
-#include "dunzip/CentralDirectory.h"
+#include "CentralDirectory.h"
 
 #include <cstdint>
 #include <string>
@@ -19,7 +19,8 @@ public:
     ZipArchive(const ZipArchive&) = delete;
     ZipArchive& operator=(const ZipArchive&) = delete;
 
-    // Opens path, closing what was open. Returns 0 or the engine code (9, 13, 29, 2, 3, 21, 4).
+    // Opens path, closing what was open. Returns code::Ok or the engine code
+    // (NotFound, EmptyZip, CannotOpen, UnexpectedEnd, BadStructure, SplitArchive, OutOfMemory).
     uint16_t Open(const char* path);
     void Close();
     // True when path names the archive that is open and the file has not changed since.

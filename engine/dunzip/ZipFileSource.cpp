@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Feeds a decoder from an entry libzip opened raw (decrypted, still compressed).
-#include "dunzip/ZipFileSource.h"
+#include "ZipFileSource.h"
 
 namespace dunzip {
 

@@ -2,7 +2,7 @@
 // Feeds a decoder from an entry libzip opened raw (decrypted, still compressed).
 #pragma once
 
-#include "dunzip/Decoder.h"
+#include "decoders/ByteSource.h"
 
 #include <zip.h>
 

@@ -2,8 +2,8 @@
 // The engine's entry point.
 #include "dunzip/dunzip.h"
 
-#include "dunzip/Engine.h"
-#include "dunzip/EngineCodes.h"
+#include "Engine.h"
+#include "EngineCodes.h"
 
 uint16_t DUNZIP(ENGINECMDSTRUCT* cmd) {
     if (cmd == nullptr)

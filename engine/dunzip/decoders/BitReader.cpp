@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Least-significant-bit-first reader over raw entry data.
-#include "dunzip/decoders/BitReader.h"
+#include "decoders/BitReader.h"
 
 namespace dunzip {
 

@@ -3,7 +3,7 @@
 // decoders.
 #pragma once
 
-#include "dunzip/Decoder.h"
+#include "decoders/ByteSource.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Method 9, deflate64: deflate with a 64K window, 16-bit lengths and two more distance codes.
-#include "dunzip/decoders/Deflate64Decoder.h"
+#include "decoders/Deflate64Decoder.h"
 
 namespace dunzip {
 
@@ -31,7 +31,7 @@ bool Deflate64Decoder::Fail(uint16_t code) {
 bool Deflate64Decoder::Take(HuffmanTable::Result result) {
     if (result == HuffmanTable::Result::Ok)
         return true;
-    return Fail(result == HuffmanTable::Result::Ended ? 2 : 3);
+    return Fail(result == HuffmanTable::Result::Ended ? code::UnexpectedEnd : code::BadStructure);
 }
 
 bool Deflate64Decoder::BlockHeader() {
@@ -41,7 +41,7 @@ bool Deflate64Decoder::BlockHeader() {
     }
     uint32_t header = 0;
     if (!bits_.Bits(3, header))
-        return Fail(2);
+        return Fail(code::UnexpectedEnd);
     last_ = (header & 1) != 0;
     switch (header >> 1) {
     case 0:
@@ -54,7 +54,7 @@ bool Deflate64Decoder::BlockHeader() {
         state_ = State::Codes;
         return DynamicTables();
     default:
-        return Fail(3);
+        return Fail(code::BadStructure);
     }
 }
 
@@ -63,9 +63,9 @@ bool Deflate64Decoder::StoredHeader() {
     uint32_t len = 0;
     uint32_t notLen = 0;
     if (!bits_.Bits(16, len) || !bits_.Bits(16, notLen))
-        return Fail(2);
+        return Fail(code::UnexpectedEnd);
     if ((len ^ 0xFFFF) != notLen)
-        return Fail(3);
+        return Fail(code::BadStructure);
     storedLeft_ = len;
     state_ = State::Stored;
     return true;
@@ -86,16 +86,16 @@ bool Deflate64Decoder::ReadCodeLengths(int count, uint8_t* lengths) {
     uint8_t codeLengths[19] = {};
     uint32_t hclen = 0;
     if (!bits_.Bits(4, hclen))
-        return Fail(2);
+        return Fail(code::UnexpectedEnd);
     for (uint32_t i = 0; i < hclen + 4; ++i) {
         uint32_t len = 0;
         if (!bits_.Bits(3, len))
-            return Fail(2);
+            return Fail(code::UnexpectedEnd);
         codeLengths[kCodeLengthOrder[i]] = static_cast<uint8_t>(len);
     }
     HuffmanTable lengthCode;
     if (!lengthCode.Build(codeLengths, 19))
-        return Fail(3);
+        return Fail(code::BadStructure);
     for (int i = 0; i < count;) {
         uint32_t sym = 0;
         if (!Take(lengthCode.Decode(bits_, sym)))
@@ -110,14 +110,14 @@ bool Deflate64Decoder::ReadCodeLengths(int count, uint8_t* lengths) {
                         : sym == 17 ? bits_.Bits(3, repeat) && ((repeat += 3), true)
                                     : bits_.Bits(7, repeat) && ((repeat += 11), true);
         if (!ok)
-            return Fail(2);
+            return Fail(code::UnexpectedEnd);
         if (sym == 16) {
             if (i == 0)
-                return Fail(3);
+                return Fail(code::BadStructure);
             value = lengths[i - 1];
         }
         if (i + static_cast<int>(repeat) > count)
-            return Fail(3);
+            return Fail(code::BadStructure);
         while (repeat-- > 0)
             lengths[i++] = value;
     }
@@ -128,7 +128,7 @@ bool Deflate64Decoder::DynamicTables() {
     uint32_t hlit = 0;
     uint32_t hdist = 0;
     if (!bits_.Bits(5, hlit) || !bits_.Bits(5, hdist))
-        return Fail(2);
+        return Fail(code::UnexpectedEnd);
     const int litCount = static_cast<int>(hlit) + 257;
     const int distCount = static_cast<int>(hdist) + 1;
     // Literal/length and distance lengths form one sequence: a repeat may cross between them.
@@ -136,30 +136,30 @@ bool Deflate64Decoder::DynamicTables() {
     if (!ReadCodeLengths(litCount + distCount, lengths))
         return false;
     if (lengths[256] == 0)
-        return Fail(3); // no end-of-block code
+        return Fail(code::BadStructure); // no end-of-block code
     if (!litLen_.Build(lengths, litCount) || !distance_.Build(lengths + litCount, distCount))
-        return Fail(3);
+        return Fail(code::BadStructure);
     return true;
 }
 
 bool Deflate64Decoder::Match(uint32_t symbol) {
     const uint32_t index = symbol - 257;
     if (index >= 29)
-        return Fail(3);
+        return Fail(code::BadStructure);
     uint32_t extra = 0;
     if (!bits_.Bits(kLengthExtra[index], extra))
-        return Fail(2);
+        return Fail(code::UnexpectedEnd);
     const uint32_t length = kLengthBase[index] + extra;
     uint32_t code = 0;
     if (!Take(distance_.Decode(bits_, code)))
         return false;
     if (code >= 32)
-        return Fail(3);
+        return Fail(code::BadStructure);
     if (!bits_.Bits(kDistanceExtra[code], extra))
-        return Fail(2);
+        return Fail(code::UnexpectedEnd);
     const uint32_t distance = kDistanceBase[code] + extra;
     if (distance > window_.Total() || window_.Total() + length > size_)
-        return Fail(3);
+        return Fail(code::BadStructure);
     window_.StartCopy(distance, length);
     return true;
 }
@@ -170,7 +170,7 @@ bool Deflate64Decoder::Symbol(uint8_t* out, size_t& n) {
         return false;
     if (symbol < 256) {
         if (window_.Total() >= size_)
-            return Fail(3);
+            return Fail(code::BadStructure);
         window_.Push(static_cast<uint8_t>(symbol));
         out[n++] = static_cast<uint8_t>(symbol);
         return true;
@@ -189,9 +189,9 @@ bool Deflate64Decoder::StoredByte(uint8_t* out, size_t& n) {
     }
     uint8_t byte = 0;
     if (!bits_.Byte(byte))
-        return Fail(2);
+        return Fail(code::UnexpectedEnd);
     if (window_.Total() >= size_)
-        return Fail(3);
+        return Fail(code::BadStructure);
     --storedLeft_;
     window_.Push(byte);
     out[n++] = byte;
@@ -199,7 +199,7 @@ bool Deflate64Decoder::StoredByte(uint8_t* out, size_t& n) {
 }
 
 int64_t Deflate64Decoder::Read(uint8_t* out, size_t cap) {
-    if (error_ != 0)
+    if (error_ != code::Ok)
         return -1;
     size_t n = 0;
     while (n < cap && state_ != State::Done) {
@@ -217,7 +217,7 @@ int64_t Deflate64Decoder::Read(uint8_t* out, size_t cap) {
     }
     // A stream that ends short of the entry's size contradicts its header.
     if (state_ == State::Done && window_.Pending() == 0 && window_.Total() != size_) {
-        error_ = 3;
+        error_ = code::BadStructure;
         return -1;
     }
     return static_cast<int64_t>(n);

@@ -2,10 +2,10 @@
 // Method 9, deflate64: deflate with a 64K window, 16-bit lengths and two more distance codes.
 #pragma once
 
-#include "dunzip/Decoder.h"
-#include "dunzip/decoders/BitReader.h"
-#include "dunzip/decoders/HuffmanTable.h"
-#include "dunzip/decoders/SlidingWindow.h"
+#include "decoders/BitReader.h"
+#include "decoders/Decoder.h"
+#include "decoders/HuffmanTable.h"
+#include "decoders/SlidingWindow.h"
 
 namespace dunzip {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // A canonical Huffman code of the deflate family.
-#include "dunzip/decoders/HuffmanTable.h"
+#include "decoders/HuffmanTable.h"
 
 namespace dunzip {
 

@@ -2,7 +2,7 @@
 // A canonical Huffman code of the deflate family, decoded by one table lookup.
 #pragma once
 
-#include "dunzip/decoders/BitReader.h"
+#include "decoders/BitReader.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Method 6, implode: a 4K or 8K sliding dictionary with two or three Shannon-Fano trees.
-#include "dunzip/decoders/ImplodeDecoder.h"
+#include "decoders/ImplodeDecoder.h"
 
 #include <algorithm>
 
@@ -11,15 +11,15 @@ ImplodeDecoder::ImplodeDecoder(const DecodeParams& params, ByteSource& raw)
       literalTree_((params.Flags & 4) != 0) {}
 
 int64_t ImplodeDecoder::Fail() {
-    if (error_ == 0)
-        error_ = 2;
+    if (error_ == code::Ok)
+        error_ = code::UnexpectedEnd;
     return -1;
 }
 
 bool ImplodeDecoder::Take(ShannonFanoTree::Result result) {
     if (result == ShannonFanoTree::Result::Ok)
         return true;
-    error_ = result == ShannonFanoTree::Result::Ended ? 2 : 3;
+    error_ = result == ShannonFanoTree::Result::Ended ? code::UnexpectedEnd : code::BadStructure;
     return false;
 }
 
@@ -33,7 +33,7 @@ bool ImplodeDecoder::Match() {
     const int lowBits = bigDictionary_ ? 7 : 6;
     uint32_t low = 0;
     if (!bits_.Bits(lowBits, low)) {
-        error_ = 2;
+        error_ = code::UnexpectedEnd;
         return false;
     }
     uint32_t high = 0;
@@ -43,7 +43,7 @@ bool ImplodeDecoder::Match() {
     if (length == 63) {
         uint32_t more = 0;
         if (!bits_.Bits(8, more)) {
-            error_ = 2;
+            error_ = code::UnexpectedEnd;
             return false;
         }
         length += more;
@@ -56,7 +56,7 @@ bool ImplodeDecoder::Match() {
 bool ImplodeDecoder::Step(uint8_t* out, size_t& n) {
     uint32_t isLiteral = 0;
     if (!bits_.Bits(1, isLiteral)) {
-        error_ = 2;
+        error_ = code::UnexpectedEnd;
         return false;
     }
     if (isLiteral == 0)
@@ -66,7 +66,7 @@ bool ImplodeDecoder::Step(uint8_t* out, size_t& n) {
         if (!Take(literals_.Decode(bits_, byte)))
             return false;
     } else if (!bits_.Bits(8, byte)) {
-        error_ = 2;
+        error_ = code::UnexpectedEnd;
         return false;
     }
     window_.Push(static_cast<uint8_t>(byte));
@@ -75,7 +75,7 @@ bool ImplodeDecoder::Step(uint8_t* out, size_t& n) {
 }
 
 int64_t ImplodeDecoder::Read(uint8_t* out, size_t cap) {
-    if (error_ != 0)
+    if (error_ != code::Ok)
         return -1;
     if (!started_) {
         if (left_ > 0 && !LoadTrees())

@@ -2,10 +2,10 @@
 // Method 6, implode: a 4K or 8K sliding dictionary with two or three Shannon-Fano trees.
 #pragma once
 
-#include "dunzip/Decoder.h"
-#include "dunzip/decoders/BitReader.h"
-#include "dunzip/decoders/ShannonFanoTree.h"
-#include "dunzip/decoders/SlidingWindow.h"
+#include "decoders/BitReader.h"
+#include "decoders/Decoder.h"
+#include "decoders/ShannonFanoTree.h"
+#include "decoders/SlidingWindow.h"
 
 namespace dunzip {
 

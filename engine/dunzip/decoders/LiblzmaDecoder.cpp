@@ -1,52 +1,29 @@
 // SPDX-License-Identifier: MIT
-// The streaming loop shared by the decoders that run on liblzma (LZMA and xz).
-#include "dunzip/decoders/LiblzmaDecoder.h"
+// liblzma's part of the streaming loop, shared by the LZMA and xz decoders.
+#include "decoders/LiblzmaDecoder.h"
 
 namespace dunzip {
-
-LiblzmaDecoder::LiblzmaDecoder(const DecodeParams& params, ByteSource& raw)
-    : raw_(raw), size_(params.UncompressedSize) {}
 
 LiblzmaDecoder::~LiblzmaDecoder() {
     lzma_end(&stream_);
 }
 
-void LiblzmaDecoder::Refill() {
-    const int64_t got = raw_.Read(in_, sizeof in_);
-    if (got <= 0) {
-        inputEnded_ = true;
-        return;
-    }
-    stream_.next_in = in_;
-    stream_.avail_in = static_cast<size_t>(got);
-}
-
-int64_t LiblzmaDecoder::Read(uint8_t* out, size_t cap) {
-    if (error_ != 0)
-        return -1;
-    if (!started_) {
-        if (!Start())
-            return -1;
-        started_ = true;
-    }
-    stream_.next_out = out;
-    stream_.avail_out = cap;
-    while (!done_ && stream_.avail_out > 0) {
-        if (stream_.avail_in == 0 && !inputEnded_)
-            Refill();
-        const lzma_ret ret = lzma_code(&stream_, inputEnded_ ? LZMA_FINISH : LZMA_RUN);
-        if (ret == LZMA_STREAM_END)
-            done_ = true;
-        else if (ret == LZMA_BUF_ERROR && inputEnded_)
-            return Fail(2);
-        else if (ret != LZMA_OK)
-            return Fail(3);
-    }
-    const size_t n = cap - stream_.avail_out;
-    produced_ += n;
-    if (produced_ > size_ || (done_ && produced_ != size_))
-        return Fail(3);
-    return static_cast<int64_t>(n);
+LibraryDecoder::Step LiblzmaDecoder::Decode(Buffers& io, bool inputEnded) {
+    stream_.next_in = io.In;
+    stream_.avail_in = io.InLeft;
+    stream_.next_out = io.Out;
+    stream_.avail_out = io.OutLeft;
+    const lzma_ret ret = lzma_code(&stream_, inputEnded ? LZMA_FINISH : LZMA_RUN);
+    io.In = stream_.next_in;
+    io.InLeft = stream_.avail_in;
+    io.Out = stream_.next_out;
+    io.OutLeft = stream_.avail_out;
+    if (ret == LZMA_STREAM_END)
+        return Step::Ended;
+    // liblzma reports a second call without progress so: after the raw data ended, a cut stream.
+    if (ret == LZMA_BUF_ERROR && inputEnded)
+        return Step::Starved;
+    return ret == LZMA_OK ? Step::Going : Step::Malformed;
 }
 
 } // namespace dunzip

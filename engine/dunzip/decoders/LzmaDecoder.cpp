@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Method 14, LZMA: the ZIP framing (version, properties) around a raw LZMA stream, via liblzma.
-#include "dunzip/decoders/LzmaDecoder.h"
+#include "decoders/LzmaDecoder.h"
 
 #include <cstring>
 
@@ -27,23 +27,23 @@ bool ReadExactly(ByteSource& raw, uint8_t* buf, size_t n) {
 bool LzmaDecoder::Start() {
     uint8_t header[9];
     if (!ReadExactly(raw_, header, sizeof header)) {
-        error_ = 2;
+        error_ = code::UnexpectedEnd;
         return false;
     }
     if (header[2] != 5 || header[3] != 0) {
-        error_ = 3;
+        error_ = code::BadStructure;
         return false;
     }
-    std::memcpy(in_, header + 4, 5);
+    uint8_t alone[13];
+    std::memcpy(alone, header + 4, 5);
     const uint64_t size = endMarker_ ? UINT64_MAX : size_;
     for (int i = 0; i < 8; ++i)
-        in_[5 + i] = static_cast<uint8_t>(size >> (8 * i));
+        alone[5 + i] = static_cast<uint8_t>(size >> (8 * i));
     if (lzma_alone_decoder(&stream_, kMemoryLimit) != LZMA_OK) {
-        error_ = 3;
+        error_ = code::BadStructure;
         return false;
     }
-    stream_.next_in = in_;
-    stream_.avail_in = 13;
+    Queue(alone, sizeof alone);
     return true;
 }
 

@@ -2,7 +2,7 @@
 // Method 14, LZMA: the ZIP framing (version, properties) around a raw LZMA stream, via liblzma.
 #pragma once
 
-#include "dunzip/decoders/LiblzmaDecoder.h"
+#include "decoders/LiblzmaDecoder.h"
 
 namespace dunzip {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Methods 2 to 5, reduce: follower sets of the previous byte, then runs and copies behind DLE.
-#include "dunzip/decoders/ReduceDecoder.h"
+#include "decoders/ReduceDecoder.h"
 
 #include <algorithm>
 
@@ -29,7 +29,7 @@ bool ReduceDecoder::ReadFollowerSets() {
         if (!bits_.Bits(6, n))
             return false;
         if (n > 32) {
-            error_ = 3;
+            error_ = code::BadStructure;
             return false;
         }
         count_[set] = static_cast<uint8_t>(n);
@@ -61,7 +61,7 @@ bool ReduceDecoder::NextByte(uint8_t& byte) {
             if (!bits_.Bits(IndexBits(n), index))
                 return false;
             if (index >= static_cast<uint32_t>(n)) {
-                error_ = 3;
+                error_ = code::BadStructure;
                 return false;
             }
             value = followers_[last_][index];
@@ -108,11 +108,11 @@ void ReduceDecoder::Step(uint8_t byte, uint8_t* out, size_t& n) {
 }
 
 int64_t ReduceDecoder::Read(uint8_t* out, size_t cap) {
-    if (error_ != 0)
+    if (error_ != code::Ok)
         return -1;
     if (!started_) {
         if (left_ > 0 && !ReadFollowerSets())
-            return Fail(error_ != 0 ? error_ : 2);
+            return Fail(error_ != code::Ok ? error_ : code::UnexpectedEnd);
         started_ = true;
     }
     cap = static_cast<size_t>(std::min<uint64_t>(cap, left_));
@@ -124,7 +124,7 @@ int64_t ReduceDecoder::Read(uint8_t* out, size_t cap) {
         }
         uint8_t byte = 0;
         if (!NextByte(byte))
-            return Fail(error_ != 0 ? error_ : 2);
+            return Fail(error_ != code::Ok ? error_ : code::UnexpectedEnd);
         Step(byte, out, n);
     }
     left_ -= n;

@@ -2,9 +2,9 @@
 // Methods 2 to 5, reduce: follower sets of the previous byte, then runs and copies behind DLE.
 #pragma once
 
-#include "dunzip/Decoder.h"
-#include "dunzip/decoders/BitReader.h"
-#include "dunzip/decoders/SlidingWindow.h"
+#include "decoders/BitReader.h"
+#include "decoders/Decoder.h"
+#include "decoders/SlidingWindow.h"
 
 #include <array>
 

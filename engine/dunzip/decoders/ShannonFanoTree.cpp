@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // One Shannon-Fano tree of the implode method.
-#include "dunzip/decoders/ShannonFanoTree.h"
+#include "decoders/ShannonFanoTree.h"
 
 #include <algorithm>
 #include <numeric>

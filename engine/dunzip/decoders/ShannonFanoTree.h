@@ -2,7 +2,7 @@
 // One Shannon-Fano tree of the implode method: read from its packed bit lengths, decoded by table.
 #pragma once
 
-#include "dunzip/decoders/BitReader.h"
+#include "decoders/BitReader.h"
 
 #include <cstdint>
 #include <vector>

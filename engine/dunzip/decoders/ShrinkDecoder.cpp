@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Method 1, shrink: LZW with codes of 9 to 13 bits and partial clearing of the table.
-#include "dunzip/decoders/ShrinkDecoder.h"
+#include "decoders/ShrinkDecoder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,7 +22,7 @@ ShrinkDecoder::ShrinkDecoder(const DecodeParams& params, ByteSource& raw)
 }
 
 int64_t ShrinkDecoder::Read(uint8_t* out, size_t cap) {
-    if (error_ != 0)
+    if (error_ != code::Ok)
         return -1;
     size_t n = 0;
     while (n < cap && left_ > 0) {
@@ -43,7 +43,7 @@ bool ShrinkDecoder::NextString() {
     for (;;) {
         uint32_t code = 0;
         if (!bits_.Bits(codeSize_, code)) {
-            error_ = 2;
+            error_ = code::UnexpectedEnd;
             return false;
         }
         if (code == 256) {
@@ -58,7 +58,7 @@ bool ShrinkDecoder::NextString() {
 bool ShrinkDecoder::Control() {
     uint32_t what = 0;
     if (!bits_.Bits(codeSize_, what)) {
-        error_ = 2;
+        error_ = code::UnexpectedEnd;
         return false;
     }
     if (what == 1 && codeSize_ < kMaxCodeSize) {
@@ -69,7 +69,7 @@ bool ShrinkDecoder::Control() {
         PartialClear();
         return true;
     }
-    error_ = 3;
+    error_ = code::BadStructure;
     return false;
 }
 
@@ -95,7 +95,7 @@ void ShrinkDecoder::FindFree() {
 bool ShrinkDecoder::Expand(int code) {
     if (prev_ < 0) {
         if (code > 255) {
-            error_ = 3;
+            error_ = code::BadStructure;
             return false;
         }
         string_[kCodes - 1] = static_cast<uint8_t>(code);
@@ -108,7 +108,7 @@ bool ShrinkDecoder::Expand(int code) {
     if (prefix_[code] == kUnused) {
         // The code being defined right now: the previous string plus its own first byte.
         if (code != nextFree_) {
-            error_ = 3;
+            error_ = code::BadStructure;
             return false;
         }
         --pos; // filled in below, once the first byte is known
@@ -117,7 +117,7 @@ bool ShrinkDecoder::Expand(int code) {
     // A chain longer than the table means a cycle: malformed data.
     for (int steps = 0; walk > 255; ++steps) {
         if (steps >= kCodes - 257 || pos == 1 || prefix_[walk] == kUnused) {
-            error_ = 3;
+            error_ = code::BadStructure;
             return false;
         }
         string_[--pos] = suffix_[walk];

@@ -2,8 +2,8 @@
 // Method 1, shrink: LZW with codes of 9 to 13 bits and partial clearing of the table.
 #pragma once
 
-#include "dunzip/Decoder.h"
-#include "dunzip/decoders/BitReader.h"
+#include "decoders/BitReader.h"
+#include "decoders/Decoder.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The history of an LZ77 decoder.
-#include "dunzip/decoders/SlidingWindow.h"
+#include "decoders/SlidingWindow.h"
 
 #include <algorithm>
 

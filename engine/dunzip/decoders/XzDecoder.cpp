@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Method 95, xz: an .xz stream through liblzma.
-#include "dunzip/decoders/XzDecoder.h"
+#include "decoders/XzDecoder.h"
 
 namespace dunzip {
 
 bool XzDecoder::Start() {
     if (lzma_stream_decoder(&stream_, kMemoryLimit, LZMA_CONCATENATED) == LZMA_OK)
         return true;
-    error_ = 3;
+    error_ = code::BadStructure;
     return false;
 }
 

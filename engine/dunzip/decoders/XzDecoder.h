@@ -2,7 +2,7 @@
 // Method 95, xz: an .xz stream through liblzma.
 #pragma once
 
-#include "dunzip/decoders/LiblzmaDecoder.h"
+#include "decoders/LiblzmaDecoder.h"
 
 namespace dunzip {
 

@@ -5,7 +5,7 @@
 #include "engine/dunzip/decoders/MemorySource.h"
 #include "engine/dunzip/decoders/ZipMembers.h"
 
-#include "dunzip/Decoder.h"
+#include "decoders/DecoderFactory.h"
 
 #include <vector>
 #include <zlib.h>
@@ -27,7 +27,7 @@ struct DecodeResult {
                             size_t inChunk = 4096, size_t outChunk = 7000) {
         DecodeResult result;
         MemorySource source(std::move(raw), inChunk);
-        auto decoder = MakeOwnDecoder(params, source);
+        auto decoder = DecoderFactory::Make(params, source);
         if (!decoder)
             return result;
         result.Made = true;

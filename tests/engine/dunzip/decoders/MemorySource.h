@@ -2,7 +2,7 @@
 // Test support: a ByteSource over bytes in memory, handed out in chunks of a chosen size.
 #pragma once
 
-#include "dunzip/Decoder.h"
+#include "decoders/ByteSource.h"
 
 #include <algorithm>
 #include <cstring>

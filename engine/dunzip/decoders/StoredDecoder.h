@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Passes stored raw data through, never more than the entry's size.
+// Method 0, stored: passes the raw data through, never more than the entry's size.
 #pragma once
 
-#include "dunzip/Decoder.h"
+#include "decoders/Decoder.h"
 
 namespace dunzip {
 

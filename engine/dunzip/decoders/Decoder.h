@@ -2,20 +2,13 @@
 // The decoding interface: raw (decrypted, still compressed) entry data in, the entry's bytes out.
 #pragma once
 
+#include "EngineCodes.h"
+#include "decoders/ByteSource.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 namespace dunzip {
-
-// Where a decoder pulls the raw entry data from.
-class ByteSource {
-public:
-    virtual ~ByteSource() = default;
-    // Reads up to cap bytes into buf. Returns the count, 0 at the end of the raw data, or -1 on a
-    // read failure.
-    virtual int64_t Read(uint8_t* buf, size_t cap) = 0;
-};
 
 struct DecodeParams {
     uint16_t Method = 0;           // ZIP method number
@@ -29,8 +22,8 @@ class Decoder {
 public:
     virtual ~Decoder() = default;
     // Writes up to cap bytes of output. Returns the count, 0 once the entry is complete, or -1 on
-    // failure with the engine code in Error(): 2 when the raw data ended early, 3 when it is
-    // malformed or would give more than UncompressedSize bytes.
+    // failure with the engine code in Error(): code::UnexpectedEnd when the raw data ended early,
+    // code::BadStructure when it is malformed or would give more than UncompressedSize bytes.
     virtual int64_t Read(uint8_t* out, size_t cap) = 0;
     uint16_t Error() const { return error_; }
 
@@ -41,10 +34,7 @@ protected:
         return -1;
     }
 
-    uint16_t error_ = 0;
+    uint16_t error_ = code::Ok;
 };
-
-// Our own decoder for a method libzip cannot decode, or null when we have none (code 42).
-std::unique_ptr<Decoder> MakeOwnDecoder(const DecodeParams& params, ByteSource& raw);
 
 } // namespace dunzip

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Passes stored raw data through, never more than the entry's size.
-#include "dunzip/StoredDecoder.h"
+// Method 0, stored: passes the raw data through, never more than the entry's size.
+#include "decoders/StoredDecoder.h"
 
 #include <algorithm>
 
@@ -11,10 +11,8 @@ int64_t StoredDecoder::Read(uint8_t* out, size_t cap) {
     if (left == 0)
         return 0;
     const int64_t n = raw_.Read(out, static_cast<size_t>(std::min<uint64_t>(cap, left)));
-    if (n <= 0) {
-        error_ = 2;
-        return -1;
-    }
+    if (n <= 0)
+        return Fail(code::UnexpectedEnd);
     done_ += static_cast<uint64_t>(n);
     return n;
 }
