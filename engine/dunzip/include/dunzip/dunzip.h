@@ -7,7 +7,7 @@
 // Actions of ENGINECMDSTRUCT::EngineAction.
 constexpr uint16_t DUNZIP_ACTION_COUNT = 1;   // count the entries of ZipFileName into EntryCount
 constexpr uint16_t DUNZIP_ACTION_NEXT = 2;    // fill ItemInfo with the next entry, in archive order
-constexpr uint16_t DUNZIP_ACTION_EXTRACT = 8; // extract entry ItemIndex into DestDir as the flags say
+constexpr uint16_t DUNZIP_ACTION_EXTRACT = 8; // extract entry ItemIndex into DestDir by the flags
 
 // Message callback: kind, reserved, a, b, the engine's text, a caption buffer of at least
 // DUNZIP_CAPTION_SIZE bytes that receives the caption used, and MessageProcData. Returns the
@@ -43,23 +43,23 @@ struct ENGINECMDSTRUCT {
     uint16_t EngineAction = 0;
     const char* ZipFileName = nullptr; // full path of the archive
     ENGINEITEMSTRUCT* ItemInfo = nullptr;
-    uint32_t ItemIndex = 0;            // action 8: the Index that action 2 reported
-    const char* DestDir = nullptr;     // action 8: destination directory
+    uint32_t ItemIndex = 0;        // action 8: the Index that action 2 reported
+    const char* DestDir = nullptr; // action 8: destination directory
     uint16_t FreshenFlag = 0;
     uint16_t UpdateFlag = 0;
     uint16_t OverwriteFlag = 0;
     uint16_t Reserved = 0;
-    uint16_t NoDirsA = 0;              // with NoDirsB: extract without stored directories
+    uint16_t NoDirsA = 0; // with NoDirsB: extract without stored directories
     uint16_t NoDirsB = 0;
     DUNZIPSTATUSPROC StatusProc = nullptr;
     void* StatusProcData = nullptr;
-    uint32_t EntryCount = 0;           // action 1: written by the engine
+    uint32_t EntryCount = 0; // action 1: written by the engine
     uint16_t LfToCrLfFlag = 0;
     uint16_t PasswordFlag = 0;
     const char* PasswordPtr = nullptr; // only when PasswordFlag is 1
     DUNZIPMESSAGEPROC MessageProc = nullptr;
     void* MessageProcData = nullptr;
-    uint16_t EngineMode = 0;           // 2 for extraction, 0 for the listing
+    uint16_t EngineMode = 0; // 2 for extraction, 0 for the listing
 };
 
 // Runs one action; returns 0 on success, else the engine code.
