@@ -5,6 +5,7 @@
 #include "platform/DropGuard.h"
 #include "platform/DropSwitch.h"
 #include "platform/HelpWindow.h"
+#include "platform/MessageBox.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -273,6 +274,11 @@ void TestTemplateDialog::helpOpensTheGivenBook() {
 }
 
 void TestTemplateDialog::helpWithoutABookDoesNothing() {
+    int boxes = 0; // a search for a book would report it missing in a box
+    SetMessageBoxResponder([&boxes](const MessageBoxCall&) {
+        ++boxes;
+        return mb::IDOK;
+    });
     Buffer buffer{false, {}};
     SmallDialog dlg(nullptr, buffer);
     bool stayedOpen = false;
@@ -283,7 +289,9 @@ void TestTemplateDialog::helpWithoutABookDoesNothing() {
     });
     QCOMPARE(ended, 2);
     QVERIFY(stayedOpen);
+    SetMessageBoxResponder({});
     QVERIFY(!HelpWindow::Current());
+    QCOMPARE(boxes, 0);
     QCOMPARE(dlg.outs, 0);
 }
 
