@@ -2,14 +2,12 @@
 // The progress meter: its two forms, the engine's status and message callbacks, the code table.
 #include "engine/ZMeterDlg.h"
 
-#include "platform/DialogBuilder.h"
 #include "platform/Gauge.h"
 #include "platform/MessageBox.h"
 #include "resources/CommandIds.h"
-#include "resources/DialogTemplates.h"
+#include "resources/DialogIds.h"
 #include "resources/ShellTexts.h"
 #include "resources/StringTable.h"
-#include "shell/AcceptDrops.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -20,13 +18,6 @@
 
 namespace {
 
-constexpr int kTwoGaugeForm = 20300;
-constexpr int kOneGaugeForm = 20600;
-constexpr int kCancelButton = 2;
-constexpr int kUpperLine = 20501;
-constexpr int kLowerLine = 20303;
-constexpr int kUpperPlaceholder = 20301;
-constexpr int kLowerPlaceholder = 20302;
 constexpr qint64 kPumpIntervalMs = 15;
 
 // The one code that lets a run go on.
@@ -106,30 +97,24 @@ MessageBoxPlan PlanMessage(uint16_t kind, int16_t a, int16_t b, const QString& e
 
 } // namespace
 
-ZMeterDlg::ZMeterDlg(QWidget* parent, int form) : QDialog(parent) {
-    const int id = form == kTwoGaugeForm ? kTwoGaugeForm : kOneGaugeForm;
-    if (const DialogTemplateData* t = FindDialogTemplate(id))
-        DialogBuilder::Build(this, *t);
-    DialogBuilder::SetCommandHook(this, [this](int control) { Command(control); });
-    upperText_ = qobject_cast<QLabel*>(DialogBuilder::Control(this, kUpperLine));
-    lowerText_ = qobject_cast<QLabel*>(DialogBuilder::Control(this, kLowerLine));
+ZMeterDlg::ZMeterDlg(QWidget* parent, int form)
+    : TemplateDialog(parent,
+                     form == dlgid::MeterTwoGauges ? dlgid::MeterTwoGauges : dlgid::MeterOneGauge,
+                     Drops::OffWhileExists) {
+    upperText_ = Control<QLabel>(dlgid::MeterUpperLine);
+    lowerText_ = Control<QLabel>(dlgid::MeterLowerLine);
     MakeGauges();
-    AcceptDrops(false);
-}
-
-ZMeterDlg::~ZMeterDlg() {
-    AcceptDrops(true);
 }
 
 void ZMeterDlg::MakeGauges() {
-    upperGauge_ = GaugeOver(kUpperPlaceholder, true);
-    lowerGauge_ = GaugeOver(kLowerPlaceholder, false);
+    upperGauge_ = GaugeOver(dlgid::MeterUpperGauge, true);
+    lowerGauge_ = GaugeOver(dlgid::MeterLowerGauge, false);
     if (lowerGauge_)
         lowerGauge_->SetText(QStringLiteral("%d%%"));
 }
 
 Gauge* ZMeterDlg::GaugeOver(int placeholderId, bool segmented) {
-    QWidget* place = DialogBuilder::Control(this, placeholderId);
+    QWidget* place = Control(placeholderId);
     if (!place)
         return nullptr;
     auto* gauge = new Gauge(this);
@@ -143,7 +128,7 @@ Gauge* ZMeterDlg::GaugeOver(int placeholderId, bool segmented) {
 }
 
 void ZMeterDlg::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+    TemplateDialog::showEvent(event);
     if (posted_)
         return;
     posted_ = true;
@@ -161,7 +146,7 @@ void ZMeterDlg::reject() {
 }
 
 void ZMeterDlg::Command(int id) {
-    if (id == kCancelButton)
+    if (id == dlgid::Cancel)
         cancel_ = true;
     else if (id == cmd::RunTask)
         RunTask();

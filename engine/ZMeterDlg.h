@@ -3,8 +3,8 @@
 #pragma once
 
 #include "dunzip/dunzip.h"
+#include "platform/TemplateDialog.h"
 
-#include <QDialog>
 #include <QElapsedTimer>
 #include <QString>
 #include <cstdint>
@@ -13,14 +13,15 @@
 class Gauge;
 class QLabel;
 
-// Two forms: 20300 has two text lines (20501, 20303) with a gauge under each (upper 20301
-// segmented, lower 20302 solid with its percentage); any other number gives the one-gauge form
-// 20600 (line 20501, gauge 20302). Members a form lacks are null.
+// Two forms (numbers in resources/DialogIds.h): dlgid::MeterTwoGauges has two text lines
+// (MeterUpperLine, MeterLowerLine) with a gauge under each (MeterUpperGauge segmented,
+// MeterLowerGauge solid with its percentage); any other number gives the one-gauge form
+// dlgid::MeterOneGauge (upper line, lower gauge). Members a form lacks are null.
 //
-// Once shown, the dialog posts itself command 21015, which runs RunTask; the run ends the dialog
-// with 1 (done) or 2 (failed or cancelled). Cancel and the close request only set the cancel
-// flag. While a meter exists the frame takes no dropped files.
-class ZMeterDlg : public QDialog {
+// Once shown, the dialog posts itself command cmd::RunTask, which runs RunTask; the run ends the
+// dialog with 1 (done) or 2 (failed or cancelled). Cancel and the close request only set the
+// cancel flag. While a meter exists the frame takes no dropped files.
+class ZMeterDlg : public TemplateDialog {
     Q_OBJECT
 
 public:
@@ -28,7 +29,6 @@ public:
     using EngineFn = std::function<uint16_t(ENGINECMDSTRUCT*)>;
 
     ZMeterDlg(QWidget* parent, int form);
-    ~ZMeterDlg() override;
 
     // The engine's callbacks; context is the meter.
     static int MessageDisplay(uint16_t kind, uint16_t reserved, int16_t a, int16_t b,
@@ -50,8 +50,9 @@ public:
     static void SetEngine(EngineFn engine);
 
     bool CancelFlag() const { return cancel_; }
-    // The dialog's command handling: 2 (Cancel) sets the cancel flag, 21015 starts the run.
-    void Command(int id);
+    // The dialog's command handling: Cancel sets the cancel flag, cmd::RunTask starts the run;
+    // nothing else is answered (a meter has neither OK nor Help).
+    void Command(int id) override;
 
     QLabel* UpperText() const { return upperText_; }
     QLabel* LowerText() const { return lowerText_; }

@@ -173,7 +173,7 @@ void DialogBuilder::Build(QDialog* dlg, const DialogTemplateData& t) {
     dlg->setFixedSize(ToPixels(font, t.rect).size());
 }
 
-QWidget* DialogBuilder::Control(QWidget* dlg, int id) {
+QWidget* DialogBuilder::Control(const QWidget* dlg, int id) {
     for (QWidget* w : dlg->findChildren<QWidget*>()) {
         QVariant v = w->property(kIdProperty);
         if (v.isValid() && v.toInt() == id)

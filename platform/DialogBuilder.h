@@ -2,7 +2,7 @@
 // Builds a dialog's child controls from a template, converting dialog units to pixels.
 #pragma once
 
-#include "platform/DialogTemplate.h"
+#include "resources/DialogTemplate.h"
 
 #include <QFont>
 #include <QSize>
@@ -26,7 +26,7 @@ public:
     // set by SetCommandHook, so a dialog decides what its Cancel means.
     static void Build(QDialog* dlg, const DialogTemplateData& t);
     // The control numbered id among dlg's descendants; null when there is none.
-    static QWidget* Control(QWidget* dlg, int id);
+    static QWidget* Control(const QWidget* dlg, int id);
     // Every control Build made on dlg, in creation (and transfer) order.
     static std::vector<QWidget*> Controls(QWidget* dlg);
     // Called with the control number when a push button of dlg is clicked, and with 2 (Cancel)

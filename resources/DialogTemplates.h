@@ -2,7 +2,7 @@
 // The dialog templates, looked up by number across the tables of each subsystem.
 #pragma once
 
-#include "platform/DialogTemplate.h"
+#include "resources/DialogTemplate.h"
 
 #include <vector>
 

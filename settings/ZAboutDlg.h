@@ -2,22 +2,22 @@
 // The About box: product name, version, copyright, free memory and free resources.
 #pragma once
 
-#include <QDialog>
+#include "platform/TemplateDialog.h"
 
 class QLabel;
 
-// Built on template 22000. While it exists, the frame and the MDI client accept no dropped
-// files. The figures are read once, when the box is set up.
-class ZAboutDlg : public QDialog {
+// Built on template dlgid::About. While it exists, the frame and the MDI client accept no
+// dropped files. The figures are read once, when the box is set up (its TransferIn: the box has
+// no buffer, its data are the version block and the system's memory).
+class ZAboutDlg : public TemplateDialog {
     Q_OBJECT
 
 public:
     explicit ZAboutDlg(QWidget* parent);
-    ~ZAboutDlg() override;
 
-    // The label of control id (22001, 22002, 22003, 22005, 22006), or null.
+    // The label of control id (dlgid::AboutVersion .. dlgid::AboutFreeResources), or null.
     QLabel* Static(int id) const;
 
-private:
-    void SetupWindow();
+protected:
+    void TransferIn() override;
 };

@@ -5,6 +5,7 @@
 #include "platform/ApplicationStyle.h"
 #include "platform/CommandRouter.h"
 #include "platform/DropBlock.h"
+#include "platform/DropSwitch.h"
 #include "platform/HelpWindow.h"
 #include "platform/MessageBox.h"
 #include "platform/SessionSignals.h"
@@ -14,7 +15,6 @@
 #include "resources/StringTable.h"
 #include "resources/VersionBlock.h"
 #include "settings/ZAboutDlg.h"
-#include "shell/AcceptDrops.h"
 #include "shell/TFileDrop.h"
 #include "shell/ZMDIClient.h"
 #include "shell/ZZipMDIMainWin.h"
@@ -146,8 +146,7 @@ void ZApp::StartFrame(const QStringList& arguments) {
     SelectedGadget = MainWindow_->Gadget(1000);
     TotalGadget = MainWindow_->Gadget(1010);
     MainWindow_->ShowWithState();
-    SetDropTargets(MainWindow_, Client->viewport());
-    AcceptDrops(true);
+    DropSwitch::Install(MainWindow_, {Client->viewport(), MainWindow_});
     if (Settings.GetWindowState().AlwaysOnTop != 0)
         MainWindow_->SetTopmost(true);
     // Let the frame paint before a possibly slow reading starts.
@@ -157,7 +156,6 @@ void ZApp::StartFrame(const QStringList& arguments) {
 }
 
 void ZApp::EndFrame() {
-    SetDropTargets(nullptr, nullptr);
     delete MainWindow_.data();
     Client = nullptr;
     SelectedGadget = nullptr;

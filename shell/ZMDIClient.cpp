@@ -3,12 +3,12 @@
 #include "shell/ZMDIClient.h"
 
 #include "platform/CommandRouter.h"
+#include "platform/DropGuard.h"
 #include "platform/HelpWindow.h"
 #include "platform/MessageBox.h"
 #include "resources/CommandIds.h"
 #include "resources/ShellTexts.h"
 #include "resources/StringTable.h"
-#include "shell/AcceptDrops.h"
 #include "shell/TFileDrop.h"
 #include "shell/ZApp.h"
 #include "shell/ZMDIChild.h"
@@ -127,7 +127,7 @@ void ZMDIClient::RunOpenDialog(const QString& title) {
     data.FileName.clear();
     data.Flags &= ~ofn::FILEMUSTEXIST;
     data.DefExt = StringTable::Text(32555);
-    AcceptDrops(false);
+    const DropGuard noDrops(this);
     bool chosen = false;
     {
         // Told nothing, the dialog would start where an earlier one was accepted, not in the
@@ -150,7 +150,6 @@ void ZMDIClient::RunOpenDialog(const QString& title) {
     }
     if (chosen)
         OpenArchive();
-    AcceptDrops(true);
 }
 
 void ZMDIClient::DispatchDrops(const std::vector<TFileDrop>& drops) {

@@ -3,9 +3,9 @@
 #include "engine/ZMeterDlg.h"
 
 #include "platform/DialogBuilder.h"
+#include "platform/DropSwitch.h"
 #include "platform/Gauge.h"
 #include "platform/MessageBox.h"
-#include "shell/AcceptDrops.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -78,7 +78,6 @@ private:
 
 void TestZMeterDlg::cleanup() {
     SetMessageBoxResponder({});
-    SetDropTargets(nullptr, nullptr);
     ZMeterDlg::SetEngine({});
     boxes_.clear();
 }
@@ -335,8 +334,7 @@ void TestZMeterDlg::runStartsByItselfOnceShown() {
 void TestZMeterDlg::dropsAreOffWhileAMeterExists() {
     QWidget frame;
     QWidget client;
-    SetDropTargets(&frame, &client);
-    AcceptDrops(true);
+    DropSwitch::Install(&frame, {&client, &frame});
     QVERIFY(frame.acceptDrops() && client.acceptDrops());
     {
         ZMeterDlg dlg(&frame, 20600);
@@ -344,15 +342,19 @@ void TestZMeterDlg::dropsAreOffWhileAMeterExists() {
         QVERIFY(!client.acceptDrops());
     }
     QVERIFY(frame.acceptDrops() && client.acceptDrops());
-    // Without registered targets nothing happens, and destroyed targets are forgotten.
-    SetDropTargets(nullptr, nullptr);
-    AcceptDrops(false);
-    QVERIFY(frame.acceptDrops());
+    // Without an installed switch nothing happens, and destroyed targets are forgotten.
+    QWidget bare;
+    bare.setAcceptDrops(true);
     {
+        ZMeterDlg dlg(&bare, 20600);
+        QVERIFY(bare.acceptDrops());
+    }
+    {
+        QWidget owner;
         auto* gone = new QWidget;
-        SetDropTargets(gone, nullptr);
+        DropSwitch::Install(&owner, {gone});
         delete gone;
-        AcceptDrops(false);
+        ZMeterDlg dlg(&owner, 20600);
     }
 }
 

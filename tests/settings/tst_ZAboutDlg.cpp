@@ -3,7 +3,7 @@
 #include "settings/ZAboutDlg.h"
 
 #include "platform/DialogBuilder.h"
-#include "shell/AcceptDrops.h"
+#include "platform/DropSwitch.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -43,8 +43,7 @@ void AboutTest::texts() {
 
 void AboutTest::dropsOffWhileOpen() {
     QWidget frame, viewport;
-    SetDropTargets(&frame, &viewport);
-    AcceptDrops(true);
+    DropSwitch::Install(&frame, {&viewport, &frame});
     {
         ZAboutDlg dlg(&frame);
         QVERIFY(!frame.acceptDrops());
@@ -52,7 +51,6 @@ void AboutTest::dropsOffWhileOpen() {
     }
     QVERIFY(frame.acceptDrops());
     QVERIFY(viewport.acceptDrops());
-    SetDropTargets(nullptr, nullptr);
 }
 
 void AboutTest::okCloses() {

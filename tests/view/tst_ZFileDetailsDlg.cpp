@@ -3,8 +3,8 @@
 #include "view/ZFileDetailsDlg.h"
 
 #include "platform/DialogBuilder.h"
+#include "platform/DropSwitch.h"
 #include "platform/HelpWindow.h"
-#include "shell/AcceptDrops.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -136,16 +136,15 @@ void TestZFileDetailsDlg::dropsOffWhileItExists() {
     QWidget frame, viewport;
     frame.setAcceptDrops(true);
     viewport.setAcceptDrops(true);
-    SetDropTargets(&frame, &viewport);
+    DropSwitch::Install(&frame, {&viewport, &frame});
     {
         ColumnFlagArray flags{};
-        ZFileDetailsDlg dlg(nullptr, flags);
+        ZFileDetailsDlg dlg(&frame, flags);
         QVERIFY(!frame.acceptDrops());
         QVERIFY(!viewport.acceptDrops());
     }
     QVERIFY(frame.acceptDrops());
     QVERIFY(viewport.acceptDrops());
-    SetDropTargets(nullptr, nullptr);
 }
 
 QTEST_MAIN(TestZFileDetailsDlg)

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+// The dialog template and control numbers that code handles by name; the templates share them.
+#pragma once
+
+namespace dlgid {
+
+// Buttons every dialog numbers alike.
+constexpr int Ok = 1;
+constexpr int Cancel = 2;
+constexpr int Help = 988;
+
+// File Details: which optional columns an archive window shows. The check boxes, in transfer
+// order (the column order Date, Original, Current, Ratio, Method, Attr., Path).
+constexpr int FileDetails = 20000;
+constexpr int DetailsDate = 20001;
+constexpr int DetailsOriginal = 20002;
+constexpr int DetailsCurrent = 20003;
+constexpr int DetailsRatio = 20508;
+constexpr int DetailsMethod = 20005;
+constexpr int DetailsAttr = 20006;
+constexpr int DetailsPath = 20502;
+
+// The progress meter's two forms. The two-gauge form has both lines and both gauges; the
+// one-gauge form has the upper line and the lower gauge. A gauge is drawn over its placeholder.
+constexpr int MeterTwoGauges = 20300;
+constexpr int MeterOneGauge = 20600;
+constexpr int MeterUpperLine = 20501;
+constexpr int MeterLowerLine = 20303;
+constexpr int MeterUpperGauge = 20301;
+constexpr int MeterLowerGauge = 20302;
+
+// The About box.
+constexpr int About = 22000;
+constexpr int AboutVersion = 22001;
+constexpr int AboutCopyright = 22002;
+constexpr int AboutSpecialBuild = 22003;
+constexpr int AboutFreeMemory = 22005;
+constexpr int AboutFreeResources = 22006;
+
+} // namespace dlgid
