@@ -13,6 +13,7 @@
 #include <QString>
 #include <cstdint>
 
+class QLabel;
 class XButtonBar;
 
 // A sorted list box whose rows name entry records (EntryRows) and are kept in the sequence of
@@ -95,6 +96,8 @@ private:
     void ClearStatus();
     void PostCtrlClick(QEvent::Type type, const QPointF& at);
     void RaiseArchiveWindow();
+    // The gadget SortList shows "Sorting..." in: the selection gadget, or null.
+    QLabel* SortingGadget() const;
 
     EntryRows rows_;
     SortOrder order_;
