@@ -3,6 +3,7 @@
 #include "view/ColumnText.h"
 
 #include "resources/ShellTexts.h"
+#include "view/SortCodes.h"
 
 #include <iterator>
 
@@ -67,23 +68,23 @@ QString ColumnText::MethodName(int method) {
 
 QString ColumnText::Text(const ZIPRECORDSTRUCT& r, int column) {
     switch (column) {
-    case 1:
+    case sortcode::Index:
         return QString::number(r.Index);
-    case 2:
+    case sortcode::FileName:
         return r.FileName;
-    case 3:
+    case sortcode::Date:
         return QString::fromLatin1(r.DateTimeText, qstrnlen(r.DateTimeText, sizeof r.DateTimeText));
-    case 4:
+    case sortcode::OriginalSize:
         return QString::number(r.OriginalSize);
-    case 5:
+    case sortcode::CompressedSize:
         return QString::number(r.CompressedSize);
-    case 6:
+    case sortcode::Ratio:
         return QString::number(r.RatioPercent) + u'%';
-    case 7:
+    case sortcode::Method:
         return MethodName(r.MethodNumber);
-    case 8:
+    case sortcode::Attributes:
         return QString::fromLatin1(r.AttrText, qstrnlen(r.AttrText, sizeof r.AttrText));
-    case 9:
+    case sortcode::Path:
         return r.DirPath;
     default:
         return QString();

@@ -2,18 +2,20 @@
 // The texts of the nine list columns, the method names and the size text rule.
 #pragma once
 
+#include "view/SortCodes.h"
 #include "view/ZIPRECORDSTRUCT.h"
 
 #include <QString>
 #include <cstdint>
 #include <initializer_list>
 
-// Columns: 1 Index, 2 File Name, 3 Date, 4 Original, 5 Current, 6 Ratio, 7 Method, 8 Attr.,
-// 9 Path. Numbers are plain decimal (minus sign, no leading zeros, no grouping); nothing is cut.
+// Columns (sortcode): 1 Index, 2 File Name, 3 Date, 4 Original, 5 Current, 6 Ratio, 7 Method,
+// 8 Attr., 9 Path. Numbers are plain decimal (minus sign, no leading zeros, no grouping); nothing
+// is cut.
 class ColumnText {
 public:
-    static constexpr int kFirstColumn = 1;
-    static constexpr int kLastColumn = 9;
+    static constexpr int kFirstColumn = sortcode::FirstColumn;
+    static constexpr int kLastColumn = sortcode::LastColumn;
 
     // The text column shows for record; empty for a column outside 1 to 9.
     static QString Text(const ZIPRECORDSTRUCT& record, int column);

@@ -1,49 +1,47 @@
 // SPDX-License-Identifier: MIT
-// The sort codes of an entry list: the comparison of two rows and the re-sort of a whole list.
+// The order of entry rows under the ten sort codes, and the re-placement of a list's rows.
 #pragma once
 
 #include "view/EntryRows.h"
+#include "view/SortKeyCache.h"
 #include "view/ZIPRECORDSTRUCT.h"
 
 #include <QCollator>
 #include <QString>
 #include <cstdint>
-#include <functional>
-#include <vector>
 
 class ListBox;
-class QLabel;
 
-// Codes: 1 Index, 2 FileName, 3 date key, 4 OriginalSize, 5 CompressedSize, 6 RatioPercent,
-// 7 MethodNumber, 8 AttrText, 9 DirPath, 10 extension of FileName then FileName. Numbers compare
-// as their true values (64-bit sizes, the full index); texts locale-aware and case-insensitive.
-// Every code is ascending; equal keys answer +1, and a code outside 1 to 10 answers 0.
+// The codes are those of SortCodes.h: 1 Index, 2 FileName, 3 date key (DateKey), 4 OriginalSize,
+// 5 CompressedSize, 6 RatioPercent, 7 MethodNumber, 8 AttrText, 9 DirPath, 10 extension of
+// FileName then FileName. Numbers compare as their true values (64-bit sizes, the full index);
+// texts locale-aware and case-insensitive. Every code is ascending.
 //
 // A SortOrder reads the list's code through the reference it is given, so a code stored by the
-// list is the one the next comparison uses. It keeps integer keys of the current code per
-// record, made on first use, so that placing a hundred thousand rows compares integers.
+// list is the one the next comparison uses. It keeps integer keys of the current code per record
+// (SortKeyCache), so that placing a hundred thousand rows compares integers.
 class SortOrder {
 public:
     using ItemData = EntryRows::ItemData;
 
+    // rows and code outlive the order.
     SortOrder(const EntryRows& rows, const int16_t& code);
-    ~SortOrder();
     SortOrder(const SortOrder&) = delete;
     SortOrder& operator=(const SortOrder&) = delete;
 
-    // The list box's comparison of two rows; 0 when either row names no record.
+    // The list box's comparison of two rows: -1 when first sorts before second, +1 when after or
+    // when their keys are equal; 0 when either row names no record or the code is outside 1 to
+    // 10, which the list takes as equal.
     int Compare(ItemData first, ItemData second);
 
-    // The same comparison on two records, collating afresh each time.
+    // The same order on two records, collating afresh each time: -1, +1 for equal keys too, 0
+    // for a code outside 1 to 10.
     static int CompareEntries(int16_t code, const ZIPRECORDSTRUCT& a, const ZIPRECORDSTRUCT& b);
 
-    // The text codes' comparison, three-way (0 for equal keys); 0 for any other code.
+    // The text codes' order, three-way: negative, 0 or positive as a's text sorts before, with or
+    // after b's; 0 for any other code.
     static int TextOrder(int16_t code, const ZIPRECORDSTRUCT& a, const ZIPRECORDSTRUCT& b);
 
-    // The date key: five numbers read from text, each separated from the next by one character,
-    // written third, first, second, fourth, fifth with at least two digits each. Numbers that
-    // cannot be read count as 0.
-    static QString DateKey(const char* text);
     // The tail of name from its first '.' on; empty when it has none.
     static QString Extension(const QString& name);
     // The locale-aware, case-insensitive collator every text comparison uses.
@@ -52,30 +50,17 @@ public:
     // locale orders by code point), as it stands elsewhere, which spares a copy per text.
     static QString CollationText(const QString& text);
 
-    // Re-sorts list under the code now in force: the wait cursor, "Sorting..." in gadget (when
-    // there is one, and only for a list with rows), every row detached and added again, redraw off
-    // meanwhile; then the gadget emptied and showStatus called. No row is selected afterwards
-    // and the first row is at the top.
-    static void Resort(ListBox& list, EntryRows& rows, QLabel* gadget,
-                       const std::function<void()>& showStatus);
+    // Places every row of list again under the comparison now in force: each is detached and
+    // added again, the former last row first, and the keys the placement made are dropped once
+    // every row is placed. No row is selected afterwards and the first row is at the top; the
+    // records stay with their rows. With the list's redraw off, as the list window re-sorts, the
+    // rows are placed in one batch. An empty list is left alone.
+    static void Resort(ListBox& list, EntryRows& rows);
 
 private:
-    // The keys of every record under the current code, by handle, made in handle order the
-    // first time a comparison needs them: numbers and dates as order-preserving integers (a date
-    // key that is not plain digits is marked and compared from its record), texts as ranks made
-    // when a batch of rows is to be placed (TextRanks). Records added later get theirs when
-    // first compared; a text added later collates afresh.
-    void EnsureKeys(uint32_t handle);
-    void AddKeys(uint32_t handle);
-    void ResetKeys();
-    void DropKeys();
-    int CompareKeys(uint32_t a, uint32_t b) const;
+    bool HandleOfRow(ItemData row, uint32_t* handle) const;
 
     const EntryRows& rows_;
     const int16_t& code_;
-    QCollator collator_;
-    std::vector<uint8_t> alive_; // the record existed when its keys were made
-    std::vector<uint64_t> number_;
-    int16_t keysCode_ = 0;
-    uint32_t keysEpoch_ = 0;
+    SortKeyCache keys_;
 };

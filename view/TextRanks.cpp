@@ -2,6 +2,7 @@
 // Ranking the text keys of a list's records by buckets of a sorted sample.
 #include "view/TextRanks.h"
 
+#include "view/SortCodes.h"
 #include "view/SortOrder.h"
 
 #include <QCollatorSortKey>
@@ -16,13 +17,10 @@
 namespace {
 
 constexpr std::size_t kPivots = 2048;
-constexpr int16_t kName = 2;
-constexpr int16_t kAttr = 8;
-constexpr int16_t kPath = 9;
 
 struct TextKey {
     QCollatorSortKey main;
-    std::optional<QCollatorSortKey> name; // code 10: FileName after the extension
+    std::optional<QCollatorSortKey> name; // sortcode::Extension: FileName after it
 };
 
 // Makes the keys of one code; attribute, path and extension keys repeat, so they are shared.
@@ -32,15 +30,15 @@ public:
 
     TextKey Make(const ZIPRECORDSTRUCT& r) {
         switch (code_) {
-        case kName:
+        case sortcode::FileName:
             return {collator_.sortKey(SortOrder::CollationText(r.FileName)), std::nullopt};
-        case kAttr:
+        case sortcode::Attributes:
             return {
                 Shared(QString::fromLatin1(r.AttrText, qstrnlen(r.AttrText, sizeof r.AttrText))),
                 std::nullopt};
-        case kPath:
+        case sortcode::Path:
             return {Shared(r.DirPath), std::nullopt};
-        default:
+        default: // sortcode::Extension
             return {Shared(SortOrder::Extension(r.FileName)),
                     collator_.sortKey(SortOrder::CollationText(r.FileName))};
         }
@@ -110,9 +108,9 @@ std::unique_ptr<UCollator, void (*)(UCollator*)> OpenByteCollator(const QCollato
     return U_FAILURE(status) ? std::move(none) : std::move(c);
 }
 
-// The sort keys of many records back to back. Code 10's key is the extension's key, whose last
-// byte is the only zero in it, followed by the name's: compared as bytes, the pair orders as the
-// extension first and then the name.
+// The sort keys of many records back to back. The extension code's key is the extension's key,
+// whose last byte is the only zero in it, followed by the name's: compared as bytes, the pair
+// orders as the extension first and then the name.
 class ByteKeys {
 public:
     ByteKeys(const UCollator* collator, int16_t code) : collator_(collator), code_(code) {}
@@ -120,16 +118,16 @@ public:
     void Add(const ZIPRECORDSTRUCT& r) {
         start_.push_back(uint32_t(bytes_.size()));
         switch (code_) {
-        case kName:
+        case sortcode::FileName:
             Append(r.FileName);
             break;
-        case kAttr:
+        case sortcode::Attributes:
             AppendShared(QString::fromLatin1(r.AttrText, qstrnlen(r.AttrText, sizeof r.AttrText)));
             break;
-        case kPath:
+        case sortcode::Path:
             AppendShared(r.DirPath);
             break;
-        default:
+        default: // sortcode::Extension
             AppendShared(SortOrder::Extension(r.FileName));
             Append(r.FileName);
         }

@@ -8,14 +8,14 @@
 #include <cstdint>
 #include <vector>
 
-// For the text codes (2 FileName, 8 AttrText, 9 DirPath, 10 extension then FileName) the ranks
-// order exactly as the collation keys of the case-folded texts do: equal keys share a rank, a
-// greater key has a greater rank. Comparing collation keys scattered over the heap is slow and
-// keeping one per record costs more memory than the record, so the keys are made as bytes, back to
-// back in one block, and sorted there; the sorted sequence is checked against the collator's own
-// comparison of neighbours. Where byte keys cannot be had (the C locale) or disagree, the records
-// are spread into buckets by a sorted sample of keys (which stays in the cache) and each small
-// bucket is then sorted with keys made for it alone.
+// For the text codes (sortcode::IsText: FileName, AttrText, DirPath, extension then FileName)
+// the ranks order exactly as the collation keys of the case-folded texts do: equal keys share a
+// rank, a greater key has a greater rank. Comparing collation keys scattered over the heap is
+// slow and keeping one per record costs more memory than the record, so the keys are made as
+// bytes, back to back in one block, and sorted there; the sorted sequence is checked against the
+// collator's own comparison of neighbours. Where byte keys cannot be had (the C locale) or
+// disagree, the records are spread into buckets by a sorted sample of keys (which stays in the
+// cache) and each small bucket is then sorted with keys made for it alone.
 class TextRanks {
 public:
     // Byte keys where they can be had, else buckets; or buckets only.

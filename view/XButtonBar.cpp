@@ -2,6 +2,8 @@
 // The header band's buttons in column sequence.
 #include "view/XButtonBar.h"
 
+#include "view/SortCodes.h"
+
 XButtonBar::~XButtonBar() {
     XButton* button = Head;
     while (button) {
@@ -12,7 +14,7 @@ XButtonBar::~XButtonBar() {
 }
 
 void XButtonBar::Add(XButton* button) {
-    button->Column = static_cast<int16_t>(Tail ? Tail->Column + 1 : 1);
+    button->Column = static_cast<int16_t>(Tail ? Tail->Column + 1 : sortcode::FirstColumn);
     button->PrevButton = Tail;
     button->NextButton = nullptr;
     if (Tail)

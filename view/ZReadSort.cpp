@@ -105,9 +105,35 @@ int ZReadSort::ReadArchive() {
     return result;
 }
 
+// The rows are placed with redraw off, in one batch, under the wait cursor and a mouse grab so
+// that no click lands meanwhile. "Sorting..." is painted before the work starts, since the
+// event loop does not run again until it is done.
 void ZReadSort::SortList(int16_t code) {
     SortCode = code;
-    SortOrder::Resort(*this, rows_, StatusGadgets::Selected(), [this] { ShowStatus(); });
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool grabbed = isVisible();
+    if (grabbed)
+        grabMouse();
+    QLabel* gadget = SortingGadget();
+    if (Count() > 0) {
+        SetRedraw(false);
+        if (gadget) {
+            gadget->setText(ShellTexts::SortingText());
+            QCoreApplication::processEvents();
+        }
+        SortOrder::Resort(*this, rows_);
+        SetRedraw(true);
+    }
+    if (gadget)
+        gadget->setText(QString());
+    ShowStatus();
+    QApplication::restoreOverrideCursor();
+    if (grabbed)
+        releaseMouse();
+}
+
+QLabel* ZReadSort::SortingGadget() const {
+    return StatusGadgets::Selected();
 }
 
 void ZReadSort::DragSelection() {

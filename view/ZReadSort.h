@@ -15,6 +15,7 @@
 #include <QString>
 #include <cstdint>
 
+class QLabel;
 class XButtonBar;
 
 // A sorted list box whose rows name entry records (EntryRows) and are kept in the sequence of
@@ -104,6 +105,8 @@ private:
     void ClearStatus();
     void PostCtrlClick(QEvent::Type type, const QPointF& at);
     void RaiseArchiveWindow();
+    // The gadget SortList shows "Sorting..." in: the selection gadget, or null.
+    QLabel* SortingGadget() const;
 
     EntryRows rows_;
     EntryRecord records_; // makes the rows' records during a reading

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The ten sort codes as tables of record pairs, the date key, the cached-key comparison and the
-// text ranks.
+// The ten sort codes as tables of record pairs, the cached-key comparison and the text ranks.
 #include "view/SortOrder.h"
 #include "view/TextRanks.h"
 
@@ -128,26 +127,6 @@ TEST_P(SortPairTest, ListComparisonWithCachedKeysAgrees) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TenCodes, SortPairTest, testing::ValuesIn(kPairs));
-
-struct DateKeyCase {
-    const char* text;
-    const char* key;
-};
-
-class DateKeyTest : public testing::TestWithParam<DateKeyCase> {};
-
-TEST_P(DateKeyTest, YearMonthDayHourMinute) {
-    EXPECT_EQ(SortOrder::DateKey(GetParam().text).toStdString(), GetParam().key);
-}
-
-INSTANTIATE_TEST_SUITE_P(Scan, DateKeyTest,
-                         testing::Values(DateKeyCase{"07-04-95 18:30", "9507041830"},
-                                         DateKeyCase{"12-31-1994 23:59", "199412312359"},
-                                         DateKeyCase{"1-2-3 4:5", "0301020405"},
-                                         DateKeyCase{"01/02/2003x04y05", "200301020405"},
-                                         DateKeyCase{"07-04", "0007040000"},
-                                         DateKeyCase{"", "0000000000"},
-                                         DateKeyCase{"07--4-95 1:2", "9507-040102"}));
 
 TEST(Extension, FromTheFirstDotOn) {
     EXPECT_EQ(SortOrder::Extension(QStringLiteral("ZIP.DOC")), QStringLiteral(".DOC"));

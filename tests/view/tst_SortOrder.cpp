@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The re-sort of a list: every code, "Sorting..." in the status gadget, selection, ownership.
+// The re-sort of a list: every code, "Sorting..." in the status gadget, the wait cursor and the
+// grab, selection, ownership.
 #include "view/SortOrder.h"
 
 #include "platform/ListBox.h"
@@ -11,6 +12,7 @@
 #include <QLocale>
 #include <QtTest>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -29,6 +31,36 @@ std::unique_ptr<ZIPRECORDSTRUCT> Record(uint32_t index, const char* name, int64_
     return r;
 }
 
+// Five records under every code's edge: index 40000 and past 65535 among small ones, a size of
+// 2^31, equal methods and paths.
+void FillList(ListBox& list, EntryRows& rows) {
+    const struct {
+        const char* name;
+        int64_t size;
+        const char* date;
+        int16_t method;
+        const char* dir;
+    } entries[] = {
+        {"readme.txt", 300, "01-01-1995 00:00", 8, "docs"},
+        {"AAA.TXT", int64_t(1) << 31, "12-31-1994 23:59", 0, ""},
+        {"README", 20, "06-15-2003 12:00", 9, "DOCS/SUB"},
+        {"ZIP.DOC", 4000, "01-01-1980 00:00", 6, "src"},
+        {"beta.c", 1, "02-29-2000 08:15", 8, "src"},
+    };
+    const uint32_t indices[] = {3, 40000, 0, 70000, 12};
+    for (size_t i = 0; i < std::size(entries); ++i) {
+        const auto& e = entries[i];
+        list.AddItem(rows.AddRecord(Record(indices[i], e.name, e.size, e.date, e.method, e.dir)));
+    }
+}
+
+QStringList NamesOf(const ListBox& list, const EntryRows& rows) {
+    QStringList names;
+    for (int i = 0; i < list.Count(); ++i)
+        names << rows.RecordOf(list.ItemDataAt(i))->FileName;
+    return names;
+}
+
 // A sorted list box over a record store, as the list window wires them.
 struct SortedList {
     int16_t code = 1;
@@ -41,34 +73,28 @@ struct SortedList {
         list.SetDeleteItem([this](ListBox::ItemData row) { rows.DeleteRow(row); });
     }
     ~SortedList() { list.ResetContent(); }
-    void Fill() {
-        const struct {
-            const char* name;
-            int64_t size;
-            const char* date;
-            int16_t method;
-            const char* dir;
-        } entries[] = {
-            {"readme.txt", 300, "01-01-1995 00:00", 8, "docs"},
-            {"AAA.TXT", int64_t(1) << 31, "12-31-1994 23:59", 0, ""},
-            {"README", 20, "06-15-2003 12:00", 9, "DOCS/SUB"},
-            {"ZIP.DOC", 4000, "01-01-1980 00:00", 6, "src"},
-            {"beta.c", 1, "02-29-2000 08:15", 8, "src"},
-        };
-        // Index 40000 and past 65535 among small ones.
-        const uint32_t indices[] = {3, 40000, 0, 70000, 12};
-        for (size_t i = 0; i < std::size(entries); ++i) {
-            const auto& e = entries[i];
-            list.AddItem(
-                rows.AddRecord(Record(indices[i], e.name, e.size, e.date, e.method, e.dir)));
-        }
+    void Fill() { FillList(list, rows); }
+    QStringList Names() const { return NamesOf(list, rows); }
+    // The re-sort as the list window runs it: redraw off, so that the rows go in one batch.
+    void Resort() {
+        list.SetRedraw(false);
+        SortOrder::Resort(list, rows);
+        list.SetRedraw(true);
     }
-    QStringList Names() const {
-        QStringList names;
-        for (int i = 0; i < list.Count(); ++i)
-            names << rows.RecordOf(list.ItemDataAt(i))->FileName;
-        return names;
+};
+
+// The list window with its status refresh counted; the status texts are left as the re-sort
+// leaves them.
+class StatusCountingList : public ZReadSort {
+public:
+    StatusCountingList() : ZReadSort(nullptr, 1000, QStringLiteral("/x.zip")) {}
+    void ShowStatus() override {
+        ++statusCalls;
+        if (onStatus)
+            onStatus();
     }
+    int statusCalls = 0;
+    std::function<void()> onStatus;
 };
 
 } // namespace
@@ -82,9 +108,11 @@ private Q_SLOTS:
     void resortUnderEachCode_data();
     void resortUnderEachCode();
     void resortShowsSortingWhileItWorksAndClearsTheSelection();
+    void sortListHoldsTheWaitCursorAndTheMouse();
     void emptyListShowsNoSortingText();
     void resortGivesTheSequenceOfOneByOneAdds();
     void recordsSurviveTheResortAndGoWithTheirRows();
+    void resortLeavesNoKeysBehind();
     void sortListStoresTheCode();
 
 private:
@@ -129,7 +157,7 @@ void TestSortOrder::resortUnderEachCode() {
     SortedList s;
     s.Fill();
     s.code = int16_t(code);
-    SortOrder::Resort(s.list, s.rows, nullptr, {});
+    s.Resort();
     const QStringList got = s.Names();
     // Equal keys may come in either order, so only distinct keys are checked by name.
     if (code == 7 || code == 9) {
@@ -145,44 +173,64 @@ void TestSortOrder::resortUnderEachCode() {
 }
 
 void TestSortOrder::resortShowsSortingWhileItWorksAndClearsTheSelection() {
-    SortedList s;
-    s.Fill();
-    s.list.resize(200, 60);
-    s.list.show();
-    s.list.SelectRange(1, 3, true);
-    s.list.SetTopIndex(3);
+    StatusGadgets::Set(&gadget_, &total_);
+    StatusCountingList list;
+    FillList(list, list.Rows());
+    list.resize(200, 60);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    list.SelectRange(1, 3, true);
+    list.SetTopIndex(3);
     QString during = QStringLiteral("not painted");
-    int statusCalls = 0;
     QObject probe;
     QTimer::singleShot(0, &probe, [&] { during = gadget_.text(); });
-    s.code = 2;
-    SortOrder::Resort(s.list, s.rows, &gadget_, [&] {
-        ++statusCalls;
-        QCOMPARE(gadget_.text(), QString());
-    });
+    list.statusCalls = 0;
+    list.onStatus = [&] { QCOMPARE(gadget_.text(), QString()); };
+    list.SortList(2);
     QCOMPARE(during, QStringLiteral("Sorting..."));
     QCOMPARE(gadget_.text(), QString());
-    QCOMPARE(statusCalls, 1);
-    QCOMPARE(s.list.SelectedCount(), 0);
-    QCOMPARE(s.list.TopIndex(), 0);
-    QVERIFY(s.list.Redraw());
+    QCOMPARE(list.statusCalls, 1);
+    QCOMPARE(list.SelectedCount(), 0);
+    QCOMPARE(list.TopIndex(), 0);
+    QVERIFY(list.Redraw());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QCOMPARE(QWidget::mouseGrabber(), nullptr);
-    QCOMPARE(s.Names().first(), QStringLiteral("AAA.TXT"));
+    QCOMPARE(NamesOf(list, list.Rows()).first(), QStringLiteral("AAA.TXT"));
+}
+
+// While the rows are placed no click may land and the pointer says the program is busy.
+void TestSortOrder::sortListHoldsTheWaitCursorAndTheMouse() {
+    StatusGadgets::Set(&gadget_, &total_);
+    StatusCountingList list;
+    FillList(list, list.Rows());
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    QWidget* grabber = nullptr;
+    QObject probe;
+    QTimer::singleShot(0, &probe, [&] {
+        shape = QApplication::overrideCursor() ? QApplication::overrideCursor()->shape()
+                                               : Qt::ArrowCursor;
+        grabber = QWidget::mouseGrabber();
+    });
+    list.SortList(4);
+    QCOMPARE(shape, Qt::WaitCursor);
+    QCOMPARE(grabber, &list);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    QCOMPARE(QWidget::mouseGrabber(), nullptr);
 }
 
 void TestSortOrder::emptyListShowsNoSortingText() {
-    SortedList s;
+    StatusGadgets::Set(&gadget_, &total_);
+    StatusCountingList list;
     gadget_.setText(QStringLiteral("Selected 1 file(s) (5 bytes)"));
     bool painted = false;
     QObject probe; // the pending call dies with the test when the re-sort never runs it
     QTimer::singleShot(0, &probe, [&] { painted = true; });
-    int statusCalls = 0;
-    s.code = 3;
-    SortOrder::Resort(s.list, s.rows, &gadget_, [&] { ++statusCalls; });
+    list.SortList(3);
     QVERIFY(!painted);
     QCOMPARE(gadget_.text(), QString());
-    QCOMPARE(statusCalls, 1);
+    QCOMPARE(list.statusCalls, 1);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
@@ -194,7 +242,7 @@ void TestSortOrder::resortGivesTheSequenceOfOneByOneAdds() {
         for (int i = 0; i < s.list.Count(); ++i)
             before.push_back(s.rows.RecordOf(s.list.ItemDataAt(i))->Index);
         s.code = code;
-        SortOrder::Resort(s.list, s.rows, nullptr, {});
+        s.Resort();
 
         // The same records added one by one, former last row first, with redraw on.
         SortedList t;
@@ -219,7 +267,7 @@ void TestSortOrder::recordsSurviveTheResortAndGoWithTheirRows() {
     const uint32_t epoch = s.rows.Epoch();
     for (int16_t code : {2, 10, 4, 1}) {
         s.code = code;
-        SortOrder::Resort(s.list, s.rows, nullptr, {});
+        s.Resort();
         QCOMPARE(s.rows.LiveRecords(), size_t(5));
         QCOMPARE(s.rows.Epoch(), epoch);
         for (int i = 0; i < s.list.Count(); ++i)
@@ -229,6 +277,19 @@ void TestSortOrder::recordsSurviveTheResortAndGoWithTheirRows() {
     QCOMPARE(s.rows.LiveRecords(), size_t(4));
     s.list.ResetContent();
     QCOMPARE(s.rows.LiveRecords(), size_t(0));
+}
+
+// A list at rest holds no keys: once every row is placed, the next comparison makes them anew.
+void TestSortOrder::resortLeavesNoKeysBehind() {
+    SortedList s;
+    s.Fill();
+    s.Resort();
+    const ListBox::ItemData first = s.list.ItemDataAt(0);
+    const ListBox::ItemData last = s.list.ItemDataAt(s.list.Count() - 1);
+    s.rows.RecordOf(first)->Index = 99999;
+    s.rows.RecordOf(last)->Index = 0;
+    // Keys kept past the re-sort would still order the two by their former numbers.
+    QCOMPARE(s.order.Compare(first, last), 1);
 }
 
 void TestSortOrder::sortListStoresTheCode() {
