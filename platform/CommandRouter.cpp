@@ -58,6 +58,14 @@ void CommandRouter::SetTail(std::vector<QObject*> tail) {
         tail_.emplace_back(o);
 }
 
+std::vector<QObject*> CommandRouter::Tail() const {
+    std::vector<QObject*> tail;
+    for (const QPointer<QObject>& o : tail_)
+        if (o)
+            tail.push_back(o.data());
+    return tail;
+}
+
 std::vector<CommandTarget*> CommandRouter::Route() const {
     std::vector<CommandTarget*> route;
     const auto add = [&route](QObject* o) {

@@ -39,6 +39,8 @@ public:
     void SetStartHook(std::function<QWidget*()> hook);
     // The fixed end of the route, in order.
     void SetTail(std::vector<QObject*> tail);
+    // The fixed end as it stands: the objects of the last SetTail that still exist, in order.
+    std::vector<QObject*> Tail() const;
 
     // The targets on the route now, first to last, each once.
     std::vector<CommandTarget*> Route() const;

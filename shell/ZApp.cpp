@@ -141,7 +141,7 @@ void ZApp::CheckInstances(const QStringList& arguments) {
 }
 
 void ZApp::StartFrame(const QStringList& arguments) {
-    MainWindow_ = new ZZipMDIMainWin(*this);
+    MainWindow_ = new ZZipMDIMainWin(Links());
     Client = MainWindow_->Client();
     SelectedGadget = MainWindow_->Gadget(1000);
     TotalGadget = MainWindow_->Gadget(1010);
@@ -154,6 +154,17 @@ void ZApp::StartFrame(const QStringList& arguments) {
     processEvents();
     if (!arguments.isEmpty())
         Client->OpenArchive(arguments.first());
+}
+
+FrameLinks ZApp::Links() {
+    FrameLinks links;
+    links.Name = Name();
+    links.Router = Router_;
+    links.Settings = &Settings;
+    links.OpenData = &OpenData;
+    links.DropFiles = [this](const DropBlock& block) { DropFiles(block); };
+    links.CloseQuery = [this] { return CanClose(); };
+    return links;
 }
 
 void ZApp::EndFrame() {

@@ -73,6 +73,8 @@ protected:
 private:
     [[noreturn]] static void EndAtOnce();
     void CheckInstances(const QStringList& arguments);
+    // What the frame is given: this object's records, its router, its drop and close handling.
+    FrameLinks Links();
     void OnRaiseRequested(const QByteArray& token);
     void OnSessionEnd();
     void OnCommitData(QSessionManager& manager);

@@ -6,8 +6,8 @@
 #include "platform/ListBox.h"
 #include "resources/CommandIds.h"
 #include "resources/ResourceImages.h"
+#include "settings/ZINISettings.h"
 #include "shell/ArchiveView.h"
-#include "shell/ZApp.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -26,8 +26,9 @@ void ZMDIChild::SetViewHooks(ViewHooks hooks) {
     Hooks() = std::move(hooks);
 }
 
-ZMDIChild::ZMDIChild(QWidget* parent, const QString& title, const QString& archivePath)
-    : QMdiSubWindow(parent) {
+ZMDIChild::ZMDIChild(QWidget* parent, const QString& title, const QString& archivePath,
+                     ZINISettings& settings, CommandRouter& router)
+    : QMdiSubWindow(parent), settings_(settings), router_(router) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("ZMDIChild"));
     setWindowTitle(title);
@@ -38,10 +39,7 @@ ZMDIChild::ZMDIChild(QWidget* parent, const QString& title, const QString& archi
         setWidget(View_);
         // Selection changes decide what the archive commands may do.
         for (ListBox* list : View_->findChildren<ListBox*>()) {
-            connect(list, &ListBox::SelectionChanged, this, [] {
-                if (CommandRouter* r = CommandRouter::Instance())
-                    r->RequestUpdate();
-            });
+            connect(list, &ListBox::SelectionChanged, &router_, &CommandRouter::RequestUpdate);
         }
     }
     qApp->installEventFilter(this);
@@ -61,8 +59,7 @@ void ZMDIChild::ReadArchive() {
 }
 
 bool ZMDIChild::CanClose() {
-    if (ZApp* app = ZApp::Instance())
-        app->Settings.GetWindowState().ChildMaximized = isMaximized() ? 1 : 0;
+    settings_.GetWindowState().ChildMaximized = isMaximized() ? 1 : 0;
     if (!View_)
         return true;
     return Hooks().CanClose ? Hooks().CanClose(View_) : ArchiveView::CanClose(View_);
@@ -97,7 +94,6 @@ bool ZMDIChild::eventFilter(QObject* watched, QEvent* event) {
                                                       : 0;
     if (command == 0)
         return QMdiSubWindow::eventFilter(watched, event);
-    if (CommandRouter* r = CommandRouter::Instance())
-        r->Dispatch(command);
+    router_.Dispatch(command);
     return true;
 }

@@ -8,6 +8,9 @@
 #include <QPointer>
 #include <functional>
 
+class CommandRouter;
+class ZINISettings;
+
 // Titled with the archive's path as given; icon 1002; menu 200 and accelerator table 200 (the
 // frame shows them while an archive window exists). Its client is the archive view, made for
 // the path by the view factory. Keypad plus and minus, which cannot be shortcuts, are caught
@@ -27,7 +30,10 @@ public:
     // Replaces the hooks (tests put in a scripted view); empty functions restore the default.
     static void SetViewHooks(ViewHooks hooks);
 
-    ZMDIChild(QWidget* parent, const QString& title, const QString& archivePath);
+    // settings takes ChildMaximized at the close query; router hears of selection changes.
+    // Both outlive the window.
+    ZMDIChild(QWidget* parent, const QString& title, const QString& archivePath,
+              ZINISettings& settings, CommandRouter& router);
     ~ZMDIChild() override;
 
     QWidget* View() const { return View_; }
@@ -45,4 +51,6 @@ protected:
 
 private:
     QPointer<QWidget> View_;
+    ZINISettings& settings_;
+    CommandRouter& router_;
 };

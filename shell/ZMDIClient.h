@@ -6,22 +6,27 @@
 
 #include <QMdiArea>
 #include <QPointer>
+#include <QString>
 #include <vector>
 
+class CommandRouter;
 class QMenu;
 class TFileDrop;
-class ZApp;
+class ZINISettings;
 class ZMDIChild;
+struct FrameLinks;
+struct OpenSaveData;
 
-// Keeps no archive state: every name being opened passes through the application's OpenData.
+// Keeps no archive state: every name being opened passes through the open-file record.
 // Handles New (24331), Open (24332), Zip Preferences (24052, the help index), Save Settings
 // (24054) and the Window commands 24361 to 24365.
 class ZMDIClient : public QMdiArea, public CommandTarget {
     Q_OBJECT
 
 public:
-    // Sets up OpenData's flags and filter.
-    ZMDIClient(QWidget* parent, ZApp& app);
+    // Works on links' Name, Router, Settings and OpenData (the callbacks are the frame's); sets
+    // up OpenData's flags and filter.
+    ZMDIClient(QWidget* parent, const FrameLinks& links);
 
     // Opens one archive window for name (or, without one, for OpenData's file name as a dialog
     // left it). A given name is read even when no such file exists (the failed reading closes
@@ -51,7 +56,10 @@ private:
     void Tile(Qt::Orientation orientation);
     void ArrangeIcons();
 
-    ZApp& App_;
+    QString name_;
+    CommandRouter& router_;
+    ZINISettings& settings_;
+    OpenSaveData& openData_;
     QPointer<QMenu> WindowMenu_;
     std::vector<QAction*> windowEntries_;
 };

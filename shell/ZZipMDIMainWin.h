@@ -3,10 +3,12 @@
 #pragma once
 
 #include "platform/CommandTarget.h"
+#include "shell/FrameLinks.h"
 
 #include <QMainWindow>
 #include <QPoint>
 #include <QSize>
+#include <vector>
 
 class QDragEnterEvent;
 class QDragMoveEvent;
@@ -16,7 +18,6 @@ class QMimeData;
 class QMenu;
 class QStatusBar;
 class QToolBar;
-class ZApp;
 class FrameMenus;
 class ZINISettings;
 class ZMDIClient;
@@ -31,9 +32,9 @@ class ZZipMDIMainWin : public QMainWindow, public CommandTarget {
     Q_OBJECT
 
 public:
-    // Builds client, toolbar, status bar and menus; geometry and bar visibility come from the
-    // application's settings. Not shown yet.
-    explicit ZZipMDIMainWin(ZApp& app);
+    // Builds client, toolbar, status bar and menus; geometry and bar visibility come from
+    // links.Settings. Not shown yet.
+    explicit ZZipMDIMainWin(FrameLinks links);
     ~ZZipMDIMainWin() override;
 
     // Shows the frame, maximized when the settings' Maximized is non-zero.
@@ -78,7 +79,8 @@ protected:
 private:
     // Local files of a drag from another program; empty when it carries none.
     static QStringList DroppedFiles(const QMimeData* data);
-    // Turns a drop at point (coordinates of the window dropped on) into a dropped-files block.
+    // Turns a drop at point (coordinates of the window dropped on) into a dropped-files block
+    // for the owner's drop callback.
     void Drop(const QStringList& files, const QPoint& point);
     void BuildToolBar();
     void BuildStatusBar();
@@ -87,7 +89,9 @@ private:
     void ToggleBar(QWidget* bar);
     QWidget* RouteStart() const;
 
-    ZApp& App_;
+    FrameLinks links_;
+    // The route's tail as the frame found it, put back when the frame goes.
+    std::vector<QObject*> tailAfter_;
     ZMDIClient* Client_ = nullptr;
     QToolBar* ToolBar_ = nullptr;
     QStatusBar* StatusBar_ = nullptr;
