@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The application object: construction, instance start-up, app-level commands and F1.
+// The application object: construction, instance start-up and app-level commands.
 #include "shell/ZApp.h"
 
 #include "platform/ApplicationStyle.h"
@@ -22,7 +22,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QKeyEvent>
 #include <QSessionManager>
 #include <QStyle>
 #include <QThread>
@@ -50,7 +49,6 @@ ZApp::ZApp(int& argc, char** argv) : QApplication(argc, argv) {
     QDir::setCurrent(Settings.GetDirectories().StartUpPath);
     Router_ = new CommandRouter(this);
     Router_->SetTail({this});
-    installEventFilter(this);
     auto* session = new SessionSignals(this);
     connect(session, &SessionSignals::SessionEnding, this, [this] { OnSessionEnd(); });
     connect(this, &QGuiApplication::commitDataRequest, this,
@@ -233,18 +231,6 @@ void ZApp::ToggleAlwaysOnTop() {
     flag = flag == 0 ? 1 : 0;
     if (MainWindow_)
         MainWindow_->SetTopmost(flag == 1);
-}
-
-bool ZApp::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && MainWindow_ && !activeModalWidget()) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (key->key() == Qt::Key_F1 && widget && widget->window() == MainWindow_) {
-            HelpWindow::Run(MainWindow_, HelpFile(), HelpWindow::Index);
-            return true;
-        }
-    }
-    return QApplication::eventFilter(watched, event);
 }
 
 void ZApp::OnRaiseRequested(const QByteArray& token) {

@@ -4,14 +4,11 @@
 
 #include "platform/CommandRouter.h"
 #include "platform/ListBox.h"
-#include "resources/CommandIds.h"
 #include "resources/ResourceImages.h"
 #include "settings/ZINISettings.h"
 #include "shell/ArchiveView.h"
 
-#include <QApplication>
 #include <QCloseEvent>
-#include <QKeyEvent>
 
 namespace {
 
@@ -42,11 +39,6 @@ ZMDIChild::ZMDIChild(QWidget* parent, const QString& title, const QString& archi
             connect(list, &ListBox::SelectionChanged, &router_, &CommandRouter::RequestUpdate);
         }
     }
-    qApp->installEventFilter(this);
-}
-
-ZMDIChild::~ZMDIChild() {
-    qApp->removeEventFilter(this);
 }
 
 void ZMDIChild::ReadArchive() {
@@ -80,20 +72,4 @@ void ZMDIChild::closeEvent(QCloseEvent* event) {
         return;
     }
     QMdiSubWindow::closeEvent(event);
-}
-
-bool ZMDIChild::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress)
-        return QMdiSubWindow::eventFilter(watched, event);
-    auto* key = static_cast<QKeyEvent*>(event);
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (!(key->modifiers() & Qt::KeypadModifier) || !widget || !isAncestorOf(widget))
-        return QMdiSubWindow::eventFilter(watched, event);
-    const int command = key->key() == Qt::Key_Plus    ? cmd::SelectAll
-                        : key->key() == Qt::Key_Minus ? cmd::DeselectAll
-                                                      : 0;
-    if (command == 0)
-        return QMdiSubWindow::eventFilter(watched, event);
-    router_.Dispatch(command);
-    return true;
 }

@@ -13,8 +13,8 @@ class ZINISettings;
 
 // Titled with the archive's path as given; icon 1002; menu 200 and accelerator table 200 (the
 // frame shows them while an archive window exists). Its client is the archive view, made for
-// the path by the view factory. Keypad plus and minus, which cannot be shortcuts, are caught
-// by a key filter here and run Select All (24011) and Deselect All (24013).
+// the path by the view factory. Keypad plus and minus reach Select All (24011) and Deselect All
+// (24013) through the frame's key filter (FrameKeyFilter).
 //
 // Handles Close (24339). Its close query records ChildMaximized, then asks the view.
 class ZMDIChild : public QMdiSubWindow, public CommandTarget {
@@ -34,7 +34,6 @@ public:
     // Both outlive the window.
     ZMDIChild(QWidget* parent, const QString& title, const QString& archivePath,
               ZINISettings& settings, CommandRouter& router);
-    ~ZMDIChild() override;
 
     QWidget* View() const { return View_; }
     // Runs the view's reading (which may post a close request to this window).
@@ -47,7 +46,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QPointer<QWidget> View_;

@@ -8,6 +8,7 @@
 #include "resources/CommandIds.h"
 #include "resources/ResourceImages.h"
 #include "settings/ZINISettings.h"
+#include "shell/FrameKeyFilter.h"
 #include "shell/FrameMenus.h"
 #include "shell/ZMDIClient.h"
 #include "view/StatusGadgets.h"
@@ -58,6 +59,7 @@ ZZipMDIMainWin::ZZipMDIMainWin(FrameLinks links) : links_(std::move(links)) {
     Client_ = new ZMDIClient(this, links_);
     setCentralWidget(Client_);
     CommandRouter& router = *links_.Router;
+    keyFilter_ = new FrameKeyFilter(this, Client_, router);
     router.SetStartHook([this] { return RouteStart(); });
     tailAfter_ = router.Tail();
     std::vector<QObject*> tail = {Client_, this};
@@ -85,7 +87,9 @@ ZZipMDIMainWin::ZZipMDIMainWin(FrameLinks links) : links_(std::move(links)) {
 }
 
 ZZipMDIMainWin::~ZZipMDIMainWin() {
-    // The children go after this part of the object: they must not call back into it.
+    // The children go after this part of the object: they must not call back into it, nor
+    // may keys reach them through the filter meanwhile.
+    delete keyFilter_;
     Client_->disconnect(this);
     links_.Router->SetStartHook({});
     links_.Router->SetTail(tailAfter_);

@@ -18,6 +18,7 @@ class QMimeData;
 class QMenu;
 class QStatusBar;
 class QToolBar;
+class FrameKeyFilter;
 class FrameMenus;
 class ZINISettings;
 class ZMDIClient;
@@ -25,6 +26,8 @@ class ZMDIClient;
 // The program's one top-level window. Its object name is its window class, "QuillboxClass".
 // Status tips never reach QStatusBar::showMessage (which would hide the gadgets): the frame
 // puts them into its message field itself.
+//
+// Owns the one key filter of the program (FrameKeyFilter: keypad plus and minus, F1).
 //
 // Handles the bar toggles (32041 toolbar, 32040 status bar), Exit (24310) and the system-menu
 // stand-in's window commands (restore, minimize, maximize, close, next window).
@@ -99,6 +102,7 @@ private:
     QLabel* Total_ = nullptr;
     QLabel* Message_ = nullptr;
     FrameMenus* Menus_ = nullptr;
+    FrameKeyFilter* keyFilter_ = nullptr;
     QPoint normalPos_;
     QSize normalSize_;
     bool closingAsked_ = false;

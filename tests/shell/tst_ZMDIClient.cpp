@@ -51,6 +51,19 @@ void ChooseInDialog(QWidget* modal, const QString& name) {
     QTest::keyClick(edit, Qt::Key_Return);
 }
 
+// An archive of one small entry, made in dir by the zip tool.
+void MakeZip(const QString& dir, const QString& name) {
+    QFile entry(QDir(dir).filePath("entry.txt"));
+    QVERIFY(entry.open(QIODevice::WriteOnly));
+    entry.write("entry");
+    entry.close();
+    QProcess zip;
+    zip.setWorkingDirectory(dir);
+    zip.start("zip", {"-q", name, "entry.txt"});
+    QVERIFY2(zip.waitForFinished(10000) && zip.exitCode() == 0,
+             "zip (installed by scripts) failed");
+}
+
 } // namespace
 
 class ClientTest : public QObject {
@@ -70,6 +83,7 @@ private Q_SLOTS:
     void sameArchiveTwice();
     void maximizeRule_data();
     void maximizeRule();
+    void maximizedTitleNamesOnlyTheActiveWindow();
     void closeRecordsChildMaximized();
     void closeAllAsksEveryWindow();
     void windowMenuListsAndActivates();
@@ -304,6 +318,30 @@ void ClientTest::maximizeRule() {
     QCOMPARE(next->windowTitle(), QStringLiteral("next.zip"));
     QCOMPARE(next->isMaximized(), expected);
     QCOMPARE(Client().currentSubWindow(), next);
+}
+
+void ClientTest::maximizedTitleNamesOnlyTheActiveWindow() {
+    ZMDIChild::SetViewHooks({}); // the real archive view and its reading
+    const QStringList names = {"a.zip", "b.zip", "c.zip"};
+    for (const QString& name : names)
+        MakeZip(dir_.path(), name);
+    App().Settings.GetWindowState().ChildMaximized = 1;
+    const QString frame = App().MainWindow()->windowTitle();
+    const auto titled = [&frame](const QString& active) {
+        return QStringLiteral("%1 - [%2]").arg(frame, active);
+    };
+    for (const QString& name : names) {
+        App().Client->OpenArchive(name);
+        QVERIFY(Client().currentSubWindow()->isMaximized());
+        QTRY_COMPARE(App().MainWindow()->windowTitle(), titled(name));
+    }
+    QCOMPARE(Windows().size(), 3);
+    Client().currentSubWindow()->close();
+    QTRY_COMPARE(Windows().size(), 2);
+    QMdiSubWindow* active = Client().currentSubWindow();
+    QVERIFY(active && active->windowTitle() != names.last());
+    QTRY_COMPARE(App().MainWindow()->windowTitle(), titled(active->windowTitle()));
+    QVERIFY(boxes_.empty());
 }
 
 void ClientTest::closeRecordsChildMaximized() {
