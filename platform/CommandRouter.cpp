@@ -8,22 +8,7 @@
 #include <QWidget>
 #include <algorithm>
 
-namespace {
-CommandRouter* gInstance = nullptr;
-}
-
-CommandRouter::CommandRouter(QObject* parent) : QObject(parent) {
-    gInstance = this;
-}
-
-CommandRouter::~CommandRouter() {
-    if (gInstance == this)
-        gInstance = nullptr;
-}
-
-CommandRouter* CommandRouter::Instance() {
-    return gInstance;
-}
+CommandRouter::CommandRouter(QObject* parent) : QObject(parent) {}
 
 QAction* CommandRouter::Action(int id) {
     auto it = actions_.find(id);

@@ -24,10 +24,6 @@ class CommandRouter : public QObject {
 
 public:
     explicit CommandRouter(QObject* parent = nullptr);
-    ~CommandRouter() override;
-
-    // The router of the running program (the last one constructed), or null.
-    static CommandRouter* Instance();
 
     // The action of command id, created on first use (owned by the router).
     QAction* Action(int id);

@@ -18,7 +18,6 @@
 #include "shell/TFileDrop.h"
 #include "shell/ZMDIClient.h"
 #include "shell/ZZipMDIMainWin.h"
-#include "view/SettingsLink.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,7 +42,6 @@ QString HelpFile() {
 ZApp::ZApp(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(Name());
     setStyle(new ApplicationStyle(style()->name()));
-    SettingsLink::Set(&Settings);
     launchDir_ = QDir::currentPath();
     // A plain change of directory; a path that does not exist leaves it as it was.
     QDir::setCurrent(Settings.GetDirectories().StartUpPath);
@@ -69,7 +67,6 @@ ZApp::ZApp(int& argc, char** argv) : QApplication(argc, argv) {
 ZApp::~ZApp() {
     Channel_.Close();
     delete MainWindow_.data();
-    SettingsLink::Set(nullptr);
 }
 
 ZApp* ZApp::Instance() {

@@ -6,55 +6,38 @@
 #include "platform/ListBox.h"
 #include "resources/ResourceImages.h"
 #include "settings/ZINISettings.h"
-#include "shell/ArchiveView.h"
 
 #include <QCloseEvent>
 
-namespace {
-
-ZMDIChild::ViewHooks& Hooks() {
-    static ZMDIChild::ViewHooks hooks;
-    return hooks;
-}
-
-} // namespace
-
-void ZMDIChild::SetViewHooks(ViewHooks hooks) {
-    Hooks() = std::move(hooks);
-}
-
 ZMDIChild::ZMDIChild(QWidget* parent, const QString& title, const QString& archivePath,
-                     ZINISettings& settings, CommandRouter& router)
-    : QMdiSubWindow(parent), settings_(settings), router_(router) {
+                     ViewHooks hooks, const ViewContext& context, CommandRouter& router)
+    : QMdiSubWindow(parent), hooks_(std::move(hooks)), settings_(context.Settings),
+      router_(router) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("ZMDIChild"));
     setWindowTitle(title);
     setWindowIcon(ResourceIcon(1002));
-    View_ =
-        Hooks().Create ? Hooks().Create(this, archivePath) : ArchiveView::Create(this, archivePath);
+    if (hooks_.Create)
+        View_ = hooks_.Create(this, archivePath, context);
     if (View_) {
         setWidget(View_);
         // Selection changes decide what the archive commands may do.
-        for (ListBox* list : View_->findChildren<ListBox*>()) {
+        for (ListBox* list : View_->findChildren<ListBox*>())
             connect(list, &ListBox::SelectionChanged, &router_, &CommandRouter::RequestUpdate);
-        }
     }
 }
 
 void ZMDIChild::ReadArchive() {
-    if (!View_)
-        return;
-    if (Hooks().Read)
-        Hooks().Read(View_);
-    else
-        ArchiveView::Read(View_);
+    if (View_ && hooks_.Read)
+        hooks_.Read(View_);
 }
 
 bool ZMDIChild::CanClose() {
-    settings_.GetWindowState().ChildMaximized = isMaximized() ? 1 : 0;
-    if (!View_)
+    if (settings_)
+        settings_->GetWindowState().ChildMaximized = isMaximized() ? 1 : 0;
+    if (!View_ || !hooks_.CanClose)
         return true;
-    return Hooks().CanClose ? Hooks().CanClose(View_) : ArchiveView::CanClose(View_);
+    return hooks_.CanClose(View_);
 }
 
 bool ZMDIChild::CommandEnable(int id, CommandState&) {

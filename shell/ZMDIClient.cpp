@@ -10,10 +10,10 @@
 #include "resources/StringTable.h"
 #include "settings/ZINISettings.h"
 #include "shell/AcceptDrops.h"
+#include "shell/ArchiveView.h"
 #include "shell/FrameLinks.h"
 #include "shell/OpenSaveData.h"
 #include "shell/TFileDrop.h"
-#include "shell/ZMDIChild.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -46,13 +46,17 @@ QStringList NameFilters(const QString& filter) {
 
 } // namespace
 
-ZMDIClient::ZMDIClient(QWidget* parent, const FrameLinks& links)
+ZMDIClient::ZMDIClient(QWidget* parent, const FrameLinks& links, const ViewContext& view)
     : QMdiArea(parent), name_(links.Name), router_(*links.Router), settings_(*links.Settings),
-      openData_(*links.OpenData) {
+      openData_(*links.OpenData), view_(view), hooks_(ArchiveView::Hooks()) {
     setObjectName(QStringLiteral("ZMDIClient"));
     openData_.Flags = ofn::HIDEREADONLY | ofn::OVERWRITEPROMPT;
     openData_.Filter = StringTable::Text(32554);
     connect(this, &QMdiArea::subWindowActivated, &router_, &CommandRouter::RequestUpdate);
+}
+
+void ZMDIClient::SetViewHooks(ZMDIChild::ViewHooks hooks) {
+    hooks_ = std::move(hooks);
 }
 
 void ZMDIClient::SetWindowMenu(QMenu* menu) {
@@ -91,7 +95,7 @@ void ZMDIClient::FillWindowMenu() {
 
 ZMDIChild* ZMDIClient::MakeChild(const QString& path) {
     try {
-        auto* child = new ZMDIChild(this, path, path, settings_, router_);
+        auto* child = new ZMDIChild(this, path, path, hooks_, view_, router_);
         addSubWindow(child);
         return child;
     } catch (const std::bad_alloc&) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "platform/CommandTarget.h"
+#include "shell/ZMDIChild.h"
+#include "view/ViewContext.h"
 
 #include <QMdiArea>
 #include <QPointer>
@@ -13,7 +15,6 @@ class CommandRouter;
 class QMenu;
 class TFileDrop;
 class ZINISettings;
-class ZMDIChild;
 struct FrameLinks;
 struct OpenSaveData;
 
@@ -25,8 +26,13 @@ class ZMDIClient : public QMdiArea, public CommandTarget {
 
 public:
     // Works on links' Name, Router, Settings and OpenData (the callbacks are the frame's); sets
-    // up OpenData's flags and filter.
-    ZMDIClient(QWidget* parent, const FrameLinks& links);
+    // up OpenData's flags and filter. Every archive window's view is given view. The archive
+    // windows hold the real archive view (ArchiveView::Hooks()) until SetViewHooks says else.
+    ZMDIClient(QWidget* parent, const FrameLinks& links, const ViewContext& view);
+
+    // How the views of archive windows opened from now on are made, read and asked (tests put in
+    // a scripted view).
+    void SetViewHooks(ZMDIChild::ViewHooks hooks);
 
     // Opens one archive window for name (or, without one, for OpenData's file name as a dialog
     // left it). A given name is read even when no such file exists (the failed reading closes
@@ -60,6 +66,8 @@ private:
     CommandRouter& router_;
     ZINISettings& settings_;
     OpenSaveData& openData_;
+    ViewContext view_;
+    ZMDIChild::ViewHooks hooks_;
     QPointer<QMenu> WindowMenu_;
     std::vector<QAction*> windowEntries_;
 };

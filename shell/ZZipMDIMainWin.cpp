@@ -11,7 +11,6 @@
 #include "shell/FrameKeyFilter.h"
 #include "shell/FrameMenus.h"
 #include "shell/ZMDIClient.h"
-#include "view/StatusGadgets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -56,7 +55,9 @@ ZZipMDIMainWin::ZZipMDIMainWin(FrameLinks links) : links_(std::move(links)) {
     setObjectName(QStringLiteral("QuillboxClass"));
     setWindowTitle(links_.Name);
     setWindowIcon(ResourceIcon(1001));
-    Client_ = new ZMDIClient(this, links_);
+    // The gadgets exist before the client: every archive view is given them.
+    BuildStatusBar();
+    Client_ = new ZMDIClient(this, links_, ViewContext{links_.Settings, Selected_, Total_});
     setCentralWidget(Client_);
     CommandRouter& router = *links_.Router;
     keyFilter_ = new FrameKeyFilter(this, Client_, router);
@@ -66,7 +67,6 @@ ZZipMDIMainWin::ZZipMDIMainWin(FrameLinks links) : links_(std::move(links)) {
     tail.insert(tail.end(), tailAfter_.begin(), tailAfter_.end());
     router.SetTail(tail);
     BuildToolBar();
-    BuildStatusBar();
     Menus_ = new FrameMenus(this, menuBar(), router);
     connect(Menus_, &FrameMenus::MenuClosed, this, [this] { ShowHint(QString()); });
     // A menu put up on its own (the system menu) has no widget to send its hints to.
@@ -93,7 +93,6 @@ ZZipMDIMainWin::~ZZipMDIMainWin() {
     Client_->disconnect(this);
     links_.Router->SetStartHook({});
     links_.Router->SetTail(tailAfter_);
-    StatusGadgets::Set(nullptr, nullptr);
 }
 
 void ZZipMDIMainWin::BuildToolBar() {
@@ -139,7 +138,6 @@ void ZZipMDIMainWin::BuildStatusBar() {
             [this](const QPoint& p) { ShowSystemMenu(StatusBar_->mapToGlobal(p)); });
     setStatusBar(StatusBar_);
     StatusBar_->setVisible(links_.Settings->GetViewSettings().StatusBar != 0);
-    StatusGadgets::Set(Selected_, Total_);
 }
 
 QLabel* ZZipMDIMainWin::Gadget(int id) const {

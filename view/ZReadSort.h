@@ -6,6 +6,7 @@
 #include "platform/ListBox.h"
 #include "view/EntryRows.h"
 #include "view/SortOrder.h"
+#include "view/ViewContext.h"
 
 #include <QEvent>
 #include <QFont>
@@ -13,7 +14,9 @@
 #include <QString>
 #include <cstdint>
 
+class QLabel;
 class XButtonBar;
+class ZINISettings;
 
 // A sorted list box whose rows name entry records (EntryRows) and are kept in the sequence of
 // SortCode (SortOrder). The list owns every row's record: deleting a row frees it, and the
@@ -22,15 +25,16 @@ class XButtonBar;
 // Rows are drawn cell by cell under the visible headers of ColumnList. A plain left press
 // selects the row under the pointer alone, or starts DragSelection once the pointer leaves the
 // 10-pixel square around the press; Shift and Ctrl presses are the list box's own. A right click
-// acts as a Ctrl+left click. The status texts go to the gadgets registered with
-// StatusGadgets; SortCode comes from the registered settings (SettingsLink) and goes back
-// into them at the close query.
+// acts as a Ctrl+left click. The status texts go to the gadgets of the view context; SortCode
+// comes from its settings at construction and goes back into them at the close query.
 class ZReadSort : public ListBox, public CommandTarget {
     Q_OBJECT
 
 public:
     // columns: the header band's buttons, read whenever rows are drawn (may be null: no cells).
-    ZReadSort(QWidget* parent, int id, const QString& archivePath, XButtonBar* columns = nullptr);
+    // context: the settings and gadgets this list works with (none by default).
+    ZReadSort(QWidget* parent, int id, const QString& archivePath, XButtonBar* columns = nullptr,
+              const ViewContext& context = {});
     ~ZReadSort() override;
 
     XButtonBar* ColumnList = nullptr;
@@ -79,6 +83,10 @@ public:
     static int16_t MenuSortCode(int id);
     // The list's own font.
     const QFont& ListFont() const { return listFont_; }
+    // The view context's gadgets (1000 selection, 1010 totals) and settings; each may be null.
+    QLabel* SelectedGadget() const { return context_.SelectedGadget; }
+    QLabel* TotalGadget() const { return context_.TotalGadget; }
+    ZINISettings* Settings() const { return context_.Settings; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -96,6 +104,7 @@ private:
     void PostCtrlClick(QEvent::Type type, const QPointF& at);
     void RaiseArchiveWindow();
 
+    ViewContext context_;
     EntryRows rows_;
     SortOrder order_;
     QFont listFont_;

@@ -3,7 +3,6 @@
 #include "view/SortOrder.h"
 
 #include "platform/ListBox.h"
-#include "view/StatusGadgets.h"
 #include "view/ZReadSort.h"
 
 #include <QApplication>
@@ -97,7 +96,6 @@ void TestSortOrder::initTestCase() {
 }
 
 void TestSortOrder::cleanup() {
-    StatusGadgets::Set(nullptr, nullptr);
     gadget_.clear();
 }
 
@@ -232,8 +230,7 @@ void TestSortOrder::recordsSurviveTheResortAndGoWithTheirRows() {
 }
 
 void TestSortOrder::sortListStoresTheCode() {
-    StatusGadgets::Set(&gadget_, &total_);
-    ZReadSort list(nullptr, 1000, QStringLiteral("/x.zip"));
+    ZReadSort list(nullptr, 1000, QStringLiteral("/x.zip"), nullptr, {nullptr, &gadget_, &total_});
     for (const char* name : {"b", "C", "a"})
         list.AddItem(list.Rows().AddRecord(Record(0, name, 1, "01-01-1995 00:00", 8, "")));
     QString during;
