@@ -4,7 +4,6 @@
 #include "platform/MessageBox.h"
 #include "shell/ZApp.h"
 #include "shell/ZMDIClient.h"
-#include "view/StatusGadgets.h"
 #include "view/ZAddExtract.h"
 #include "view/ZZipWindow.h"
 
@@ -111,10 +110,9 @@ bool ReportScroll(const char* what, const std::vector<double>& times) {
 bool SelectionFigures() {
     QWidget host;
     host.resize(900, 700);
-    ZZipWindow view(&host, QStringLiteral("/tmp/none.zip"));
-    view.setGeometry(0, 0, 900, 700);
     QLabel selected, total;
-    StatusGadgets::Set(&selected, &total);
+    ZZipWindow view(&host, QStringLiteral("/tmp/none.zip"), {nullptr, &selected, &total});
+    view.setGeometry(0, 0, 900, 700);
     host.show();
     ZReadSort& list = *view.ListControl;
     Fill(list);
@@ -135,7 +133,6 @@ bool SelectionFigures() {
     third();
     ok &= ReportScroll("page scroll (every third selected)", PageScrollTimes(list));
     std::printf("%-52s %s\n", "status after the last command", qPrintable(selected.text()));
-    StatusGadgets::Set(nullptr, nullptr);
     return ok;
 }
 

@@ -8,22 +8,7 @@
 #include <QWidget>
 #include <algorithm>
 
-namespace {
-CommandRouter* gInstance = nullptr;
-}
-
-CommandRouter::CommandRouter(QObject* parent) : QObject(parent) {
-    gInstance = this;
-}
-
-CommandRouter::~CommandRouter() {
-    if (gInstance == this)
-        gInstance = nullptr;
-}
-
-CommandRouter* CommandRouter::Instance() {
-    return gInstance;
-}
+CommandRouter::CommandRouter(QObject* parent) : QObject(parent) {}
 
 QAction* CommandRouter::Action(int id) {
     auto it = actions_.find(id);
@@ -56,6 +41,14 @@ void CommandRouter::SetTail(std::vector<QObject*> tail) {
     tail_.clear();
     for (QObject* o : tail)
         tail_.emplace_back(o);
+}
+
+std::vector<QObject*> CommandRouter::Tail() const {
+    std::vector<QObject*> tail;
+    for (const QPointer<QObject>& o : tail_)
+        if (o)
+            tail.push_back(o.data());
+    return tail;
 }
 
 std::vector<CommandTarget*> CommandRouter::Route() const {

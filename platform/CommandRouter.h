@@ -24,10 +24,6 @@ class CommandRouter : public QObject {
 
 public:
     explicit CommandRouter(QObject* parent = nullptr);
-    ~CommandRouter() override;
-
-    // The router of the running program (the last one constructed), or null.
-    static CommandRouter* Instance();
 
     // The action of command id, created on first use (owned by the router).
     QAction* Action(int id);
@@ -39,6 +35,8 @@ public:
     void SetStartHook(std::function<QWidget*()> hook);
     // The fixed end of the route, in order.
     void SetTail(std::vector<QObject*> tail);
+    // The fixed end as it stands: the objects of the last SetTail that still exist, in order.
+    std::vector<QObject*> Tail() const;
 
     // The targets on the route now, first to last, each once.
     std::vector<CommandTarget*> Route() const;

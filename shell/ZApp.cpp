@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The application object: construction, instance start-up, app-level commands and F1.
+// The application object: construction, instance start-up and app-level commands.
 #include "shell/ZApp.h"
 
 #include "platform/ApplicationStyle.h"
@@ -18,11 +18,9 @@
 #include "shell/TFileDrop.h"
 #include "shell/ZMDIClient.h"
 #include "shell/ZZipMDIMainWin.h"
-#include "view/SettingsLink.h"
 
 #include <QDir>
 #include <QFile>
-#include <QKeyEvent>
 #include <QSessionManager>
 #include <QStyle>
 #include <QThread>
@@ -44,13 +42,11 @@ QString HelpFile() {
 ZApp::ZApp(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(Name());
     setStyle(new ApplicationStyle(style()->name()));
-    SettingsLink::Set(&Settings);
     launchDir_ = QDir::currentPath();
     // A plain change of directory; a path that does not exist leaves it as it was.
     QDir::setCurrent(Settings.GetDirectories().StartUpPath);
     Router_ = new CommandRouter(this);
     Router_->SetTail({this});
-    installEventFilter(this);
     auto* session = new SessionSignals(this);
     connect(session, &SessionSignals::SessionEnding, this, [this] { OnSessionEnd(); });
     connect(this, &QGuiApplication::commitDataRequest, this,
@@ -71,7 +67,6 @@ ZApp::ZApp(int& argc, char** argv) : QApplication(argc, argv) {
 ZApp::~ZApp() {
     Channel_.Close();
     delete MainWindow_.data();
-    SettingsLink::Set(nullptr);
 }
 
 ZApp* ZApp::Instance() {
@@ -141,7 +136,7 @@ void ZApp::CheckInstances(const QStringList& arguments) {
 }
 
 void ZApp::StartFrame(const QStringList& arguments) {
-    MainWindow_ = new ZZipMDIMainWin(*this);
+    MainWindow_ = new ZZipMDIMainWin(Links());
     Client = MainWindow_->Client();
     SelectedGadget = MainWindow_->Gadget(1000);
     TotalGadget = MainWindow_->Gadget(1010);
@@ -153,6 +148,17 @@ void ZApp::StartFrame(const QStringList& arguments) {
     processEvents();
     if (!arguments.isEmpty())
         Client->OpenArchive(arguments.first());
+}
+
+FrameLinks ZApp::Links() {
+    FrameLinks links;
+    links.Name = Name();
+    links.Router = Router_;
+    links.Settings = &Settings;
+    links.OpenData = &OpenData;
+    links.DropFiles = [this](const DropBlock& block) { DropFiles(block); };
+    links.CloseQuery = [this] { return CanClose(); };
+    return links;
 }
 
 void ZApp::EndFrame() {
@@ -220,18 +226,6 @@ void ZApp::ToggleAlwaysOnTop() {
     flag = flag == 0 ? 1 : 0;
     if (MainWindow_)
         MainWindow_->SetTopmost(flag == 1);
-}
-
-bool ZApp::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && MainWindow_ && !activeModalWidget()) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (key->key() == Qt::Key_F1 && widget && widget->window() == MainWindow_) {
-            HelpWindow::Run(MainWindow_, HelpFile(), HelpWindow::Index);
-            return true;
-        }
-    }
-    return QApplication::eventFilter(watched, event);
 }
 
 void ZApp::OnRaiseRequested(const QByteArray& token) {

@@ -19,11 +19,11 @@ class ZMDIClient;
 
 // The one application object. Construction loads the settings (which writes the file
 // association) and makes StartUpPath the current directory; destruction saves the settings.
-// Every window reaches the shared state through ZApp::Instance().
+// The frame it builds is handed the shared records, the router and this object's drop handling
+// and close query (FrameLinks); no window reaches back for the application object.
 //
 // It is the last target of the command route: help (2001, 2002), About (2009) and Always on
-// Top (30000). Before any event reaches its window, F1 outside a modal dialog is consumed and
-// opens the help index.
+// Top (30000). F1 reaches the help index through the frame's key filter.
 class ZApp : public QApplication, public CommandTarget {
     Q_OBJECT
 
@@ -67,12 +67,11 @@ public:
     QLabel* SelectedGadget = nullptr;
     QLabel* TotalGadget = nullptr;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     [[noreturn]] static void EndAtOnce();
     void CheckInstances(const QStringList& arguments);
+    // What the frame is given: this object's records, its router, its drop and close handling.
+    FrameLinks Links();
     void OnRaiseRequested(const QByteArray& token);
     void OnSessionEnd();
     void OnCommitData(QSessionManager& manager);

@@ -4,68 +4,40 @@
 
 #include "platform/CommandRouter.h"
 #include "platform/ListBox.h"
-#include "resources/CommandIds.h"
 #include "resources/ResourceImages.h"
-#include "shell/ArchiveView.h"
-#include "shell/ZApp.h"
+#include "settings/ZINISettings.h"
 
-#include <QApplication>
 #include <QCloseEvent>
-#include <QKeyEvent>
 
-namespace {
-
-ZMDIChild::ViewHooks& Hooks() {
-    static ZMDIChild::ViewHooks hooks;
-    return hooks;
-}
-
-} // namespace
-
-void ZMDIChild::SetViewHooks(ViewHooks hooks) {
-    Hooks() = std::move(hooks);
-}
-
-ZMDIChild::ZMDIChild(QWidget* parent, const QString& title, const QString& archivePath)
-    : QMdiSubWindow(parent) {
+ZMDIChild::ZMDIChild(QWidget* parent, const QString& title, const QString& archivePath,
+                     ViewHooks hooks, const ViewContext& context, CommandRouter& router)
+    : QMdiSubWindow(parent), hooks_(std::move(hooks)), settings_(context.Settings),
+      router_(router) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("ZMDIChild"));
     setWindowTitle(title);
     setWindowIcon(ResourceIcon(1002));
-    View_ =
-        Hooks().Create ? Hooks().Create(this, archivePath) : ArchiveView::Create(this, archivePath);
+    if (hooks_.Create)
+        View_ = hooks_.Create(this, archivePath, context);
     if (View_) {
         setWidget(View_);
         // Selection changes decide what the archive commands may do.
-        for (ListBox* list : View_->findChildren<ListBox*>()) {
-            connect(list, &ListBox::SelectionChanged, this, [] {
-                if (CommandRouter* r = CommandRouter::Instance())
-                    r->RequestUpdate();
-            });
-        }
+        for (ListBox* list : View_->findChildren<ListBox*>())
+            connect(list, &ListBox::SelectionChanged, &router_, &CommandRouter::RequestUpdate);
     }
-    qApp->installEventFilter(this);
-}
-
-ZMDIChild::~ZMDIChild() {
-    qApp->removeEventFilter(this);
 }
 
 void ZMDIChild::ReadArchive() {
-    if (!View_)
-        return;
-    if (Hooks().Read)
-        Hooks().Read(View_);
-    else
-        ArchiveView::Read(View_);
+    if (View_ && hooks_.Read)
+        hooks_.Read(View_);
 }
 
 bool ZMDIChild::CanClose() {
-    if (ZApp* app = ZApp::Instance())
-        app->Settings.GetWindowState().ChildMaximized = isMaximized() ? 1 : 0;
-    if (!View_)
+    if (settings_)
+        settings_->GetWindowState().ChildMaximized = isMaximized() ? 1 : 0;
+    if (!View_ || !hooks_.CanClose)
         return true;
-    return Hooks().CanClose ? Hooks().CanClose(View_) : ArchiveView::CanClose(View_);
+    return hooks_.CanClose(View_);
 }
 
 bool ZMDIChild::CommandEnable(int id, CommandState&) {
@@ -83,21 +55,4 @@ void ZMDIChild::closeEvent(QCloseEvent* event) {
         return;
     }
     QMdiSubWindow::closeEvent(event);
-}
-
-bool ZMDIChild::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress)
-        return QMdiSubWindow::eventFilter(watched, event);
-    auto* key = static_cast<QKeyEvent*>(event);
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (!(key->modifiers() & Qt::KeypadModifier) || !widget || !isAncestorOf(widget))
-        return QMdiSubWindow::eventFilter(watched, event);
-    const int command = key->key() == Qt::Key_Plus    ? cmd::SelectAll
-                        : key->key() == Qt::Key_Minus ? cmd::DeselectAll
-                                                      : 0;
-    if (command == 0)
-        return QMdiSubWindow::eventFilter(watched, event);
-    if (CommandRouter* r = CommandRouter::Instance())
-        r->Dispatch(command);
-    return true;
 }

@@ -9,11 +9,14 @@
 #include "resources/CommandIds.h"
 #include "resources/ShellTexts.h"
 #include "resources/StringTable.h"
+#include "settings/ZINISettings.h"
+#include "shell/ArchiveView.h"
+#include "shell/FrameLinks.h"
+#include "shell/OpenSaveData.h"
 #include "shell/TFileDrop.h"
-#include "shell/ZApp.h"
-#include "shell/ZMDIChild.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -43,14 +46,17 @@ QStringList NameFilters(const QString& filter) {
 
 } // namespace
 
-ZMDIClient::ZMDIClient(QWidget* parent, ZApp& app) : QMdiArea(parent), App_(app) {
+ZMDIClient::ZMDIClient(QWidget* parent, const FrameLinks& links, const ViewContext& view)
+    : QMdiArea(parent), name_(links.Name), router_(*links.Router), settings_(*links.Settings),
+      openData_(*links.OpenData), view_(view), hooks_(ArchiveView::Hooks()) {
     setObjectName(QStringLiteral("ZMDIClient"));
-    App_.OpenData.Flags = ofn::HIDEREADONLY | ofn::OVERWRITEPROMPT;
-    App_.OpenData.Filter = StringTable::Text(32554);
-    connect(this, &QMdiArea::subWindowActivated, this, [] {
-        if (CommandRouter* r = CommandRouter::Instance())
-            r->RequestUpdate();
-    });
+    openData_.Flags = ofn::HIDEREADONLY | ofn::OVERWRITEPROMPT;
+    openData_.Filter = StringTable::Text(32554);
+    connect(this, &QMdiArea::subWindowActivated, &router_, &CommandRouter::RequestUpdate);
+}
+
+void ZMDIClient::SetViewHooks(ZMDIChild::ViewHooks hooks) {
+    hooks_ = std::move(hooks);
 }
 
 void ZMDIClient::SetWindowMenu(QMenu* menu) {
@@ -89,23 +95,23 @@ void ZMDIClient::FillWindowMenu() {
 
 ZMDIChild* ZMDIClient::MakeChild(const QString& path) {
     try {
-        auto* child = new ZMDIChild(this, path, path);
+        auto* child = new ZMDIChild(this, path, path, hooks_, view_, router_);
         addSubWindow(child);
         return child;
     } catch (const std::bad_alloc&) {
-        ShowMessageBox(this, StringTable::Text(32761), ZApp::Name(), mb::OK | mb::ICONSTOP);
+        ShowMessageBox(this, StringTable::Text(32761), name_, mb::OK | mb::ICONSTOP);
         return nullptr;
     }
 }
 
 void ZMDIClient::OpenArchive(const QString* name) {
     if (name)
-        App_.OpenData.FileName = *name;
+        openData_.FileName = *name;
     // The name stays as given: file names are case-sensitive here.
-    const QString path = App_.OpenData.FileName;
+    const QString path = openData_.FileName;
     QMdiSubWindow* active = currentSubWindow();
     const bool maximized =
-        active ? active->isMaximized() : App_.Settings.GetWindowState().ChildMaximized != 0;
+        active ? active->isMaximized() : settings_.GetWindowState().ChildMaximized != 0;
     QPointer<ZMDIChild> child = MakeChild(path);
     if (!child)
         return;
@@ -123,7 +129,7 @@ void ZMDIClient::OpenArchive(const QString* name) {
 }
 
 void ZMDIClient::RunOpenDialog(const QString& title) {
-    OpenSaveData& data = App_.OpenData;
+    OpenSaveData& data = openData_;
     data.FileName.clear();
     data.Flags &= ~ofn::FILEMUSTEXIST;
     data.DefExt = StringTable::Text(32555);
@@ -161,12 +167,7 @@ void ZMDIClient::DispatchDrops(const std::vector<TFileDrop>& drops) {
         setActiveSubWindow(target);
         target->raise();
         QMetaObject::invokeMethod(
-            this,
-            [] {
-                if (CommandRouter* r = CommandRouter::Instance())
-                    r->Dispatch(cmd::AddFiles);
-            },
-            Qt::QueuedConnection);
+            this, [this] { router_.Dispatch(cmd::AddFiles); }, Qt::QueuedConnection);
         return;
     }
     for (const TFileDrop& drop : drops)
@@ -221,7 +222,7 @@ void ZMDIClient::CommandRun(int id) {
         HelpWindow::Run(this, StringTable::Text(10075), HelpWindow::Index);
         break;
     case cmd::SaveSettings:
-        App_.Settings.Save();
+        settings_.Save();
         break;
     case cmd::Cascade:
         cascadeSubWindows();

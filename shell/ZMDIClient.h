@@ -3,25 +3,36 @@
 #pragma once
 
 #include "platform/CommandTarget.h"
+#include "shell/ZMDIChild.h"
+#include "view/ViewContext.h"
 
 #include <QMdiArea>
 #include <QPointer>
+#include <QString>
 #include <vector>
 
+class CommandRouter;
 class QMenu;
 class TFileDrop;
-class ZApp;
-class ZMDIChild;
+class ZINISettings;
+struct FrameLinks;
+struct OpenSaveData;
 
-// Keeps no archive state: every name being opened passes through the application's OpenData.
+// Keeps no archive state: every name being opened passes through the open-file record.
 // Handles New (24331), Open (24332), Zip Preferences (24052, the help index), Save Settings
 // (24054) and the Window commands 24361 to 24365.
 class ZMDIClient : public QMdiArea, public CommandTarget {
     Q_OBJECT
 
 public:
-    // Sets up OpenData's flags and filter.
-    ZMDIClient(QWidget* parent, ZApp& app);
+    // Works on links' Name, Router, Settings and OpenData (the callbacks are the frame's); sets
+    // up OpenData's flags and filter. Every archive window's view is given view. The archive
+    // windows hold the real archive view (ArchiveView::Hooks()) until SetViewHooks says else.
+    ZMDIClient(QWidget* parent, const FrameLinks& links, const ViewContext& view);
+
+    // How the views of archive windows opened from now on are made, read and asked (tests put in
+    // a scripted view).
+    void SetViewHooks(ZMDIChild::ViewHooks hooks);
 
     // Opens one archive window for name (or, without one, for OpenData's file name as a dialog
     // left it). A given name is read even when no such file exists (the failed reading closes
@@ -51,7 +62,12 @@ private:
     void Tile(Qt::Orientation orientation);
     void ArrangeIcons();
 
-    ZApp& App_;
+    QString name_;
+    CommandRouter& router_;
+    ZINISettings& settings_;
+    OpenSaveData& openData_;
+    ViewContext view_;
+    ZMDIChild::ViewHooks hooks_;
     QPointer<QMenu> WindowMenu_;
     std::vector<QAction*> windowEntries_;
 };

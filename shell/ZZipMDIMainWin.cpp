@@ -7,12 +7,13 @@
 #include "platform/DropBlock.h"
 #include "resources/CommandIds.h"
 #include "resources/ResourceImages.h"
+#include "settings/ZINISettings.h"
+#include "shell/FrameKeyFilter.h"
 #include "shell/FrameMenus.h"
-#include "shell/ZApp.h"
 #include "shell/ZMDIClient.h"
-#include "view/StatusGadgets.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDropEvent>
@@ -50,17 +51,22 @@ QLabel* MakeGadget(QWidget* parent, int id, int width) {
 
 } // namespace
 
-ZZipMDIMainWin::ZZipMDIMainWin(ZApp& app) : App_(app) {
+ZZipMDIMainWin::ZZipMDIMainWin(FrameLinks links) : links_(std::move(links)) {
     setObjectName(QStringLiteral("QuillboxClass"));
-    setWindowTitle(ZApp::Name());
+    setWindowTitle(links_.Name);
     setWindowIcon(ResourceIcon(1001));
-    Client_ = new ZMDIClient(this, app);
-    setCentralWidget(Client_);
-    CommandRouter& router = *app.Router();
-    router.SetStartHook([this] { return RouteStart(); });
-    router.SetTail({Client_, this, &app});
-    BuildToolBar();
+    // The gadgets exist before the client: every archive view is given them.
     BuildStatusBar();
+    Client_ = new ZMDIClient(this, links_, ViewContext{links_.Settings, Selected_, Total_});
+    setCentralWidget(Client_);
+    CommandRouter& router = *links_.Router;
+    keyFilter_ = new FrameKeyFilter(this, Client_, router);
+    router.SetStartHook([this] { return RouteStart(); });
+    tailAfter_ = router.Tail();
+    std::vector<QObject*> tail = {Client_, this};
+    tail.insert(tail.end(), tailAfter_.begin(), tailAfter_.end());
+    router.SetTail(tail);
+    BuildToolBar();
     Menus_ = new FrameMenus(this, menuBar(), router);
     connect(Menus_, &FrameMenus::MenuClosed, this, [this] { ShowHint(QString()); });
     // A menu put up on its own (the system menu) has no widget to send its hints to.
@@ -68,7 +74,7 @@ ZZipMDIMainWin::ZZipMDIMainWin(ZApp& app) : App_(app) {
             [this](QAction* a) { ShowHint(a->statusTip()); });
     Client_->SetWindowMenu(Menus_->Popup(kArchiveMenuId, "&Window"));
     connect(Client_, &QMdiArea::subWindowActivated, this, [this] { UpdateMenuBar(); });
-    connect(&app, &QApplication::focusChanged, &router, &CommandRouter::RequestUpdate);
+    connect(qApp, &QApplication::focusChanged, &router, &CommandRouter::RequestUpdate);
     // Alt+Space where the window manager leaves it to the program.
     auto* sysKey = new QAction(this);
     sysKey->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Space));
@@ -81,11 +87,12 @@ ZZipMDIMainWin::ZZipMDIMainWin(ZApp& app) : App_(app) {
 }
 
 ZZipMDIMainWin::~ZZipMDIMainWin() {
-    // The children go after this part of the object: they must not call back into it.
+    // The children go after this part of the object: they must not call back into it, nor
+    // may keys reach them through the filter meanwhile.
+    delete keyFilter_;
     Client_->disconnect(this);
-    App_.Router()->SetStartHook({});
-    App_.Router()->SetTail({&App_});
-    StatusGadgets::Set(nullptr, nullptr);
+    links_.Router->SetStartHook({});
+    links_.Router->SetTail(tailAfter_);
 }
 
 void ZZipMDIMainWin::BuildToolBar() {
@@ -99,7 +106,7 @@ void ZZipMDIMainWin::BuildToolBar() {
     ToolBar_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ToolBar_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { ShowSystemMenu(ToolBar_->mapToGlobal(p)); });
-    CommandRouter& router = *App_.Router();
+    CommandRouter& router = *links_.Router;
     for (const ToolButtonData& b : kToolButtons) {
         QAction* action = router.Action(b.command);
         action->setIcon(QIcon(ResourceBitmap(b.command)));
@@ -111,7 +118,7 @@ void ZZipMDIMainWin::BuildToolBar() {
         }
     }
     addToolBar(Qt::TopToolBarArea, ToolBar_);
-    ToolBar_->setVisible(App_.Settings.GetViewSettings().ToolBar != 0);
+    ToolBar_->setVisible(links_.Settings->GetViewSettings().ToolBar != 0);
 }
 
 void ZZipMDIMainWin::BuildStatusBar() {
@@ -130,8 +137,7 @@ void ZZipMDIMainWin::BuildStatusBar() {
     connect(StatusBar_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { ShowSystemMenu(StatusBar_->mapToGlobal(p)); });
     setStatusBar(StatusBar_);
-    StatusBar_->setVisible(App_.Settings.GetViewSettings().StatusBar != 0);
-    StatusGadgets::Set(Selected_, Total_);
+    StatusBar_->setVisible(links_.Settings->GetViewSettings().StatusBar != 0);
 }
 
 QLabel* ZZipMDIMainWin::Gadget(int id) const {
@@ -148,7 +154,7 @@ QLabel* ZZipMDIMainWin::Gadget(int id) const {
 }
 
 void ZZipMDIMainWin::RestoreGeometry() {
-    const WindowState& w = App_.Settings.GetWindowState();
+    const WindowState& w = links_.Settings->GetWindowState();
     move(w.X, w.Y);
     resize(qMax(w.W, 1), qMax(w.H, 1));
     normalPos_ = QPoint(w.X, w.Y);
@@ -157,7 +163,7 @@ void ZZipMDIMainWin::RestoreGeometry() {
 
 void ZZipMDIMainWin::ShowWithState() {
     // Linux has no show command: every start is the normal launch.
-    if (App_.Settings.GetWindowState().Maximized != 0)
+    if (links_.Settings->GetWindowState().Maximized != 0)
         showMaximized();
     else
         show();
@@ -183,7 +189,7 @@ void ZZipMDIMainWin::resizeEvent(QResizeEvent* event) {
 }
 
 void ZZipMDIMainWin::ShowSystemMenu(const QPoint& at) {
-    App_.Router()->Update();
+    links_.Router->Update();
     Menus_->SystemMenu()->popup(at);
 }
 
@@ -199,12 +205,12 @@ void ZZipMDIMainWin::SetTopmost(bool on) {
     if (wasVisible && !isVisible())
         show(); // some platforms re-create the window to change the flag
     setAttribute(Qt::WA_ShowWithoutActivating, noActivate);
-    App_.Router()->Update();
+    links_.Router->Update();
 }
 
 void ZZipMDIMainWin::UpdateMenuBar() {
     Menus_->ShowArchiveMenus(!Client_->subWindowList().isEmpty());
-    App_.Router()->RequestUpdate();
+    links_.Router->RequestUpdate();
 }
 
 QWidget* ZZipMDIMainWin::RouteStart() const {
@@ -328,7 +334,7 @@ QStringList ZZipMDIMainWin::DroppedFiles(const QMimeData* data) {
 }
 
 void ZZipMDIMainWin::Drop(const QStringList& files, const QPoint& point) {
-    App_.DropFiles(DropBlock::FromNames(files, point, false));
+    links_.DropFiles(DropBlock::FromNames(files, point, false));
 }
 
 void ZZipMDIMainWin::dragEnterEvent(QDragEnterEvent* event) {
@@ -386,7 +392,7 @@ bool ZZipMDIMainWin::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ZZipMDIMainWin::closeEvent(QCloseEvent* event) {
-    if (closingAsked_ || App_.CanClose()) {
+    if (closingAsked_ || links_.CloseQuery()) {
         event->accept();
         return;
     }

@@ -3,10 +3,12 @@
 #pragma once
 
 #include "platform/CommandTarget.h"
+#include "shell/FrameLinks.h"
 
 #include <QMainWindow>
 #include <QPoint>
 #include <QSize>
+#include <vector>
 
 class QDragEnterEvent;
 class QDragMoveEvent;
@@ -16,7 +18,7 @@ class QMimeData;
 class QMenu;
 class QStatusBar;
 class QToolBar;
-class ZApp;
+class FrameKeyFilter;
 class FrameMenus;
 class ZINISettings;
 class ZMDIClient;
@@ -25,15 +27,17 @@ class ZMDIClient;
 // Status tips never reach QStatusBar::showMessage (which would hide the gadgets): the frame
 // puts them into its message field itself.
 //
+// Owns the one key filter of the program (FrameKeyFilter: keypad plus and minus, F1).
+//
 // Handles the bar toggles (32041 toolbar, 32040 status bar), Exit (24310) and the system-menu
 // stand-in's window commands (restore, minimize, maximize, close, next window).
 class ZZipMDIMainWin : public QMainWindow, public CommandTarget {
     Q_OBJECT
 
 public:
-    // Builds client, toolbar, status bar and menus; geometry and bar visibility come from the
-    // application's settings. Not shown yet.
-    explicit ZZipMDIMainWin(ZApp& app);
+    // Builds client, toolbar, status bar and menus; geometry and bar visibility come from
+    // links.Settings. Not shown yet.
+    explicit ZZipMDIMainWin(FrameLinks links);
     ~ZZipMDIMainWin() override;
 
     // Shows the frame, maximized when the settings' Maximized is non-zero.
@@ -78,7 +82,8 @@ protected:
 private:
     // Local files of a drag from another program; empty when it carries none.
     static QStringList DroppedFiles(const QMimeData* data);
-    // Turns a drop at point (coordinates of the window dropped on) into a dropped-files block.
+    // Turns a drop at point (coordinates of the window dropped on) into a dropped-files block
+    // for the owner's drop callback.
     void Drop(const QStringList& files, const QPoint& point);
     void BuildToolBar();
     void BuildStatusBar();
@@ -87,7 +92,9 @@ private:
     void ToggleBar(QWidget* bar);
     QWidget* RouteStart() const;
 
-    ZApp& App_;
+    FrameLinks links_;
+    // The route's tail as the frame found it, put back when the frame goes.
+    std::vector<QObject*> tailAfter_;
     ZMDIClient* Client_ = nullptr;
     QToolBar* ToolBar_ = nullptr;
     QStatusBar* StatusBar_ = nullptr;
@@ -95,6 +102,7 @@ private:
     QLabel* Total_ = nullptr;
     QLabel* Message_ = nullptr;
     FrameMenus* Menus_ = nullptr;
+    FrameKeyFilter* keyFilter_ = nullptr;
     QPoint normalPos_;
     QSize normalSize_;
     bool closingAsked_ = false;

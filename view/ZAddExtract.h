@@ -9,5 +9,7 @@ class ZAddExtract : public ZReadSort {
     Q_OBJECT
 
 public:
-    ZAddExtract(QWidget* parent, int id, const QString& archivePath, XButtonBar* columns);
+    // context goes to the list window unchanged.
+    ZAddExtract(QWidget* parent, int id, const QString& archivePath, XButtonBar* columns,
+                const ViewContext& context);
 };

@@ -8,8 +8,6 @@
 #include "resources/ShellTexts.h"
 #include "settings/ZINISettings.h"
 #include "view/ColumnText.h"
-#include "view/SettingsLink.h"
-#include "view/StatusGadgets.h"
 #include "view/XButtonBar.h"
 
 #include <QApplication>
@@ -35,15 +33,17 @@ QFont MakeListFont() {
 
 } // namespace
 
-ZReadSort::ZReadSort(QWidget* parent, int id, const QString& archivePath, XButtonBar* columns)
-    : ListBox(parent), ColumnList(columns), ArchivePath(archivePath), order_(rows_, SortCode) {
+ZReadSort::ZReadSort(QWidget* parent, int id, const QString& archivePath, XButtonBar* columns,
+                     const ViewContext& context)
+    : ListBox(parent), ColumnList(columns), ArchivePath(archivePath), context_(context),
+      order_(rows_, SortCode) {
     setObjectName(QStringLiteral("ctl%1").arg(id));
     setProperty("controlId", id);
     SetSorted([this](ItemData a, ItemData b) { return CompareEntries(a, b); });
     SetDeleteItem([this](ItemData row) { rows_.DeleteRow(row); });
     // Measured before the list font is set, so in the default font.
     SetItemHeight(QFontMetrics(font()).size(Qt::TextSingleLine, QStringLiteral(" ")).height() + 2);
-    if (ZINISettings* settings = SettingsLink::Get())
+    if (ZINISettings* settings = Settings())
         SortCode = static_cast<int16_t>(settings->GetViewSettings().SortOn);
     listFont_ = MakeListFont();
     SetOwnerDraw([this](QPainter& p, const QRect& r, int, ItemData data, bool sel, bool foc) {
@@ -114,7 +114,7 @@ void ZReadSort::SortList(int16_t code) {
     const bool grabbed = isVisible();
     if (grabbed)
         grabMouse();
-    QLabel* gadget = SortingGadget();
+    QLabel* gadget = SelectedGadget();
     if (Count() > 0) {
         SetRedraw(false);
         if (gadget) {
@@ -132,10 +132,6 @@ void ZReadSort::SortList(int16_t code) {
         releaseMouse();
 }
 
-QLabel* ZReadSort::SortingGadget() const {
-    return StatusGadgets::Selected();
-}
-
 void ZReadSort::DragSelection() {
     QApplication::beep();
 }
@@ -148,24 +144,24 @@ void ZReadSort::ShowStatus() {
         if (const ZIPRECORDSTRUCT* record = RecordOf(index))
             SelectedSize += static_cast<uint64_t>(record->OriginalSize);
     }
-    if (QLabel* gadget = StatusGadgets::Selected())
+    if (QLabel* gadget = SelectedGadget())
         gadget->setText(ColumnText::SizeText(SelectedFiles, SelectedSize,
                                              ShellTexts::SelectedBytesFormat(),
                                              ShellTexts::SelectedKFormat()));
-    if (QLabel* gadget = StatusGadgets::Total())
+    if (QLabel* gadget = TotalGadget())
         gadget->setText(ColumnText::SizeText(TotalFiles, TotalSize, ShellTexts::TotalBytesFormat(),
                                              ShellTexts::TotalKFormat()));
 }
 
 void ZReadSort::ClearStatus() {
-    if (QLabel* gadget = StatusGadgets::Selected())
+    if (QLabel* gadget = SelectedGadget())
         gadget->clear();
-    if (QLabel* gadget = StatusGadgets::Total())
+    if (QLabel* gadget = TotalGadget())
         gadget->clear();
 }
 
 bool ZReadSort::CanClose() {
-    if (ZINISettings* settings = SettingsLink::Get())
+    if (ZINISettings* settings = Settings())
         settings->GetViewSettings().SortOn = SortCode;
     return true;
 }

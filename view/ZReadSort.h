@@ -8,6 +8,7 @@
 #include "view/EntryRecord.h"
 #include "view/EntryRows.h"
 #include "view/SortOrder.h"
+#include "view/ViewContext.h"
 
 #include <QEvent>
 #include <QFont>
@@ -17,6 +18,7 @@
 
 class QLabel;
 class XButtonBar;
+class ZINISettings;
 
 // A sorted list box whose rows name entry records (EntryRows) and are kept in the sequence of
 // SortCode (SortOrder). The list owns every row's record: deleting a row frees it, and the
@@ -25,15 +27,16 @@ class XButtonBar;
 // Rows are drawn cell by cell under the visible headers of ColumnList. A plain left press
 // selects the row under the pointer alone, or starts DragSelection once the pointer leaves the
 // 10-pixel square around the press; Shift and Ctrl presses are the list box's own. A right click
-// acts as a Ctrl+left click. The status texts go to the gadgets registered with
-// StatusGadgets; SortCode comes from the registered settings (SettingsLink) and goes back
-// into them at the close query.
+// acts as a Ctrl+left click. The status texts go to the gadgets of the view context; SortCode
+// comes from its settings at construction and goes back into them at the close query.
 class ZReadSort : public ListBox, public CommandTarget, public ListingTarget {
     Q_OBJECT
 
 public:
     // columns: the header band's buttons, read whenever rows are drawn (may be null: no cells).
-    ZReadSort(QWidget* parent, int id, const QString& archivePath, XButtonBar* columns = nullptr);
+    // context: the settings and gadgets this list works with (none by default).
+    ZReadSort(QWidget* parent, int id, const QString& archivePath, XButtonBar* columns = nullptr,
+              const ViewContext& context = {});
     ~ZReadSort() override;
 
     XButtonBar* ColumnList = nullptr;
@@ -89,6 +92,10 @@ public:
     static int16_t MenuSortCode(int id);
     // The list's own font.
     const QFont& ListFont() const { return listFont_; }
+    // The view context's gadgets (1000 selection, 1010 totals) and settings; each may be null.
+    QLabel* SelectedGadget() const { return context_.SelectedGadget; }
+    QLabel* TotalGadget() const { return context_.TotalGadget; }
+    ZINISettings* Settings() const { return context_.Settings; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -105,9 +112,8 @@ private:
     void ClearStatus();
     void PostCtrlClick(QEvent::Type type, const QPointF& at);
     void RaiseArchiveWindow();
-    // The gadget SortList shows "Sorting..." in: the selection gadget, or null.
-    QLabel* SortingGadget() const;
 
+    ViewContext context_;
     EntryRows rows_;
     EntryRecord records_; // makes the rows' records during a reading
     SortOrder order_;

@@ -5,7 +5,6 @@
 #include "resources/CommandIds.h"
 #include "resources/ShellTexts.h"
 #include "settings/ZINISettings.h"
-#include "view/SettingsLink.h"
 #include "view/ZAddExtract.h"
 
 #include <QScrollBar>
@@ -25,11 +24,11 @@ ColumnFlagArray FlagsOf(const ViewSettings& v) {
 
 } // namespace
 
-ZZipWindow::ZZipWindow(QWidget* parent, const QString& archivePath) : TListWin(parent) {
-    ListControl = new ZAddExtract(this, ListControlId, archivePath, &Buttons);
+ZZipWindow::ZZipWindow(QWidget* parent, const QString& archivePath, const ViewContext& context)
+    : TListWin(parent), settings_(context.Settings) {
+    ListControl = new ZAddExtract(this, ListControlId, archivePath, &Buttons, context);
     SetupWindow();
-    ZINISettings* settings = SettingsLink::Get();
-    ColumnFlags = FlagsOf(settings ? settings->GetViewSettings() : ViewSettings{});
+    ColumnFlags = FlagsOf(settings_ ? settings_->GetViewSettings() : ViewSettings{});
     AddColumns();
     connect(this, &TListWin::ListCommand, ListControl,
             [this](int id) { ListControl->Command(id); });
@@ -58,8 +57,8 @@ void ZZipWindow::ReadArchive() {
 }
 
 bool ZZipWindow::CanClose() {
-    if (ZINISettings* settings = SettingsLink::Get()) {
-        ViewSettings& v = settings->GetViewSettings();
+    if (settings_) {
+        ViewSettings& v = settings_->GetViewSettings();
         int* fields[] = {&v.DateTime, &v.OrigSize,   &v.CompSize, &v.Ratio,
                          &v.Method,   &v.Attributes, &v.Path};
         for (std::size_t i = 0; i < ColumnFlags.size(); ++i)

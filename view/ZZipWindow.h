@@ -4,14 +4,15 @@
 
 #include "platform/CommandTarget.h"
 #include "view/TListWin.h"
+#include "view/ViewContext.h"
 #include "view/ZFileDetailsDlg.h"
 
 #include <QString>
 
 class ZAddExtract;
 
-// The client of an archive window. Column visibility comes from the registered settings
-// (SettingsLink) at construction and goes back into them at the close query; widths start
+// The client of an archive window. Column visibility comes from the view context's settings at
+// construction and goes back into them at the close query; widths start
 // from fixed values every time. The list control (number 1000) is created here and gets the
 // focus whenever this window does. Handles command 24021 (File Details); the list's own
 // commands are the list's.
@@ -21,7 +22,8 @@ class ZZipWindow : public TListWin, public CommandTarget {
 public:
     static constexpr int ListControlId = 1000;
 
-    ZZipWindow(QWidget* parent, const QString& archivePath);
+    // context: the settings and status gadgets of this view and its list (each may be null).
+    ZZipWindow(QWidget* parent, const QString& archivePath, const ViewContext& context);
     ~ZZipWindow() override;
 
     // Reads the archive into the list; a failed reading posts a close request to this
@@ -47,4 +49,6 @@ public:
 
 private:
     void AddColumns();
+
+    ZINISettings* settings_ = nullptr;
 };

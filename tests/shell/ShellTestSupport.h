@@ -4,6 +4,7 @@
 
 #include "platform/CommandTarget.h"
 #include "shell/ZMDIChild.h"
+#include "shell/ZMDIClient.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -37,13 +38,13 @@ protected:
     void keyPressEvent(QKeyEvent* e) override { Keys.push_back(e->key()); }
 };
 
-// Makes every new archive window hold a FakeView.
-inline void UseFakeViews() {
-    ZMDIChild::SetViewHooks({[](QWidget* parent, const QString& path) -> QWidget* {
-                                 return new FakeView(parent, path);
-                             },
-                             [](QWidget* view) { static_cast<FakeView*>(view)->Reads++; },
-                             [](QWidget* view) { return static_cast<FakeView*>(view)->MayClose; }});
+// Makes every archive window client opens from now on hold a FakeView.
+inline void UseFakeViews(ZMDIClient& client) {
+    client.SetViewHooks({[](QWidget* parent, const QString& path, const ViewContext&) -> QWidget* {
+                             return new FakeView(parent, path);
+                         },
+                         [](QWidget* view) { static_cast<FakeView*>(view)->Reads++; },
+                         [](QWidget* view) { return static_cast<FakeView*>(view)->MayClose; }});
 }
 
 // Runs act on the first modal dialog that shows up (polling every 20 ms); a watchdog rejects

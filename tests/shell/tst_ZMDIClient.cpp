@@ -6,10 +6,12 @@
 #include "platform/CommandRouter.h"
 #include "platform/HelpWindow.h"
 #include "platform/MessageBox.h"
+#include "shell/ArchiveView.h"
 #include "shell/FrameMenus.h"
 #include "shell/ZApp.h"
 #include "shell/ZMDIClient.h"
 #include "shell/ZZipMDIMainWin.h"
+#include "view/ZAddExtract.h"
 #include "view/ZReadSort.h"
 #include "view/ZZipWindow.h"
 
@@ -51,6 +53,19 @@ void ChooseInDialog(QWidget* modal, const QString& name) {
     QTest::keyClick(edit, Qt::Key_Return);
 }
 
+// An archive of one small entry, made in dir by the zip tool.
+void MakeZip(const QString& dir, const QString& name) {
+    QFile entry(QDir(dir).filePath("entry.txt"));
+    QVERIFY(entry.open(QIODevice::WriteOnly));
+    entry.write("entry");
+    entry.close();
+    QProcess zip;
+    zip.setWorkingDirectory(dir);
+    zip.start("zip", {"-q", name, "entry.txt"});
+    QVERIFY2(zip.waitForFinished(10000) && zip.exitCode() == 0,
+             "zip (installed by scripts) failed");
+}
+
 } // namespace
 
 class ClientTest : public QObject {
@@ -67,9 +82,11 @@ private Q_SLOTS:
     void dropsAndHandOverRefusedWhileDialogOpen();
     void commandLineArchiveThatCannotBeRead();
     void commandLineArchiveIsListed();
+    void archiveViewWorksWithTheFramesGadgetsAndSettings();
     void sameArchiveTwice();
     void maximizeRule_data();
     void maximizeRule();
+    void maximizedTitleNamesOnlyTheActiveWindow();
     void closeRecordsChildMaximized();
     void closeAllAsksEveryWindow();
     void windowMenuListsAndActivates();
@@ -84,21 +101,21 @@ private:
 };
 
 void ClientTest::init() {
-    UseFakeViews();
     boxes_.clear();
     SetMessageBoxResponder([this](const MessageBoxCall& c) {
         boxes_.push_back(c);
         return mb::IDOK;
     });
     App().Settings.GetWindowState() = WindowState{};
+    App().Settings.GetViewSettings() = ViewSettings{};
     QDir::setCurrent(dir_.path());
     App().StartFrame({});
+    UseFakeViews(Client());
     QVERIFY(QTest::qWaitForWindowExposed(App().MainWindow()));
 }
 
 void ClientTest::cleanup() {
     App().EndFrame();
-    ZMDIChild::SetViewHooks({});
     SetMessageBoxResponder({});
     App().Channel().Close();
 }
@@ -236,7 +253,7 @@ void ClientTest::dropsAndHandOverRefusedWhileDialogOpen() {
 }
 
 void ClientTest::commandLineArchiveThatCannotBeRead() {
-    ZMDIChild::SetViewHooks({}); // the real archive view and its reading
+    Client().SetViewHooks(ArchiveView::Hooks()); // the real archive view and its reading
     const QString name = dir_.filePath("Not There.zip");
     App().Client->OpenArchive(name);
     QTRY_COMPARE(Windows().size(), 0); // the failed reading closes the window again
@@ -244,7 +261,7 @@ void ClientTest::commandLineArchiveThatCannotBeRead() {
 }
 
 void ClientTest::commandLineArchiveIsListed() {
-    ZMDIChild::SetViewHooks({});
+    Client().SetViewHooks(ArchiveView::Hooks());
     QFile a(dir_.filePath("One.txt")), b(dir_.filePath("Two.txt"));
     QVERIFY(a.open(QIODevice::WriteOnly) && b.open(QIODevice::WriteOnly));
     a.write(QByteArray(600, 'a'));
@@ -266,6 +283,28 @@ void ClientTest::commandLineArchiveIsListed() {
     auto* list = view->findChild<ZReadSort*>();
     QVERIFY(list);
     QCOMPARE(list->Count(), 2);
+    QVERIFY(boxes_.empty());
+}
+
+void ClientTest::archiveViewWorksWithTheFramesGadgetsAndSettings() {
+    Client().SetViewHooks(ArchiveView::Hooks());
+    MakeZip(dir_.path(), "listed.zip");
+    App().Settings.GetViewSettings().SortOn = 9;
+    App().Settings.GetViewSettings().Path = 0;
+    App().Client->OpenArchive(QStringLiteral("listed.zip"));
+    QCOMPARE(Windows().size(), 1);
+    auto* view = qobject_cast<ZZipWindow*>(Windows().first()->widget());
+    QVERIFY(view);
+    QCOMPARE(view->ListControl->SortCode, 9);
+    QCOMPARE(view->GetColumnVisible(9), 0);
+    QCOMPARE(App().TotalGadget->text(), QStringLiteral("Total 1 file(s) (5 bytes)"));
+    view->ListControl->SelectAll();
+    QCOMPARE(App().SelectedGadget->text(), QStringLiteral("Selected 1 file(s) (5 bytes)"));
+    // The close query puts the window's sort code back into the program's settings.
+    view->ListControl->SortList(3);
+    Windows().first()->close();
+    QTRY_COMPARE(Windows().size(), 0);
+    QCOMPARE(App().Settings.GetViewSettings().SortOn, 3);
     QVERIFY(boxes_.empty());
 }
 
@@ -304,6 +343,30 @@ void ClientTest::maximizeRule() {
     QCOMPARE(next->windowTitle(), QStringLiteral("next.zip"));
     QCOMPARE(next->isMaximized(), expected);
     QCOMPARE(Client().currentSubWindow(), next);
+}
+
+void ClientTest::maximizedTitleNamesOnlyTheActiveWindow() {
+    Client().SetViewHooks(ArchiveView::Hooks()); // the real archive view and its reading
+    const QStringList names = {"a.zip", "b.zip", "c.zip"};
+    for (const QString& name : names)
+        MakeZip(dir_.path(), name);
+    App().Settings.GetWindowState().ChildMaximized = 1;
+    const QString frame = App().MainWindow()->windowTitle();
+    const auto titled = [&frame](const QString& active) {
+        return QStringLiteral("%1 - [%2]").arg(frame, active);
+    };
+    for (const QString& name : names) {
+        App().Client->OpenArchive(name);
+        QVERIFY(Client().currentSubWindow()->isMaximized());
+        QTRY_COMPARE(App().MainWindow()->windowTitle(), titled(name));
+    }
+    QCOMPARE(Windows().size(), 3);
+    Client().currentSubWindow()->close();
+    QTRY_COMPARE(Windows().size(), 2);
+    QMdiSubWindow* active = Client().currentSubWindow();
+    QVERIFY(active && active->windowTitle() != names.last());
+    QTRY_COMPARE(App().MainWindow()->windowTitle(), titled(active->windowTitle()));
+    QVERIFY(boxes_.empty());
 }
 
 void ClientTest::closeRecordsChildMaximized() {
@@ -383,8 +446,10 @@ void ClientTest::zipPreferencesOpensHelp() {
 }
 
 void ClientTest::outOfMemoryAbandonsTheOpen() {
-    ZMDIChild::SetViewHooks(
-        {[](QWidget*, const QString&) -> QWidget* { throw std::bad_alloc(); }, {}, {}});
+    Client().SetViewHooks(
+        {[](QWidget*, const QString&, const ViewContext&) -> QWidget* { throw std::bad_alloc(); },
+         {},
+         {}});
     App().Client->OpenArchive(QStringLiteral("big.zip"));
     QCOMPARE(Windows().size(), 0);
     QCOMPARE(boxes_.size(), size_t(1));

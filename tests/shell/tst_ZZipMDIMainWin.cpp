@@ -123,10 +123,10 @@ private:
 };
 
 void FrameTest::init() {
-    UseFakeViews();
     App().Settings.GetWindowState() = WindowState{};
     App().Settings.GetViewSettings() = ViewSettings{};
     App().StartFrame({});
+    UseFakeViews(*App().Client);
     QVERIFY(QTest::qWaitForWindowExposed(&Frame()));
 }
 
@@ -134,7 +134,6 @@ void FrameTest::cleanup() {
     if (HelpWindow::Current())
         delete HelpWindow::Current();
     App().EndFrame();
-    ZMDIChild::SetViewHooks({});
 }
 
 void FrameTest::menuBarFollowsArchiveWindows() {

@@ -4,7 +4,6 @@
 #include "view/SortOrder.h"
 
 #include "platform/ListBox.h"
-#include "view/StatusGadgets.h"
 #include "view/ZReadSort.h"
 
 #include <QApplication>
@@ -87,7 +86,8 @@ struct SortedList {
 // leaves them.
 class StatusCountingList : public ZReadSort {
 public:
-    StatusCountingList() : ZReadSort(nullptr, 1000, QStringLiteral("/x.zip")) {}
+    StatusCountingList(QLabel* selected, QLabel* total)
+        : ZReadSort(nullptr, 1000, QStringLiteral("/x.zip"), nullptr, {nullptr, selected, total}) {}
     void ShowStatus() override {
         ++statusCalls;
         if (onStatus)
@@ -125,7 +125,6 @@ void TestSortOrder::initTestCase() {
 }
 
 void TestSortOrder::cleanup() {
-    StatusGadgets::Set(nullptr, nullptr);
     gadget_.clear();
 }
 
@@ -173,8 +172,7 @@ void TestSortOrder::resortUnderEachCode() {
 }
 
 void TestSortOrder::resortShowsSortingWhileItWorksAndClearsTheSelection() {
-    StatusGadgets::Set(&gadget_, &total_);
-    StatusCountingList list;
+    StatusCountingList list(&gadget_, &total_);
     FillList(list, list.Rows());
     list.resize(200, 60);
     list.show();
@@ -200,8 +198,7 @@ void TestSortOrder::resortShowsSortingWhileItWorksAndClearsTheSelection() {
 
 // While the rows are placed no click may land and the pointer says the program is busy.
 void TestSortOrder::sortListHoldsTheWaitCursorAndTheMouse() {
-    StatusGadgets::Set(&gadget_, &total_);
-    StatusCountingList list;
+    StatusCountingList list(&gadget_, &total_);
     FillList(list, list.Rows());
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
@@ -221,8 +218,7 @@ void TestSortOrder::sortListHoldsTheWaitCursorAndTheMouse() {
 }
 
 void TestSortOrder::emptyListShowsNoSortingText() {
-    StatusGadgets::Set(&gadget_, &total_);
-    StatusCountingList list;
+    StatusCountingList list(&gadget_, &total_);
     gadget_.setText(QStringLiteral("Selected 1 file(s) (5 bytes)"));
     bool painted = false;
     QObject probe; // the pending call dies with the test when the re-sort never runs it
@@ -293,8 +289,7 @@ void TestSortOrder::resortLeavesNoKeysBehind() {
 }
 
 void TestSortOrder::sortListStoresTheCode() {
-    StatusGadgets::Set(&gadget_, &total_);
-    ZReadSort list(nullptr, 1000, QStringLiteral("/x.zip"));
+    ZReadSort list(nullptr, 1000, QStringLiteral("/x.zip"), nullptr, {nullptr, &gadget_, &total_});
     for (const char* name : {"b", "C", "a"})
         list.AddItem(list.Rows().AddRecord(Record(0, name, 1, "01-01-1995 00:00", 8, "")));
     QString during;

@@ -4,8 +4,6 @@
 #include "view/ZReadSort.h"
 
 #include "settings/ZINISettings.h"
-#include "view/SettingsLink.h"
-#include "view/StatusGadgets.h"
 #include "view/XButtonBar.h"
 
 #include <QApplication>
@@ -23,15 +21,16 @@ namespace {
 // Counts the drags instead of beeping.
 class CountingList : public ZReadSort {
 public:
-    CountingList(QWidget* parent, XButtonBar* columns)
-        : ZReadSort(parent, 1000, QStringLiteral("/tmp/a.zip"), columns) {}
+    CountingList(QWidget* parent, XButtonBar* columns, const ViewContext& context)
+        : ZReadSort(parent, 1000, QStringLiteral("/tmp/a.zip"), columns, context) {}
     void DragSelection() override { ++drags; }
     int drags = 0;
 };
 
-// A list of rows named F00 ... with the given sizes, under two visible columns.
+// A list of rows named F00 ... with the given sizes, under two visible columns, with gadgets of
+// its own and the given settings (none by default).
 struct Fixture {
-    explicit Fixture(const std::vector<int64_t>& sizes) {
+    explicit Fixture(const std::vector<int64_t>& sizes, ZINISettings* settings = nullptr) {
         XButton* name = new XButton(QStringLiteral("File Name"), true, 100);
         XButton* size = new XButton(QStringLiteral("Original"), true, 60);
         XButton* hidden = new XButton(QStringLiteral("Ratio"), false, 40);
@@ -46,14 +45,12 @@ struct Fixture {
         size->Rect.setCoords(101, 0, 161, 20);
         path->Rect.setCoords(162, 0, 299, 20);
         host.resize(300, 200);
-        list = new CountingList(&host, &buttons);
+        list = new CountingList(&host, &buttons, {settings, &selected, &total});
         list->setGeometry(0, 21, 300, 179);
         for (std::size_t i = 0; i < sizes.size(); ++i)
             Add(QStringLiteral("F%1").arg(i, 2, 10, QLatin1Char('0')), sizes[i]);
-        StatusGadgets::Set(&selected, &total);
         host.show();
     }
-    ~Fixture() { StatusGadgets::Set(nullptr, nullptr); }
 
     void Add(const QString& name, int64_t size) {
         auto record = std::make_unique<ZIPRECORDSTRUCT>();
@@ -385,16 +382,14 @@ void TestZReadSort::sortCodeFromAndBackIntoSettings() {
     QTemporaryDir dir;
     ZINISettings settings(dir.path());
     settings.GetViewSettings().SortOn = 7;
-    SettingsLink::Set(&settings);
     {
-        Fixture f({});
+        Fixture f({}, &settings);
         QCOMPARE(f.list->SortCode, 7);
         f.list->SortList(3);
         settings.GetViewSettings().SortOn = 1;
         QVERIFY(f.list->CanClose());
         QCOMPARE(settings.GetViewSettings().SortOn, 3);
     }
-    SettingsLink::Set(nullptr);
 }
 
 QTEST_MAIN(TestZReadSort)

@@ -7,8 +7,6 @@
 #include "platform/DialogBuilder.h"
 #include "platform/MessageBox.h"
 #include "settings/ZINISettings.h"
-#include "view/SettingsLink.h"
-#include "view/StatusGadgets.h"
 #include "view/ZAddExtract.h"
 
 #include <QAbstractButton>
@@ -80,23 +78,20 @@ protected:
 
 // Settings in a private folder, gadgets of our own, and the view in a window.
 struct Fixture {
-    Fixture() {
-        SettingsLink::Set(&settings);
-        StatusGadgets::Set(&selected, &total);
-    }
     ~Fixture() {
-        SettingsLink::Set(nullptr);
-        StatusGadgets::Set(nullptr, nullptr);
         ZMeterDlg::SetEngine({});
         SetMessageBoxResponder({});
     }
     std::unique_ptr<ZZipWindow> Open(ArchiveWindow& window, const QString& path) {
-        auto view = std::make_unique<ZZipWindow>(&window, path);
+        auto view = std::make_unique<ZZipWindow>(&window, path, Context());
         window.resize(700, 300);
         view->setGeometry(0, 0, 700, 300);
         window.show();
         return view;
     }
+
+    // What the archive window gives its view: these settings and gadgets.
+    ViewContext Context() { return {&settings, &selected, &total}; }
 
     QTemporaryDir dir;
     ZINISettings settings{dir.path()};
@@ -293,8 +288,8 @@ void TestZZipWindow::focusMovesBetweenWindows() {
     Fixture f;
     ArchiveWindow host;
     host.resize(700, 600);
-    auto first = std::make_unique<ZZipWindow>(&host, QStringLiteral("/tmp/a.zip"));
-    auto second = std::make_unique<ZZipWindow>(&host, QStringLiteral("/tmp/b.zip"));
+    auto first = std::make_unique<ZZipWindow>(&host, QStringLiteral("/tmp/a.zip"), f.Context());
+    auto second = std::make_unique<ZZipWindow>(&host, QStringLiteral("/tmp/b.zip"), f.Context());
     first->setGeometry(0, 0, 700, 300);
     second->setGeometry(0, 300, 700, 300);
     Fill(*first->ListControl, {{"a", 10}, {"b", 20}});
@@ -322,8 +317,8 @@ void TestZZipWindow::rightPressRaisesArchiveWindow() {
     Fixture f;
     QMdiArea area;
     area.resize(800, 600);
-    auto* firstView = new ZZipWindow(nullptr, QStringLiteral("/tmp/a.zip"));
-    auto* secondView = new ZZipWindow(nullptr, QStringLiteral("/tmp/b.zip"));
+    auto* firstView = new ZZipWindow(nullptr, QStringLiteral("/tmp/a.zip"), f.Context());
+    auto* secondView = new ZZipWindow(nullptr, QStringLiteral("/tmp/b.zip"), f.Context());
     QMdiSubWindow* first = area.addSubWindow(firstView);
     QMdiSubWindow* second = area.addSubWindow(secondView);
     Fill(*firstView->ListControl, {{"a", 1}, {"b", 2}});
