@@ -5,9 +5,11 @@
 #include "engine/ZReadDlg.h"
 #include "platform/DesignFont.h"
 #include "resources/CommandIds.h"
+#include "resources/DialogIds.h"
 #include "resources/ShellTexts.h"
 #include "settings/ZINISettings.h"
 #include "view/ColumnText.h"
+#include "view/SortCodes.h"
 #include "view/XButtonBar.h"
 
 #include <QApplication>
@@ -24,7 +26,6 @@
 
 namespace {
 
-constexpr int kReadForm = 20600;
 constexpr int kDragSquare = 10;
 
 QFont MakeListFont() {
@@ -94,7 +95,7 @@ void ZReadSort::FinishListing() {
 int ZReadSort::ReadArchive() {
     int result = 0;
     {
-        ZReadDlg dlg(this, this, ArchivePath, kReadForm);
+        ZReadDlg dlg(this, this, ArchivePath, dlgid::MeterOneGauge);
         result = dlg.exec();
     }
     if (result == 1) {
@@ -190,7 +191,9 @@ void ZReadSort::InvertSelectionCommand() {
 int16_t ZReadSort::MenuSortCode(int id) {
     // 24023 Name, Type, Path, Date, Original Size, Compressed Size, Ratio, Method, Attributes,
     // 24032 Zip Index.
-    static constexpr int16_t codes[] = {2, 10, 9, 3, 4, 5, 6, 7, 8, 1};
+    using namespace sortcode;
+    static constexpr int16_t codes[] = {FileName,       Extension, Path,   Date,       OriginalSize,
+                                        CompressedSize, Ratio,     Method, Attributes, Index};
     if (id < 24023 || id > 24032)
         return 0;
     return codes[id - 24023];

@@ -5,13 +5,15 @@
 #include "resources/CommandIds.h"
 #include "resources/ShellTexts.h"
 #include "settings/ZINISettings.h"
+#include "view/SortCodes.h"
 #include "view/ZAddExtract.h"
 
 #include <QScrollBar>
 
 namespace {
 
-constexpr int kFirstOptionalColumn = 3;
+// Columns from the date on may be hidden; the index never shows and the name always does.
+constexpr int kFirstOptionalColumn = sortcode::Date;
 
 // Default widths of columns 1 to 9; column 1 is always hidden and column 2 always shown.
 constexpr int kColumnWidths[] = {5, 95, 85, 50, 50, 40, 70, 40, 120};
@@ -43,9 +45,9 @@ ZZipWindow::~ZZipWindow() {
 }
 
 void ZZipWindow::AddColumns() {
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < sortcode::LastColumn; ++i) {
         const int column = i + 1;
-        bool visible = column == 2;
+        bool visible = column == sortcode::FileName;
         if (column >= kFirstOptionalColumn)
             visible = ColumnFlags[std::size_t(column - kFirstOptionalColumn)] != 0;
         Buttons.Add(new XButton(ShellTexts::ColumnCaption(column), visible, kColumnWidths[i]));
