@@ -2,6 +2,8 @@
 // Modal message boxes on QMessageBox.
 #include "platform/MessageBox.h"
 
+#include "resources/ShellTexts.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -99,7 +101,8 @@ void SetMessageBoxResponder(MessageBoxResponder responder) {
 }
 
 int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned style) {
-    MessageBoxCall call{owner, text, caption.isEmpty() ? QStringLiteral("Error") : caption, style};
+    MessageBoxCall call{owner, text, caption.isEmpty() ? ShellTexts::ErrorCaption() : caption,
+                        style};
     if (Responder())
         return Responder()(call);
     return RunBox(call);

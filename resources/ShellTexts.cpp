@@ -20,6 +20,10 @@ QString ShellTexts::HelpTitle() {
     return QStringLiteral("Quillbox Lite Help");
 }
 
+QString ShellTexts::DesktopEntryName() {
+    return QStringLiteral("Quillbox Lite");
+}
+
 QString ShellTexts::ReadingCaption() {
     return QStringLiteral("Reading");
 }

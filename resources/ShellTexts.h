@@ -14,6 +14,8 @@ QString OpenTitle();
 // The help stand-in: a book that cannot be found (%1 is the help file's name), its window title.
 QString HelpNotFound();
 QString HelpTitle();
+// The program's name in the desktop's menus (the desktop entry's Name).
+QString DesktopEntryName();
 
 // The listing reader's caption.
 QString ReadingCaption();

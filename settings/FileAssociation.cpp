@@ -3,6 +3,7 @@
 #include "settings/FileAssociation.h"
 
 #include "platform/ProfileFile.h"
+#include "resources/ShellTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,12 +93,13 @@ QByteArray FileAssociation::DesktopEntry(const QString& programPath) {
     const QString text =
         QStringLiteral("[Desktop Entry]\n"
                        "Type=Application\n"
-                       "Name=Quillbox Lite\n"
-                       "Exec=%1 %f\n"
-                       "TryExec=%2\n"
-                       "MimeType=%3;\n"
+                       "Name=%1\n"
+                       "Exec=%2 %f\n"
+                       "TryExec=%3\n"
+                       "MimeType=%4;\n"
                        "StartupNotify=true\n")
-            .arg(ExecProgram(programPath), EscapeString(programPath), QLatin1String(kMimeType));
+            .arg(EscapeString(ShellTexts::DesktopEntryName()), ExecProgram(programPath),
+                 EscapeString(programPath), QLatin1String(kMimeType));
     return text.toUtf8();
 }
 
