@@ -6,6 +6,7 @@
 #include "platform/DropSwitch.h"
 #include "platform/HelpWindow.h"
 #include "platform/MessageBox.h"
+#include "tests/platform/HelpBookFixture.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -246,13 +247,8 @@ void TestTemplateDialog::ownCommandsReachTheDerivedDialog() {
 
 void TestTemplateDialog::helpOpensTheGivenBook() {
     QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("smallbook")));
-    QFile page(dir.filePath(QStringLiteral("smallbook/index.html")));
-    QVERIFY(page.open(QIODevice::WriteOnly));
-    page.write("<html><body>Small contents</body></html>");
-    page.close();
-    qputenv("QUILLBOX_HELP_DIR", dir.path().toLocal8Bit());
+    QVERIFY(WriteHelpBook(dir, QStringLiteral("smallbook"),
+                          "<html><body>Small contents</body></html>"));
     Buffer buffer{false, {}};
     SmallDialog dlg(nullptr, buffer, TemplateDialog::Drops::Untouched,
                     QStringLiteral("smallbook.hlp"));

@@ -2,6 +2,7 @@
 // The key cache: which records get integer keys, and when the keys are made again.
 #include "view/SortKeyCache.h"
 
+#include "tests/view/EnglishCollation.h"
 #include "view/SortCodes.h"
 #include "view/SortOrder.h"
 
@@ -11,13 +12,6 @@
 #include <cstdio>
 
 namespace {
-
-class EnglishCollation : public testing::Environment {
-public:
-    void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
-};
-const testing::Environment* const kEnglish =
-    testing::AddGlobalTestEnvironment(new EnglishCollation);
 
 // A store of count records, freed at the end.
 struct Store {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The ten sort codes as tables of record pairs, the cached-key comparison and the text ranks.
+#include "tests/view/EnglishCollation.h"
 #include "view/SortOrder.h"
 #include "view/TextRanks.h"
 
@@ -12,14 +13,6 @@
 #include <tuple>
 
 namespace {
-
-// Text order follows the language settings; the tables are written for English.
-class EnglishCollation : public testing::Environment {
-public:
-    void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
-};
-const testing::Environment* const kEnglish =
-    testing::AddGlobalTestEnvironment(new EnglishCollation);
 
 struct Fields {
     uint32_t index = 0;

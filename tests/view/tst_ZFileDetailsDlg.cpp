@@ -5,6 +5,7 @@
 #include "platform/DialogBuilder.h"
 #include "platform/DropSwitch.h"
 #include "platform/HelpWindow.h"
+#include "tests/platform/HelpBookFixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -111,13 +112,7 @@ void TestZFileDetailsDlg::cancelChangesNothing() {
 
 void TestZFileDetailsDlg::helpOpensTheIndex() {
     QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("qboxlite")));
-    QFile page(dir.filePath(QStringLiteral("qboxlite/index.html")));
-    QVERIFY(page.open(QIODevice::WriteOnly));
-    page.write("<html><body>Contents</body></html>");
-    page.close();
-    qputenv("QUILLBOX_HELP_DIR", dir.path().toLocal8Bit());
+    QVERIFY(WriteHelpBook(dir, QStringLiteral("qboxlite"), "<html><body>Contents</body></html>"));
     ColumnFlagArray flags{1, 1, 1, 1, 1, 1, 1};
     ZFileDetailsDlg dlg(nullptr, flags);
     bool helpShown = false;
