@@ -4,6 +4,7 @@
 
 #include "platform/CommandRouter.h"
 #include "platform/ListBox.h"
+#include "resources/CommandIds.h"
 #include "resources/ResourceImages.h"
 #include "settings/ZINISettings.h"
 
@@ -41,11 +42,11 @@ bool ZMDIChild::CanClose() {
 }
 
 bool ZMDIChild::CommandEnable(int id, CommandState&) {
-    return id == 24339;
+    return id == cmd::CloseWindow;
 }
 
 void ZMDIChild::CommandRun(int id) {
-    if (id == 24339)
+    if (id == cmd::CloseWindow)
         QMetaObject::invokeMethod(this, "close", Qt::QueuedConnection);
 }
 

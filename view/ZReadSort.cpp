@@ -194,9 +194,9 @@ int16_t ZReadSort::MenuSortCode(int id) {
     using namespace sortcode;
     static constexpr int16_t codes[] = {FileName,       Extension, Path,   Date,       OriginalSize,
                                         CompressedSize, Ratio,     Method, Attributes, Index};
-    if (id < 24023 || id > 24032)
+    if (id < cmd::SortMenuFirst || id > cmd::SortMenuLast)
         return 0;
-    return codes[id - 24023];
+    return codes[id - cmd::SortMenuFirst];
 }
 
 bool ZReadSort::CommandEnable(int id, CommandState& state) {
