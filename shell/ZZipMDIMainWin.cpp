@@ -74,7 +74,8 @@ ZZipMDIMainWin::ZZipMDIMainWin(FrameLinks links) : links_(std::move(links)) {
             [this](QAction* a) { ShowHint(a->statusTip()); });
     Client_->SetWindowMenu(Menus_->Popup(kArchiveMenuId, "&Window"));
     connect(Client_, &QMdiArea::subWindowActivated, this, [this] { UpdateMenuBar(); });
-    connect(qApp, &QApplication::focusChanged, &router, &CommandRouter::RequestUpdate);
+    // Tied to the frame, so a frame built again (as tests do) does not add a second update.
+    connect(qApp, &QApplication::focusChanged, this, [&router] { router.RequestUpdate(); });
     // Alt+Space where the window manager leaves it to the program.
     auto* sysKey = new QAction(this);
     sysKey->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Space));
