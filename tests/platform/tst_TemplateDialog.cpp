@@ -6,6 +6,7 @@
 #include "platform/DropSwitch.h"
 #include "platform/HelpWindow.h"
 #include "platform/MessageBox.h"
+#include "tests/platform/DialogDriver.h"
 #include "tests/platform/HelpBookFixture.h"
 
 #include <QCheckBox>
@@ -88,22 +89,6 @@ protected:
 private:
     Buffer& buffer_;
 };
-
-// Runs act once the dialog is up; a watchdog ends it with 99 so a failed check cannot hang.
-int RunDriven(QDialog& dlg, const std::function<void(QDialog&)>& act) {
-    QTimer::singleShot(0, &dlg, [&dlg, act] { act(dlg); });
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, &dlg, [&dlg] { dlg.done(99); });
-    watchdog.start(5000);
-    return dlg.exec();
-}
-
-void Click(QDialog& dlg, int id) {
-    auto* button = qobject_cast<QAbstractButton*>(DialogBuilder::Control(&dlg, id));
-    QVERIFY2(button, qPrintable(QStringLiteral("control %1").arg(id)));
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
-}
 
 // Edits the dialog's controls the way a user would.
 void ChangeControls(QDialog& dlg) {

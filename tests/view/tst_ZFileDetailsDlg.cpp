@@ -5,6 +5,7 @@
 #include "platform/DialogBuilder.h"
 #include "platform/DropSwitch.h"
 #include "platform/HelpWindow.h"
+#include "tests/platform/DialogDriver.h"
 #include "tests/platform/HelpBookFixture.h"
 
 #include <QAbstractButton>
@@ -18,25 +19,8 @@
 
 namespace {
 
-// Runs act on the dialog once it is up; a watchdog rejects it so a failed check cannot hang.
-int RunDriven(QDialog& dlg, const std::function<void(QDialog&)>& act) {
-    QTimer::singleShot(0, &dlg, [&dlg, act] { act(dlg); });
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, &dlg, [&dlg] { dlg.done(99); });
-    watchdog.start(5000);
-    return dlg.exec();
-}
-
 QCheckBox* Box(QWidget& dlg, int id) {
     return qobject_cast<QCheckBox*>(DialogBuilder::Control(&dlg, id));
-}
-
-void Click(QWidget& dlg, int id) {
-    auto* button = qobject_cast<QAbstractButton*>(DialogBuilder::Control(&dlg, id));
-    QVERIFY2(button, qPrintable(QStringLiteral("control %1").arg(id)));
-    // Near the left edge: on a check box's indicator, well inside a push button.
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
 }
 
 } // namespace
