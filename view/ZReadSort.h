@@ -66,7 +66,10 @@ public:
     // cancelled). On 1 the status texts are shown; otherwise a close request is posted to the
     // archive window (the parent of this list's parent).
     int ReadArchive();
-    // Makes code the SortCode and re-sorts every row under it.
+    // Makes code the SortCode and re-sorts every row under it, under the wait cursor and a mouse
+    // grab, with "Sorting..." painted in the selection gadget while a list with rows is placed
+    // again; then the gadget is emptied and ShowStatus runs. No row stays selected and the first
+    // row is at the top.
     void SortList(int16_t code);
 
     // The selection commands (24011, 24013, 24012), each followed by ShowStatus.
