@@ -22,6 +22,11 @@ constexpr char kHelloMagic[] = "QBXH";
 constexpr char kBlockMagic[] = "QBXD";
 constexpr int kMaxToken = 1024;
 constexpr int kConnectionTimeoutMs = 5000;
+// Held connections: newcomers of our own user that have not finished. Beyond this the oldest
+// goes, so a flood cannot use up the descriptors, and a fresh newcomer is still served.
+constexpr size_t kMaxConnections = 16;
+// ConnectTo's answer when a process of another user listens on the name.
+constexpr int kStranger = -2;
 
 socklen_t Address(const QByteArray& name, sockaddr_un& addr) {
     std::memset(&addr, 0, sizeof addr);
@@ -31,6 +36,17 @@ socklen_t Address(const QByteArray& name, sockaddr_un& addr) {
     return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + n);
 }
 
+// Whether the peer of fd runs as our user. Abstract names carry no permissions: anyone can
+// listen on ours, so the listener must prove itself before it is sent anything.
+bool PeerIsOurs(int fd) {
+    ucred cred{};
+    socklen_t credLen = sizeof cred;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &credLen) == 0 &&
+           credLen == sizeof cred && cred.uid == ::getuid();
+}
+
+// A connection to className's listener of our own user; -1 when nobody listens, kStranger when
+// another user's process does (that connection is closed before a byte is sent).
 int ConnectTo(const QString& className) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -40,6 +56,10 @@ int ConnectTo(const QString& className) {
     if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
         ::close(fd);
         return -1;
+    }
+    if (!PeerIsOurs(fd)) {
+        ::close(fd);
+        return kStranger;
     }
     return fd;
 }
@@ -133,6 +153,8 @@ InstanceChannel::HandOver(const QString& className, const QByteArray& activation
                           const std::function<std::optional<QByteArray>()>& makeBlock,
                           int timeoutMs) {
     const int fd = ConnectTo(className);
+    if (fd == kStranger)
+        return HandOverResult::Stranger;
     if (fd < 0)
         return HandOverResult::NoInstance;
     const QByteArray token = activationToken.left(kMaxToken);
@@ -195,10 +217,7 @@ void InstanceChannel::AcceptPending() {
         const int cfd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (cfd < 0)
             return;
-        ucred cred{};
-        socklen_t credLen = sizeof cred;
-        if (::getsockopt(cfd, SOL_SOCKET, SO_PEERCRED, &cred, &credLen) != 0 ||
-            cred.uid != ::getuid()) {
+        if (!PeerIsOurs(cfd)) {
             ::close(cfd); // another user: no answer at all
             continue;
         }
@@ -212,6 +231,8 @@ void InstanceChannel::AcceptPending() {
         connect(c->timer, &QTimer::timeout, this, [this, raw] { Drop(raw); });
         c->timer->start(kConnectionTimeoutMs);
         connections_.push_back(std::move(c));
+        if (connections_.size() > kMaxConnections)
+            Drop(connections_.front().get());
     }
 }
 

@@ -19,14 +19,19 @@ class QSocketNotifier;
 // The running instance listens. A newcomer connects and sends a hello ("QBXH", a 16-bit length
 // and its activation token); the listener asks to be raised and answers one byte: 1 when it
 // accepts dropped files now, else 0. After a 1 the newcomer may send its dropped-files block
-// ("QBXD", a 32-bit length, the block). Lengths are little-endian. The listener drops every
-// connection from another user id (SO_PEERCRED), and anything malformed, oversized or slow.
+// ("QBXD", a 32-bit length, the block). Lengths are little-endian.
+//
+// Both ends check the peer's user id (SO_PEERCRED): the newcomer sends nothing to a listener of
+// another user and counts it as no instance; the listener drops every connection from another
+// user, and anything malformed, oversized or slow. It holds at most 16 connections at a time,
+// dropping the oldest when another arrives.
 class InstanceChannel : public QObject {
     Q_OBJECT
 
 public:
     enum class HandOverResult {
         NoInstance,  // nobody listens on the name
+        Stranger,    // a process of another user listens on it; nothing was sent
         NotAnswered, // a listener took the connection but gave no answer
         Raised,      // the running instance was raised; nothing was handed over
         Refused,     // it does not accept dropped files now; the block was not sent
@@ -39,7 +44,7 @@ public:
 
     // The abstract name of className for this user and display (without the leading NUL).
     static QByteArray SocketName(const QString& className);
-    // Whether some process listens on className's name.
+    // Whether a process of this user listens on className's name.
     static bool Exists(const QString& className);
     // The newcomer's side. makeBlock is called only when the listener accepts drops; it returns
     // the block to send, or nothing when its memory cannot be had (OutOfMemory). A null

@@ -7,6 +7,10 @@
 QString ShellTexts::SiblingRunning() {
     return QStringLiteral("Close Crateworks before\nrunning Quillbox Lite");
 }
+QString ShellTexts::InstanceNameHeld() {
+    return QStringLiteral("Quillbox Lite: another process holds the instance name; this one runs "
+                          "on, but later starts will not find it.");
+}
 QString ShellTexts::NewTitle() {
     return QStringLiteral("New");
 }

@@ -8,6 +8,8 @@
 namespace ShellTexts {
 // The sibling program is running.
 QString SiblingRunning();
+// Standard error's one line when the instance name is held by a process that is not ours.
+QString InstanceNameHeld();
 // Titles of the open-file dialog for New and Open.
 QString NewTitle();
 QString OpenTitle();

@@ -119,11 +119,14 @@ void ZApp::CheckInstances(const QStringList& arguments) {
         };
     }
     // Binding the name is what decides which of two simultaneous starts runs: the loser
-    // finds the winner listening. A name held by a dying process is retried for a while.
+    // finds the winner listening. A name held by a dying process is retried for a while; one
+    // held by another user's listener will not be let go, and is not asked for anything.
     for (int attempt = 0; attempt < 100; ++attempt) {
         if (Channel_.Listen(kFrameClass))
             return;
         const auto result = InstanceChannel::HandOver(kFrameClass, token, makeBlock);
+        if (result == InstanceChannel::HandOverResult::Stranger)
+            break;
         if (result == InstanceChannel::HandOverResult::NoInstance) {
             QThread::msleep(20);
             continue;
@@ -132,7 +135,8 @@ void ZApp::CheckInstances(const QStringList& arguments) {
             ShowMessageBox(nullptr, StringTable::Text(10025), QString(), mb::OK | mb::ICONSTOP);
         EndAtOnce();
     }
-    // Someone holds the name without answering: run on without being found.
+    // Someone not ours holds the name: run on without being found, and say why.
+    std::fprintf(stderr, "%s\n", ShellTexts::InstanceNameHeld().toLocal8Bit().constData());
 }
 
 void ZApp::StartFrame(const QStringList& arguments) {

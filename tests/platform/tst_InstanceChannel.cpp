@@ -2,16 +2,21 @@
 // The instance sockets: one owner per name, the hand-over, refusals, strangers and garbage.
 #include "platform/DropBlock.h"
 #include "platform/InstanceChannel.h"
+#include "tests/platform/StrangerListener.h"
 
 #include <QSignalSpy>
 #include <QTest>
 #include <atomic>
 #include <cstring>
+#include <functional>
+#include <optional>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -65,6 +70,9 @@ private Q_SLOTS:
     void garbageIsDropped_data();
     void garbageIsDropped();
     void otherUserIsRefused();
+    void strangerListenerIsSentNothing_data();
+    void strangerListenerIsSentNothing();
+    void atMostSixteenConnectionsAreHeld();
 };
 
 void InstanceChannelTest::nameHasClassUserAndDisplay() {
@@ -184,8 +192,12 @@ void InstanceChannelTest::garbageIsDropped_data() {
     wrongBlock[9] = 'X';
     QTest::newRow("wrong magic") << QByteArray("HELLOxxxxxx") << false;
     QTest::newRow("greeting magic wrong before a good block") << wrongHello << false;
-    QTest::newRow("token too long")
+    QTest::newRow("greeting beyond the read bound")
         << QByteArray("QBXH\xff\xff", 6) + QByteArray(70000, 't') << false;
+    // Whole greetings that stay under the read buffer's bound, so the token's own bound decides.
+    QTest::newRow("token too long") << Hello(QByteArray(0xFFFF, 't')) << false;
+    QTest::newRow("token one byte too long") << Hello(QByteArray(1025, 't')) << false;
+    QTest::newRow("token at its bound, no block") << Hello(QByteArray(1024, 't')) << true;
     QTest::newRow("block claims too much") << Hello() + BlockMessage(good, 0x7fffffff) << true;
     QTest::newRow("block cut short") << Hello() + BlockMessage(good, good.size() + 5) << true;
     QTest::newRow("block without final NUL")
@@ -261,6 +273,79 @@ void InstanceChannelTest::otherUserIsRefused() {
     QVERIFY2(WIFEXITED(status), "the stranger got no end of its connection");
     QCOMPARE(WEXITSTATUS(status), 0);
     QCOMPARE(raised.size(), 0);
+}
+
+void InstanceChannelTest::strangerListenerIsSentNothing_data() {
+    QTest::addColumn<bool>("withBlock");
+    QTest::newRow("greeting only") << false;
+    QTest::newRow("with a block") << true;
+}
+
+void InstanceChannelTest::strangerListenerIsSentNothing() {
+    QFETCH(bool, withBlock);
+    if (!StrangerListener::CanRun())
+        QSKIP("needs root: the listener of another user is a child that changes its user id");
+    const QString name = TestClass("Squatter");
+    StrangerListener stranger;
+    QVERIFY(stranger.Start(InstanceChannel::SocketName(name)));
+    InstanceChannel ours;
+    QVERIFY(!ours.Listen(name)); // the stranger holds our name
+    QVERIFY(!InstanceChannel::Exists(name));
+    bool asked = false;
+    std::function<std::optional<QByteArray>()> makeBlock;
+    if (withBlock) {
+        makeBlock = [&asked] {
+            asked = true;
+            return std::optional<QByteArray>(DropBlock::ForHandOver("/secret/a.zip")->Bytes());
+        };
+    }
+    QCOMPARE(InstanceChannel::HandOver(name, "secret-token", makeBlock),
+             InstanceChannel::HandOverResult::Stranger);
+    QVERIFY(!asked);
+    const StrangerListener::Report report = stranger.Stop();
+    QVERIFY2(report.connections >= 1, "the stranger saw no connection at all");
+    QCOMPARE(report.bytes, 0LL);
+}
+
+void InstanceChannelTest::atMostSixteenConnectionsAreHeld() {
+    const QString name = TestClass("Flood");
+    InstanceChannel server;
+    QVERIFY(server.Listen(name));
+    server.SetAcceptsDrops([] { return true; });
+    // Connected from a thread: a connect beyond the kernel's backlog waits for an accept.
+    std::vector<int> fds(40, -1);
+    std::atomic<bool> connected{false};
+    std::thread flood([&] {
+        for (int& fd : fds)
+            fd = RawConnect(name);
+        connected = true;
+    });
+    QTRY_VERIFY(connected.load());
+    flood.join();
+    const auto ended = [](int fd) {
+        pollfd p{fd, POLLIN, 0};
+        char c = 0;
+        return ::poll(&p, 1, 0) == 1 && ::recv(fd, &c, 1, MSG_DONTWAIT) == 0;
+    };
+    const auto endedCount = [&] {
+        int n = 0;
+        for (int fd : fds)
+            n += fd >= 0 && ended(fd);
+        return n;
+    };
+    // Well before the 5 s timeout, the oldest 24 are dropped and the newest 16 held.
+    QTRY_COMPARE_WITH_TIMEOUT(endedCount(), 24, 2000);
+    for (size_t i = 0; i < fds.size(); ++i) {
+        QVERIFY(fds[i] >= 0);
+        QVERIFY2(ended(fds[i]) == (i < 24), qPrintable(QString::number(i)));
+    }
+    std::atomic<int> result{-1};
+    std::thread client([&] { result = int(InstanceChannel::HandOver(name, {}, nullptr)); });
+    QTRY_VERIFY(result.load() != -1);
+    client.join();
+    QCOMPARE(result.load(), int(InstanceChannel::HandOverResult::Raised));
+    for (int fd : fds)
+        ::close(fd);
 }
 
 int main(int argc, char** argv) {

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Start-up rules with the real program: hand-over, raising, refusal while dialogs are open,
-// SIGKILL and simultaneous starts, garbage on the socket, SIGTERM saving the settings.
+// SIGKILL and simultaneous starts, garbage on the socket, SIGTERM saving the settings, and
+// listeners of another user on both class names.
 #include "platform/DropBlock.h"
 #include "platform/InstanceChannel.h"
+#include "resources/ShellTexts.h"
+#include "tests/platform/StrangerListener.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,10 +23,15 @@
 namespace {
 
 const QString kFrameClass = QStringLiteral("QuillboxClass");
+const QString kSiblingClass = QStringLiteral("CrateworksClass");
+constexpr char kNeedsRoot[] =
+    "needs root: the listener of another user is a child that changes its user id";
 
-// The real program, offscreen, on this test's own display name and settings directory.
+// The real program, offscreen, on this test's own display name and settings directory. Its
+// standard error is kept for readAllStandardError() when readErrors is set, else passed on.
 std::unique_ptr<QProcess> StartProgram(const QString& configDir, const QStringList& args = {},
-                                       const QString& workDir = QString()) {
+                                       const QString& workDir = QString(),
+                                       bool readErrors = false) {
     auto p = std::make_unique<QProcess>();
     p->setWorkingDirectory(workDir);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -31,7 +39,8 @@ std::unique_ptr<QProcess> StartProgram(const QString& configDir, const QStringLi
     env.insert("QUILLBOX_CONFIG_DIR", configDir);
     env.remove("WAYLAND_DISPLAY");
     p->setProcessEnvironment(env);
-    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->setProcessChannelMode(readErrors ? QProcess::SeparateChannels
+                                        : QProcess::ForwardedErrorChannel);
     p->start(qEnvironmentVariable("QBX_PROGRAM"), args);
     return p;
 }
@@ -55,6 +64,8 @@ private Q_SLOTS:
     void simultaneousStartsGiveOneInstance();
     void garbageOnTheSocketIsIgnored();
     void sigtermSavesTheSettings();
+    void strangerOnTheFrameNameIsNotTrusted();
+    void strangerOnTheSiblingNameDoesNotRefuse();
 
 private:
     QTemporaryDir config_;
@@ -208,6 +219,52 @@ void InstancesTest::sigtermSavesTheSettings() {
     const QByteArray text = ini.readAll();
     QVERIFY2(text.contains("Window=131 129 713 519 0 0 0"), text.constData());
     QVERIFY(text.contains("ToolBar=1"));
+}
+
+void InstancesTest::strangerOnTheFrameNameIsNotTrusted() {
+    if (!StrangerListener::CanRun())
+        QSKIP(kNeedsRoot);
+    StrangerListener stranger;
+    QVERIFY(stranger.Start(InstanceChannel::SocketName(kFrameClass)));
+    QTemporaryDir config;
+    auto first = StartProgram(config.path(), {}, QString(), true);
+    const QByteArray line = ShellTexts::InstanceNameHeld().toLocal8Bit() + '\n';
+    QByteArray errors;
+    const auto said = [&] {
+        errors += first->readAllStandardError();
+        return errors.contains(line);
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(said(), errors.constData(), 15000);
+    // It runs on with its frame, which SIGTERM's save shows.
+    QTest::qWait(300);
+    QCOMPARE(first->state(), QProcess::Running);
+    first->terminate();
+    QVERIFY(Finished(*first));
+    QCOMPARE(first->exitCode(), 0);
+    errors += first->readAllStandardError();
+    QCOMPARE(errors.count(line), 1);
+    QFile ini(config.filePath("Quillbox.ini"));
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QVERIFY(ini.readAll().contains("Window="));
+    // Asked once, never retried, and sent nothing: no token, no hello.
+    const StrangerListener::Report report = stranger.Stop();
+    QCOMPARE(report.connections, 1);
+    QCOMPARE(report.bytes, 0LL);
+}
+
+void InstancesTest::strangerOnTheSiblingNameDoesNotRefuse() {
+    if (!StrangerListener::CanRun())
+        QSKIP(kNeedsRoot);
+    StrangerListener stranger;
+    QVERIFY(stranger.Start(InstanceChannel::SocketName(kSiblingClass)));
+    auto first = StartProgram(config_.path());
+    QTRY_VERIFY_WITH_TIMEOUT(InstanceChannel::Exists(kFrameClass), 15000);
+    first->terminate();
+    QVERIFY(Finished(*first));
+    QCOMPARE(first->exitCode(), 0);
+    const StrangerListener::Report report = stranger.Stop();
+    QVERIFY2(report.connections >= 1, "the start never looked for the sibling");
+    QCOMPARE(report.bytes, 0LL);
 }
 
 int main(int argc, char** argv) {
