@@ -4,6 +4,7 @@
 
 #include "platform/DesignFont.h"
 #include "platform/ListBox.h"
+#include "resources/ResourceImages.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -11,17 +12,21 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 
 namespace {
 
 const char* const kIdProperty = "controlId";
 const char* const kHookName = "qbxDialogCommandHook";
+// An icon control takes the size of its icon, whatever the template gives it.
+constexpr int kIconSize = 32;
 
 // Holds a dialog's command hook and turns Escape and close requests into command 2.
 class CommandHook : public QObject {
@@ -71,11 +76,23 @@ QWidget* MakeLabel(const DialogControl& c, QWidget* parent) {
         align = Qt::AlignHCenter;
     label->setAlignment(align | Qt::AlignTop);
     label->setWordWrap(c.kind != DialogControl::Icon && c.kind != DialogControl::Static);
-    if (c.kind == DialogControl::Icon)
-        label->clear(); // the dialog puts the image in
+    if (c.kind == DialogControl::Icon) {
+        // The text names the icon resource; the control shows the image instead.
+        label->clear();
+        label->setPixmap(ResourceIcon(c.text.toInt()).pixmap(kIconSize, kIconSize));
+    }
     if (c.style & dlg::SS_NOPREFIX)
         label->setTextFormat(Qt::PlainText);
     return label;
+}
+
+// A black frame: one pixel lines in the foreground colour, a plain line when one unit tall.
+QWidget* MakeBlackFrame(QWidget* parent) {
+    auto* frame = new QFrame(parent);
+    frame->setFrameShape(QFrame::Box);
+    frame->setFrameShadow(QFrame::Plain);
+    frame->setLineWidth(1);
+    return frame;
 }
 
 QWidget* MakeButton(QDialog* dlg, const DialogControl& c) {
@@ -134,6 +151,10 @@ QWidget* MakeControl(BuildState& st, const DialogControl& c) {
         return new ::ListBox(st.dlg);
     case DialogControl::ComboBox:
         return MakeCombo(c, st.dlg);
+    case DialogControl::Static:
+        if ((c.style & dlg::SS_TYPEMASK) == dlg::SS_BLACKFRAME)
+            return MakeBlackFrame(st.dlg);
+        return MakeLabel(c, st.dlg);
     default:
         return MakeLabel(c, st.dlg);
     }
@@ -143,6 +164,8 @@ void PlaceControl(BuildState& st, const DialogControl& c, QWidget* w, const QFon
     w->setObjectName(QStringLiteral("ctl%1").arg(c.id));
     w->setProperty(kIdProperty, c.id);
     w->setGeometry(DialogBuilder::ToPixels(font, c.rect));
+    if (c.kind == DialogControl::Icon)
+        w->resize(kIconSize, kIconSize);
     w->setEnabled(!(c.style & dlg::WS_DISABLED));
     if (c.hidden)
         w->hide();
@@ -161,6 +184,25 @@ void PlaceControl(BuildState& st, const DialogControl& c, QWidget* w, const QFon
     st.waitingLabel = nullptr;
 }
 
+// The old group box drew its title across the top line of its frame; ours puts the title above
+// the frame, which then runs through the first row of controls the template placed inside it.
+// The frame grows up (and down) until its content area holds every control within it.
+void FitGroupFrame(QWidget* group, const QRect& units, const DialogTemplateData& t,
+                   const std::vector<QWidget*>& made, int dialogHeight) {
+    int top = group->geometry().top(), bottom = group->geometry().bottom();
+    const QMargins margins = group->contentsMargins();
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        if (made[i] == group || !units.contains(t.controls[i].rect))
+            continue;
+        top = std::min(top, made[i]->geometry().top() - margins.top());
+        bottom = std::max(bottom, made[i]->geometry().bottom() + margins.bottom());
+    }
+    QRect r = group->geometry();
+    r.setTop(std::max(0, top));
+    r.setBottom(std::min(dialogHeight - 1, bottom));
+    group->setGeometry(r);
+}
+
 } // namespace
 
 void DialogBuilder::Build(QDialog* dlg, const DialogTemplateData& t) {
@@ -168,9 +210,17 @@ void DialogBuilder::Build(QDialog* dlg, const DialogTemplateData& t) {
     dlg->setFont(font);
     dlg->setWindowTitle(t.caption);
     BuildState st{dlg};
-    for (const DialogControl& c : t.controls)
-        PlaceControl(st, c, MakeControl(st, c), font);
-    dlg->setFixedSize(ToPixels(font, t.rect).size());
+    std::vector<QWidget*> made;
+    for (const DialogControl& c : t.controls) {
+        made.push_back(MakeControl(st, c));
+        PlaceControl(st, c, made.back(), font);
+    }
+    const QSize size = ToPixels(font, t.rect).size();
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        if (t.controls[i].kind == DialogControl::GroupBox)
+            FitGroupFrame(made[i], t.controls[i].rect, t, made, size.height());
+    }
+    dlg->setFixedSize(size);
 }
 
 QWidget* DialogBuilder::Control(const QWidget* dlg, int id) {

@@ -22,8 +22,12 @@ public:
     // is not a label, as the old dialogs did; radio buttons form one exclusive group from a
     // WS_GROUP control or a non-radio control to the next. Geometry is
     // x*avgCharWidth/4, y*charHeight/8 of the dialog font (a font the system lacks falls back
-    // to what fontconfig gives). Push buttons do not close the dialog: a click calls the hook
-    // set by SetCommandHook, so a dialog decides what its Cancel means.
+    // to what fontconfig gives), with two exceptions: an icon control shows the icon its text
+    // numbers, at the icon's own size (32x32); a group box grows up (and down) until its content
+    // area, below its title, holds every control the template places inside it. A static control
+    // of style SS_BLACKFRAME is a plain frame in the foreground colour (a line when thin). Push
+    // buttons do not close the dialog: a click calls the hook set by SetCommandHook, so a dialog
+    // decides what its Cancel means.
     static void Build(QDialog* dlg, const DialogTemplateData& t);
     // The control numbered id among dlg's descendants; null when there is none.
     static QWidget* Control(const QWidget* dlg, int id);

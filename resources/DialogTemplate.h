@@ -23,7 +23,9 @@ constexpr unsigned BS_AUTORADIOBUTTON = 0x0009;
 constexpr unsigned CBS_DROPDOWN = 0x0002;     // editable
 constexpr unsigned CBS_DROPDOWNLIST = 0x0003; // choice only
 constexpr unsigned CBS_TYPEMASK = 0x0003;
-constexpr unsigned SS_NOPREFIX = 0x0080; // '&' shown as itself
+constexpr unsigned SS_TYPEMASK = 0x001F;   // a static control's kind
+constexpr unsigned SS_BLACKFRAME = 0x0007; // a frame drawn in the window-frame colour
+constexpr unsigned SS_NOPREFIX = 0x0080;   // '&' shown as itself
 } // namespace dlg
 
 // One control of a template. Its number is what code finds it by; -1 for a control that code

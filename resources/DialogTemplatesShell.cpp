@@ -18,9 +18,12 @@ DialogTemplateData AboutTemplate() {
                  QRect(24, 3, 135, 8), false},
                 {22001, C::LText, QStringLiteral("Version"), dlg::SS_NOPREFIX,
                  QRect(24, 13, 120, 8), false},
-                {22002, C::LText, QString(), dlg::SS_NOPREFIX, QRect(24, 23, 120, 8), false},
+                // The copyright line runs on under the OK button: in our font the line needs
+                // more than the 120 units its neighbours have, and a one-line label that wraps
+                // loses its last word.
+                {22002, C::LText, QString(), dlg::SS_NOPREFIX, QRect(24, 23, 180, 8), false},
                 // The black frame drawn as a line across the box.
-                {-1, C::Static, QString(), 0x0007, QRect(0, 36, 207, 1), false},
+                {-1, C::Static, QString(), dlg::SS_BLACKFRAME, QRect(0, 36, 207, 1), false},
                 {22005, C::LText, QStringLiteral("Free Memory:"), dlg::SS_NOPREFIX,
                  QRect(24, 40, 120, 8), false},
                 {22006, C::LText, QStringLiteral("Free Resources:"), dlg::SS_NOPREFIX,

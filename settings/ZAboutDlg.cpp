@@ -4,7 +4,6 @@
 
 #include "platform/SystemMemory.h"
 #include "resources/DialogIds.h"
-#include "resources/ResourceImages.h"
 #include "settings/ProjectRCVersion.h"
 
 #include <QLabel>
@@ -20,13 +19,6 @@ QLabel* ZAboutDlg::Static(int id) const {
 }
 
 void ZAboutDlg::TransferIn() {
-    // The icon control carries the icon's resource number as its text.
-    for (QLabel* label : findChildren<QLabel*>()) {
-        if (label->property("controlId").toInt() == -1 && label->text() == QLatin1String("1001")) {
-            label->setText(QString());
-            label->setPixmap(ResourceIcon(1001).pixmap(32, 32));
-        }
-    }
     const auto setText = [this](int id, const QString& text) {
         if (QLabel* l = Static(id))
             l->setText(text.left(255));

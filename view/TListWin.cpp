@@ -9,6 +9,7 @@
 #include "view/TrackingBar.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -225,8 +226,10 @@ void TListWin::focusInEvent(QFocusEvent* event) {
 
 void TListWin::mousePressEvent(QMouseEvent* event) {
     event->accept();
-    if (event->button() != Qt::LeftButton || Tracking || pressed_)
+    if (event->button() != Qt::LeftButton)
         return;
+    // A gesture still open here never saw its release.
+    LoseGesture();
     const QPoint at = event->position().toPoint();
     const HitResult hit = HitTest(at);
     if (!hit.Button)
@@ -237,11 +240,14 @@ void TListWin::mousePressEvent(QMouseEvent* event) {
     }
     pressed_ = hit.Button;
     inside_ = true;
+    WatchGrab(true);
     update(pressed_->Rect);
 }
 
 void TListWin::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
+    if (!(event->buttons() & Qt::LeftButton))
+        LoseGesture();
     const QPoint at = event->position().toPoint();
     if (Tracking)
         TrackResize(at);
@@ -284,6 +290,7 @@ void TListWin::BeginResize(XButton* button, const QPoint& at) {
     setCursor(BoundaryCursor());
     lastAccepted_ = at;
     bar_->ShowAt(at.x());
+    WatchGrab(true);
 }
 
 void TListWin::TrackResize(const QPoint& at) {
@@ -294,6 +301,7 @@ void TListWin::TrackResize(const QPoint& at) {
 }
 
 void TListWin::EndResize() {
+    WatchGrab(false);
     if (hadCursor_)
         setCursor(keptCursor_);
     else
@@ -321,6 +329,7 @@ void TListWin::TrackClick(const QPoint& at) {
 }
 
 void TListWin::EndClick() {
+    WatchGrab(false);
     XButton* button = pressed_;
     const bool inside = inside_;
     pressed_ = nullptr;
@@ -328,4 +337,50 @@ void TListWin::EndClick() {
     update(button->Rect);
     if (inside)
         Q_EMIT ListCommand(cmd::SortFirst + button->Column);
+}
+
+// Only while a gesture is open does the band look at the events of the whole application.
+void TListWin::WatchGrab(bool on) {
+    if (on)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+void TListWin::LoseGesture() {
+    if (Tracking) {
+        EndResize();
+    } else if (pressed_) {
+        inside_ = false;
+        EndClick();
+    }
+}
+
+bool TListWin::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+        // While the band holds the mouse, no other widget hears from it.
+        if (watched != this && watched->isWidgetType())
+            LoseGesture();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TListWin::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::UngrabMouse:
+    case QEvent::WindowBlocked:
+    case QEvent::Hide:
+        LoseGesture();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
 }

@@ -17,6 +17,12 @@ class TrackingBar;
 // it is placed below the band, gets the focus whenever the container does, and is sent the
 // header clicks (21001 + column) and, after each of its notifications, command 21000, through
 // the ListCommand signal.
+//
+// A drag or a click holds the mouse from its press to its release. When something else takes
+// the mouse in between (a popup, a modal dialog, another widget's grab: a mouse event reaches
+// another widget, the window is blocked or hidden, or the next press or a move without the
+// button shows the release was missed), the gesture ends there: a drag as if released at the
+// bar's last position, a click as if released outside its header. The next press starts afresh.
 class TListWin : public QWidget {
     Q_OBJECT
 
@@ -71,6 +77,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct FitResult {
@@ -85,6 +93,8 @@ private:
     void EndResize();
     void TrackClick(const QPoint& at);
     void EndClick();
+    void WatchGrab(bool on);
+    void LoseGesture();
     void ShowPointerCursor(const QPoint& at);
     static XButton* NextVisible(XButton* button);
     static XButton* PrevVisible(XButton* button);

@@ -3,10 +3,12 @@
 #include "platform/DialogBuilder.h"
 #include "platform/ListBox.h"
 #include "resources/DialogTemplates.h"
+#include "resources/ResourceImages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,6 +69,8 @@ private Q_SLOTS:
     void buildsControlsByNumberInOrder();
     void controlKindsAndStyles();
     void radioGroupsFollowGroupStyle();
+    void groupFrameHoldsItsControls();
+    void iconsAndFramesAreDrawn();
     void mnemonicGoesToNextControl();
     void tabOrderIsCreationOrder();
     void buttonsCallHookAndNeverClose();
@@ -220,6 +224,59 @@ void TestDialogBuilder::radioGroupsFollowGroupStyle() {
     QVERIFY(two->isChecked() && !one->isChecked() && three->isChecked());
     // The group box lies under the buttons it frames.
     QCOMPARE(dlg.childAt(two->geometry().topLeft() + indicator(two)), two);
+}
+
+void TestDialogBuilder::groupFrameHoldsItsControls() {
+    QDialog dlg;
+    DialogBuilder::Build(&dlg, SampleTemplate());
+    auto* group = qobject_cast<QGroupBox*>(Ctl(dlg, -1));
+    QVERIFY(group);
+    const QRect content = group->contentsRect().translated(group->pos());
+    for (int id : {11, 12, 13})
+        QVERIFY2(content.contains(Ctl(dlg, id)->geometry()), qPrintable(QString::number(id)));
+    // The frame grows only as far as it must: it keeps its place across the dialog.
+    const QRect units = DialogBuilder::ToPixels(dlg.font(), QRect(4, 6, 95, 48));
+    QCOMPARE(group->geometry().left(), units.left());
+    QCOMPARE(group->geometry().width(), units.width());
+    QVERIFY(group->geometry().top() >= 0);
+    QVERIFY(group->geometry().top() <= units.top());
+    // Controls outside the frame keep their template places.
+    QCOMPARE(Ctl(dlg, 30)->geometry(), DialogBuilder::ToPixels(dlg.font(), QRect(109, 13, 85, 12)));
+}
+
+void TestDialogBuilder::iconsAndFramesAreDrawn() {
+    using C = DialogControl;
+    const DialogTemplateData t{
+        778,
+        "Marks",
+        "MS Sans Serif",
+        8,
+        400,
+        QRect(0, 0, 120, 60),
+        {
+            {-1, C::Icon, "1002", 0, QRect(2, 2, 10, 10), false},
+            {-1, C::Static, "", dlg::SS_BLACKFRAME, QRect(0, 36, 120, 1), false},
+            {50, C::Static, "mark", 0, QRect(30, 2, 40, 12), false},
+        }};
+    QDialog dlg;
+    DialogBuilder::Build(&dlg, t);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    const std::vector<QWidget*> made = DialogBuilder::Controls(&dlg);
+    auto* icon = qobject_cast<QLabel*>(made.at(0));
+    QVERIFY(icon);
+    QCOMPARE(icon->text(), QString());
+    QCOMPARE(icon->pixmap().toImage(), ResourceIcon(1002).pixmap(32, 32).toImage());
+    QCOMPARE(icon->size(), QSize(32, 32)); // the icon's size, not the template's
+    QVERIFY(qobject_cast<QFrame*>(made.at(1)) && !qobject_cast<QLabel*>(made.at(1)));
+    const QImage img = dlg.grab().toImage();
+    const QRgb ink = dlg.palette().color(QPalette::WindowText).rgb();
+    for (int x : {0, 60, made.at(1)->width() - 1})
+        QCOMPARE(img.pixel(x, made.at(1)->y()), ink);
+    // Any other static control stays a label with its text.
+    auto* plain = qobject_cast<QLabel*>(made.at(2));
+    QVERIFY(plain);
+    QCOMPARE(plain->text(), QString("mark"));
 }
 
 void TestDialogBuilder::mnemonicGoesToNextControl() {

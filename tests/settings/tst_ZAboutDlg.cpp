@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The About box: its texts, drops switched off while it exists, OK.
+// The About box: its texts, icon and dividing line, drops switched off while it exists, OK.
 #include "settings/ZAboutDlg.h"
 
 #include "platform/DialogBuilder.h"
 #include "platform/DropSwitch.h"
+#include "resources/ResourceImages.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -16,6 +17,9 @@ class AboutTest : public QObject {
 
 private Q_SLOTS:
     void texts();
+    void copyrightFitsItsLine();
+    void showsIcon1001();
+    void dividingLineIsDrawn();
     void dropsOffWhileOpen();
     void okCloses();
 };
@@ -39,6 +43,50 @@ void AboutTest::texts() {
     for (QLabel* l : dlg.findChildren<QLabel*>())
         found = found || l->text() == QLatin1String("Quillbox Lite");
     QVERIFY(found);
+}
+
+void AboutTest::copyrightFitsItsLine() {
+    ZAboutDlg dlg(nullptr);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QLabel* line = dlg.Static(22002);
+    QVERIFY(line);
+    QVERIFY(line->text().endsWith(QStringLiteral("authors")));
+    // One line tall: a text wider than the label would wrap its last word out of sight.
+    const int needed = line->fontMetrics().horizontalAdvance(line->text());
+    QVERIFY2(needed <= line->contentsRect().width(),
+             qPrintable(QStringLiteral("%1 > %2").arg(needed).arg(line->contentsRect().width())));
+    QVERIFY(line->geometry().right() < dlg.width());
+}
+
+void AboutTest::showsIcon1001() {
+    ZAboutDlg dlg(nullptr);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto* icon = qobject_cast<QLabel*>(DialogBuilder::Controls(&dlg).at(0));
+    QVERIFY(icon);
+    const QPixmap shown = icon->pixmap();
+    QVERIFY(!shown.isNull());
+    QCOMPARE(shown.toImage(), ResourceIcon(1001).pixmap(shown.size()).toImage());
+    // The whole image is seen: the control is at least as large as the icon.
+    QVERIFY(icon->width() >= shown.width() && icon->height() >= shown.height());
+    QVERIFY(icon->isVisible());
+}
+
+void AboutTest::dividingLineIsDrawn() {
+    ZAboutDlg dlg(nullptr);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QWidget* divider = DialogBuilder::Controls(&dlg).at(4);
+    QVERIFY(divider->isVisible());
+    QCOMPARE(divider->width(), dlg.width());
+    QVERIFY(divider->height() > 0);
+    const QImage img = dlg.grab().toImage();
+    const QRgb ink = dlg.palette().color(QPalette::WindowText).rgb();
+    QVERIFY(ink != dlg.palette().color(QPalette::Window).rgb());
+    const int y = divider->geometry().top();
+    for (int x : {0, dlg.width() / 2, dlg.width() - 1})
+        QCOMPARE(img.pixel(x, y), ink);
 }
 
 void AboutTest::dropsOffWhileOpen() {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Column texts, method names, the size text rule and the number formats of the entry list.
 #include "view/ColumnText.h"
+#include "view/EntryRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,31 @@ INSTANTIATE_TEST_SUITE_P(NineColumns, ColumnTextTest,
                                          ColumnCase{6, "100%"}, ColumnCase{7, "Deflated"},
                                          ColumnCase{8, "---a-- "}, ColumnCase{9, "DOCS/SUB"},
                                          ColumnCase{0, ""}, ColumnCase{10, ""}));
+
+struct AttrCase {
+    uint8_t bits;  // the entry's attribute bits
+    uint8_t flags; // its entry flags (0x80 encrypted)
+    const char* text;
+};
+
+class AttrColumnTest : public testing::TestWithParam<AttrCase> {};
+
+// Each letter has its own place, so a letter alone shows in its place among dashes.
+TEST_P(AttrColumnTest, ShowsEachLetterInItsPlace) {
+    ENGINEITEMSTRUCT item;
+    item.StoredName = "F.TXT";
+    item.AttrBits = GetParam().bits;
+    item.EntryFlags = GetParam().flags;
+    const auto record = EntryRecord::MakeRecord(item);
+    EXPECT_EQ(ColumnText::Text(*record, 8).toStdString(), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Letters, AttrColumnTest,
+                         testing::Values(AttrCase{0x02, 0, "-h---- "}, AttrCase{0x04, 0, "--s--- "},
+                                         AttrCase{0x06, 0, "-hs--- "},
+                                         AttrCase{0x02, 0x80, "-h----*"},
+                                         AttrCase{0x04, 0x80, "--s---*"},
+                                         AttrCase{0x00, 0, "------ "}));
 
 TEST(ColumnText, DirectoryEntryHasAnEmptyNameCellAndItsPath) {
     ZIPRECORDSTRUCT r;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The File Details dialog: transfer of the seven column flags, OK, Cancel, Help, drops.
+// The File Details dialog: transfer of the seven column flags, its frame, OK, Cancel, Help, drops.
 #include "view/ZFileDetailsDlg.h"
 
 #include "platform/DialogBuilder.h"
@@ -12,6 +12,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QGroupBox>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -30,6 +33,7 @@ class TestZFileDetailsDlg : public QObject {
 
 private Q_SLOTS:
     void showsTheBuffer();
+    void frameRunsAroundTheBoxes();
     void okWritesBack_data();
     void okWritesBack();
     void cancelChangesNothing();
@@ -50,6 +54,32 @@ void TestZFileDetailsDlg::showsTheBuffer() {
         QCOMPARE(box->text(), texts[int(i)]);
         QCOMPARE(box->isChecked(), flags[i] != 0);
     }
+}
+
+void TestZFileDetailsDlg::frameRunsAroundTheBoxes() {
+    ColumnFlagArray flags{1, 1, 1, 1, 1, 1, 1};
+    ZFileDetailsDlg dlg(nullptr, flags);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto* group = dlg.findChild<QGroupBox*>();
+    QVERIFY(group);
+    QStyleOptionGroupBox option;
+    option.initFrom(group);
+    option.text = group->title();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    const QRect title =
+        group->style()
+            ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group)
+            .translated(group->pos());
+    const QRect content = group->contentsRect().translated(group->pos());
+    for (int id : ZFileDetailsDlg::CheckBoxIds) {
+        const QRect box = Box(dlg, id)->geometry();
+        QVERIFY2(content.contains(box), qPrintable(QStringLiteral("%1").arg(id)));
+        QVERIFY(box.top() > title.bottom());
+    }
+    // The frame stays inside the dialog.
+    QVERIFY(group->geometry().top() >= 0);
+    QVERIFY(dlg.rect().contains(group->geometry()));
 }
 
 void TestZFileDetailsDlg::okWritesBack_data() {
