@@ -169,8 +169,7 @@ bool SafeFile::IsTemporaryName(const QByteArray& name, const QByteArray& baseNam
 void SafeFile::RemoveLeftovers(const QString& path) {
     const QByteArray target = QFile::encodeName(path);
     const QByteArray baseName = BaseNameOf(target);
-    const int dirFd =
-        ::open(DirectoryOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd = ::open(DirectoryOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
         return;
     DIR* dir = ::fdopendir(dirFd);
@@ -184,8 +183,8 @@ void SafeFile::RemoveLeftovers(const QString& path) {
         if (!IsTemporaryName(name, baseName))
             continue;
         struct stat st {};
-        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::geteuid())
             ::unlinkat(dirFd, entry->d_name, 0);
     }
 }
