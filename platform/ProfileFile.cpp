@@ -2,15 +2,17 @@
 // Reading, editing and atomically writing a private profile file.
 #include "platform/ProfileFile.h"
 
+#include "platform/SafeFile.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <climits>
 #include <cstring>
 
 namespace {
+
+constexpr char kBom[] = "\xEF\xBB\xBF";
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
@@ -48,68 +50,79 @@ QByteArray SectionName(const QByteArray& trimmedLine) {
 } // namespace
 
 ProfileFile::ProfileFile(const QString& fileName) : fileName_(fileName) {
-    const QFileInfo info(fileName_);
-    if (!info.exists() && !info.isSymLink())
-        return;
-    QFile file(fileName_);
-    if (!info.isFile() || info.size() > MaxFileSize || !file.open(QIODevice::ReadOnly)) {
+    SafeFile::Contents contents = SafeFile::Read(fileName_, MaxFileSize);
+    if (contents.state == SafeFile::State::Refused) {
         readable_ = false;
         return;
     }
-    text_ = file.read(MaxFileSize + 1);
-    if (file.error() != QFileDevice::NoError || text_.size() > MaxFileSize) {
-        readable_ = false;
-        text_.clear();
-        return;
-    }
+    exists_ = contents.state == SafeFile::State::Regular;
+    text_ = std::move(contents.bytes);
     Parse();
 }
 
 void ProfileFile::Parse() {
     const char* data = text_.constData();
     const qsizetype size = text_.size();
+    bom_ = text_.startsWith(kBom);
     bool inSection = false;
-    qsizetype pos = 0;
+    bool endingSeen = false;
+    qsizetype pos = bom_ ? qsizetype(sizeof kBom - 1) : 0;
     while (pos < size) {
         const char* nl = static_cast<const char*>(std::memchr(data + pos, '\n', size - pos));
         const qsizetype end = nl ? nl - data : size;
         qsizetype contentEnd = end;
         if (contentEnd > pos && data[contentEnd - 1] == '\r')
             --contentEnd;
+        const qsizetype next = nl ? end + 1 : size;
+        if (nl && !endingSeen) {
+            ending_ = QByteArray(data + contentEnd, next - contentEnd);
+            endingSeen = true;
+        }
         const QByteArray trimmed = Trimmed(data + pos, data + contentEnd);
-        const auto start = static_cast<std::uint32_t>(pos);
-        const auto length = static_cast<std::uint32_t>(contentEnd - pos);
+        Line line{static_cast<std::uint32_t>(pos),
+                  static_cast<std::uint32_t>(contentEnd - pos),
+                  0,
+                  Kind::Other,
+                  static_cast<std::uint8_t>(next - contentEnd),
+                  false};
         const qsizetype eq = trimmed.indexOf('=');
         if (trimmed.startsWith('[')) {
             inSection = true;
-            AddLine(start, length, Kind::Section, HashOf(SectionName(trimmed).toLower()));
+            line.kind = Kind::Section;
+            line.nameHash = HashOf(SectionName(trimmed).toLower());
         } else if (inSection && eq > 0 && !trimmed.startsWith(';')) {
-            const QByteArray name = Trimmed(trimmed.constData(), trimmed.constData() + eq);
-            AddLine(start, length, Kind::Key, HashOf(name.toLower()));
-        } else {
-            AddLine(start, static_cast<std::uint32_t>(end - pos), Kind::Other, 0);
+            line.kind = Kind::Key;
+            line.nameHash =
+                HashOf(Trimmed(trimmed.constData(), trimmed.constData() + eq).toLower());
         }
-        pos = end + 1;
+        AddLine(line);
+        pos = next;
     }
 }
 
-void ProfileFile::AddLine(std::uint32_t start, std::uint32_t length, Kind kind,
-                          std::uint32_t hash) {
+void ProfileFile::AddLine(const Line& line) {
     // Runs of other lines are kept as one piece, so that a file of blank or foreign lines costs
     // one entry, not one per line.
-    if (kind == Kind::Other && !lines_.empty()) {
+    if (line.kind == Kind::Other && !lines_.empty()) {
         Line& last = lines_.back();
-        if (last.kind == Kind::Other && !last.added && last.start + last.length + 1 == start) {
-            last.length = start + length - last.start;
+        if (last.kind == Kind::Other && !last.added &&
+            last.start + last.length + last.endLength == line.start) {
+            last.length = line.start + line.length - last.start;
+            last.endLength = line.endLength;
             return;
         }
     }
-    lines_.push_back(Line{start, length, hash, kind, false});
+    lines_.push_back(line);
 }
 
 QByteArray ProfileFile::TextOf(const Line& line) const {
     const QByteArray& source = line.added ? added_ : text_;
     return QByteArray::fromRawData(source.constData() + line.start, line.length);
+}
+
+QByteArray ProfileFile::EndingOf(const Line& line) const {
+    const QByteArray& source = line.added ? added_ : text_;
+    return QByteArray::fromRawData(source.constData() + line.start + line.length, line.endLength);
 }
 
 QByteArray ProfileFile::NameOf(const Line& line) const {
@@ -158,6 +171,12 @@ std::ptrdiff_t ProfileFile::FindKey(const QByteArray& section, const QByteArray&
     return -1;
 }
 
+QByteArray ProfileFile::GetBytes(const QString& section, const QString& key,
+                                 const QByteArray& def) const {
+    const std::ptrdiff_t i = FindKey(section.toUtf8().toLower(), key.toUtf8().toLower());
+    return i < 0 ? def : ValueOf(lines_[static_cast<std::size_t>(i)]);
+}
+
 QString ProfileFile::GetString(const QString& section, const QString& key, const QString& def,
                                int maxChars) const {
     const std::ptrdiff_t i = FindKey(section.toUtf8().toLower(), key.toUtf8().toLower());
@@ -196,31 +215,49 @@ bool ProfileFile::LastLineIsBlank() const {
     return text.mid(text.lastIndexOf('\n') + 1).trimmed().isEmpty();
 }
 
-ProfileFile::Line ProfileFile::NewLine(const QByteArray& text, Kind kind, std::uint32_t hash) {
+ProfileFile::Line ProfileFile::NewLine(const QByteArray& text, Kind kind, std::uint32_t hash,
+                                       const QByteArray& ending) {
     const auto start = static_cast<std::uint32_t>(added_.size());
     added_.append(text);
-    return Line{start, static_cast<std::uint32_t>(text.size()), hash, kind, true};
+    added_.append(ending);
+    return Line{start, static_cast<std::uint32_t>(text.size()),  hash,
+                kind,  static_cast<std::uint8_t>(ending.size()), true};
+}
+
+void ProfileFile::Terminate(std::size_t index) {
+    // A last line without a line ending gets the file's before anything follows it.
+    const Line& line = lines_[index];
+    if (line.endLength == 0)
+        lines_[index] = NewLine(TextOf(line), line.kind, line.nameHash, ending_);
 }
 
 bool ProfileFile::WriteString(const QString& section, const QString& key, const QString& value) {
-    if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value))
+    return WriteBytes(section, key, value.toUtf8());
+}
+
+bool ProfileFile::WriteBytes(const QString& section, const QString& key, const QByteArray& value) {
+    if (HasLineBreak(section) || HasLineBreak(key) || value.contains('\n') || value.contains('\r'))
         return false;
     const QByteArray sectionLower = section.toUtf8().toLower();
     const QByteArray keyLower = key.toUtf8().toLower();
-    const Line entry = NewLine(key.toUtf8() + '=' + value.toUtf8(), Kind::Key, HashOf(keyLower));
+    const QByteArray text = key.toUtf8() + '=' + value;
     const std::ptrdiff_t header = FindSection(sectionLower, HashOf(sectionLower));
     if (header < 0) {
         // A new section goes at the end, set off from what precedes it by a blank line.
-        if (!lines_.empty() && !LastLineIsBlank())
-            lines_.push_back(NewLine(QByteArray(), Kind::Other, 0));
+        if (!lines_.empty()) {
+            Terminate(lines_.size() - 1);
+            if (!LastLineIsBlank())
+                lines_.push_back(NewLine(QByteArray(), Kind::Other, 0, ending_));
+        }
         lines_.push_back(
-            NewLine('[' + section.toUtf8() + ']', Kind::Section, HashOf(sectionLower)));
-        lines_.push_back(entry);
+            NewLine('[' + section.toUtf8() + ']', Kind::Section, HashOf(sectionLower), ending_));
+        lines_.push_back(NewLine(text, Kind::Key, HashOf(keyLower), ending_));
         return true;
     }
     const std::ptrdiff_t existing = FindKey(sectionLower, keyLower);
     if (existing >= 0) {
-        lines_[static_cast<std::size_t>(existing)] = entry;
+        Line& old = lines_[static_cast<std::size_t>(existing)];
+        old = NewLine(text, Kind::Key, HashOf(keyLower), EndingOf(old));
         return true;
     }
     // A new key follows the section's last key (or its header), before any trailing lines.
@@ -229,23 +266,19 @@ bool ProfileFile::WriteString(const QString& section, const QString& key, const 
     for (std::ptrdiff_t i = header + 1; i < end; ++i)
         if (lines_[static_cast<std::size_t>(i)].kind == Kind::Key)
             at = i + 1;
-    lines_.insert(lines_.begin() + at, entry);
+    Terminate(static_cast<std::size_t>(at - 1));
+    lines_.insert(lines_.begin() + at, NewLine(text, Kind::Key, HashOf(keyLower), ending_));
     return true;
 }
 
 QByteArray ProfileFile::Serialize() const {
     QByteArray out;
-    out.reserve(text_.size() + added_.size() + static_cast<qsizetype>(lines_.size()));
+    out.reserve(text_.size() + added_.size() + 3);
+    if (bom_)
+        out.append(kBom);
     for (const Line& line : lines_) {
-        QByteArray text = TextOf(line);
-        if (line.kind == Kind::Other) {
-            // A run of lines: written with LF ends whatever they had.
-            text.replace("\r\n", "\n");
-            if (text.endsWith('\r'))
-                text.chop(1);
-        }
-        out.append(text);
-        out.append('\n');
+        out.append(TextOf(line));
+        out.append(EndingOf(line));
     }
     return out;
 }
@@ -253,19 +286,13 @@ QByteArray ProfileFile::Serialize() const {
 bool ProfileFile::Flush() {
     if (!readable_)
         return false;
-    const QFileInfo info(fileName_);
-    if (!QDir().mkpath(info.absolutePath()))
+    const QString target = SafeFile::LinkTarget(fileName_);
+    if (!QDir().mkpath(QFileInfo(target).absolutePath()))
         return false;
+    SafeFile::RemoveLeftovers(target);
     const QByteArray out = Serialize();
     // An unchanged file is left as it is, so that links to it and its time stay.
-    if (info.isFile() && out == text_)
+    if (exists_ && out == text_)
         return true;
-    QSaveFile file(fileName_);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(out) != out.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return SafeFile::Replace(target, out);
 }

@@ -2,14 +2,14 @@
 // Writing the desktop entry and the mimeapps.list default for ZIP archives.
 #include "settings/FileAssociation.h"
 
-#include "platform/ProfileFile.h"
+#include "platform/SafeFile.h"
 #include "resources/ShellTexts.h"
+#include "settings/MimeAppsList.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -43,20 +43,28 @@ QString XdgHome(const char* variable, const char* fallback) {
     return QDir::homePath() + QLatin1Char('/') + QLatin1String(fallback);
 }
 
-// Writes content as the whole file unless it already holds it; changed tells which.
-bool WriteWhole(const QString& fileName, const QByteArray& content, bool& changed) {
-    changed = false;
-    QFile current(fileName);
-    if (current.open(QIODevice::ReadOnly) && current.size() == content.size() &&
-        current.readAll() == content)
-        return true;
-    changed = true;
+// The outcome of writing the desktop entry.
+enum class EntryWrite { Unchanged, Written, Failed, Refused };
+
+// Writes content as the whole entry unless it already holds it. Only a regular file of ours or a
+// link is replaced (the link itself, so its target is never written); a FIFO, directory or
+// device in its place is left alone and Refused.
+EntryWrite WriteEntry(const QString& fileName, const QByteArray& content) {
+    const SafeFile::Kind kind = SafeFile::KindOf(fileName);
+    if (kind == SafeFile::Kind::Other)
+        return EntryWrite::Refused;
+    if (kind == SafeFile::Kind::Regular) {
+        const SafeFile::Contents current =
+            SafeFile::Read(fileName, content.size(), SafeFile::Links::Refuse);
+        if (current.state == SafeFile::State::Regular && current.bytes == content)
+            return EntryWrite::Unchanged;
+        if (current.state == SafeFile::State::Refused &&
+            SafeFile::KindOf(fileName) == SafeFile::Kind::Other)
+            return EntryWrite::Refused;
+    }
     if (!QDir().mkpath(QFileInfo(fileName).absolutePath()))
-        return false;
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-        return false;
-    return file.commit();
+        return EntryWrite::Failed;
+    return SafeFile::Replace(fileName, content) ? EntryWrite::Written : EntryWrite::Failed;
 }
 
 void RefreshDesktopDatabase(const QString& applications) {
@@ -120,19 +128,20 @@ bool FileAssociation::Write(const QString& programPath, const QString& dataHome,
     if (programPath.isEmpty())
         return false;
     const QString applications = dataHome + QStringLiteral("/applications");
-    bool changed = false;
-    const bool entry = WriteWhole(applications + QLatin1Char('/') + QLatin1String(kDesktopFile),
-                                  DesktopEntry(programPath), changed);
-    ProfileFile mimeApps(configHome + QStringLiteral("/mimeapps.list"));
-    const QString handler = QLatin1String(kDesktopFile) + QLatin1Char(';');
-    mimeApps.WriteString(QStringLiteral("Default Applications"), QLatin1String(kMimeType), handler);
-    mimeApps.WriteString(QStringLiteral("Added Associations"), QLatin1String(kMimeType), handler);
+    const EntryWrite entry = WriteEntry(
+        applications + QLatin1Char('/') + QLatin1String(kDesktopFile), DesktopEntry(programPath));
+    // Something not ours stands where the entry goes: no association is made.
+    if (entry == EntryWrite::Refused)
+        return false;
+    MimeAppsList mimeApps(configHome + QStringLiteral("/mimeapps.list"));
+    mimeApps.SetDefault(kMimeType, kDesktopFile);
+    mimeApps.AddFirst(kMimeType, kDesktopFile);
     const bool list = mimeApps.Flush();
     // The tool runs as a process of its own: only when the entry is new or changed, so that an
     // ordinary start does not wait for it.
-    if (entry && changed)
+    if (entry == EntryWrite::Written)
         RefreshDesktopDatabase(applications);
-    return entry && list;
+    return entry != EntryWrite::Failed && list;
 }
 
 void FileAssociation::Write() {

@@ -7,8 +7,11 @@
 
 // The association is a desktop entry "quillbox-lite.desktop" in the user's applications
 // directory and the default for application/zip in the user's mimeapps.list. It is written
-// unconditionally: another program's default for the type is taken back. Every other line of
-// mimeapps.list is kept. Nothing is reported; a failure leaves the files as they were.
+// unconditionally: another program's default for the type is taken back, and the program goes
+// first among the type's added associations, the user's others staying after it. Every other
+// line of mimeapps.list is kept (see MimeAppsList). The entry is written only over a regular file
+// or a link (which is replaced, never written through); anything else in its place is left
+// alone and no association is made. Nothing is reported; a failure leaves the files as they were.
 class FileAssociation {
 public:
     // Writes the association for the running program into $XDG_DATA_HOME and $XDG_CONFIG_HOME

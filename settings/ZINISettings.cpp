@@ -87,13 +87,6 @@ void ReadFields(const ProfileFile& ini, const QString& section, const IntField<B
         block.*f.field = ReadField(ini, section, f.key, f.fallback);
 }
 
-QString ReadDirectory(const ProfileFile& ini, const char* key) {
-    const QString value = ini.GetString(kDirectories, QLatin1String(key), QString());
-    if (value.isEmpty() || value.toUtf8().size() > kMaxPath)
-        return QDir::currentPath();
-    return value;
-}
-
 void WriteField(ProfileFile& ini, const QString& section, const char* key, int value) {
     ini.WriteString(section, QLatin1String(key), QString::number(value));
 }
@@ -118,6 +111,23 @@ ZINISettings::~ZINISettings() {
     Save();
 }
 
+QString ZINISettings::ReadDirectory(const ProfileFile& ini, const char* key, StoredPath& stored) {
+    stored.bytes = ini.GetBytes(kDirectories, QLatin1String(key), QByteArray());
+    stored.text = QString::fromUtf8(stored.bytes);
+    if (stored.bytes.isEmpty() || stored.bytes.size() > kMaxPath) {
+        stored = StoredPath{};
+        return QDir::currentPath();
+    }
+    return stored.text;
+}
+
+void ZINISettings::WriteDirectory(ProfileFile& ini, const char* key, const QString& value,
+                                  const StoredPath& stored) {
+    // Paths are bytes here: one the text cannot hold goes back as it came while left unchanged.
+    const bool unchanged = !stored.bytes.isEmpty() && value == stored.text;
+    ini.WriteBytes(kDirectories, QLatin1String(key), unchanged ? stored.bytes : value.toUtf8());
+}
+
 QString ZINISettings::DefaultDirectory() {
     const QString own = qEnvironmentVariable("QUILLBOX_CONFIG_DIR");
     if (!own.isEmpty())
@@ -136,9 +146,9 @@ void ZINISettings::Load() {
     ReadFields(ini, kView, kViewFields, viewSettings_);
     ReadFields(ini, kUnZip, kUnZipFields, unZipSettings_);
 
-    directories_.UnZipPath = ReadDirectory(ini, kUnZipPath);
-    directories_.TempPath = ReadDirectory(ini, kTempPath);
-    directories_.StartUpPath = ReadDirectory(ini, kStartUpPath);
+    directories_.UnZipPath = ReadDirectory(ini, kUnZipPath, storedUnZip_);
+    directories_.TempPath = ReadDirectory(ini, kTempPath, storedTemp_);
+    directories_.StartUpPath = ReadDirectory(ini, kStartUpPath, storedStartUp_);
 
     FileAssociation::Write();
 }
@@ -154,9 +164,9 @@ void ZINISettings::Save() {
     WriteFields(ini, kView, kViewFields, viewSettings_);
     WriteFields(ini, kUnZip, kUnZipFields, unZipSettings_);
 
-    ini.WriteString(kDirectories, QLatin1String(kTempPath), directories_.TempPath);
-    ini.WriteString(kDirectories, QLatin1String(kStartUpPath), directories_.StartUpPath);
-    ini.WriteString(kDirectories, QLatin1String(kUnZipPath), directories_.UnZipPath);
+    WriteDirectory(ini, kTempPath, directories_.TempPath, storedTemp_);
+    WriteDirectory(ini, kStartUpPath, directories_.StartUpPath, storedStartUp_);
+    WriteDirectory(ini, kUnZipPath, directories_.UnZipPath, storedUnZip_);
 
     ini.Flush();
 }

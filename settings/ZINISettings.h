@@ -2,7 +2,10 @@
 // The settings record: everything the program remembers between runs, kept in "Quillbox.ini".
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+class ProfileFile;
 
 // The main frame's placement (one value, Settings/Window). Numbers are 16-bit signed values.
 struct WindowState {
@@ -40,6 +43,8 @@ struct UnZipSettings {
 
 // The three working directories (section Directories), stored and used exactly as entered.
 // After a load none is empty: a missing, empty or over-long value becomes the current directory.
+// A value that is not UTF-8 shows with replacement characters; left as loaded, it is saved back
+// byte for byte.
 struct DirectorySettings {
     QString UnZipPath;
     QString TempPath;
@@ -78,9 +83,19 @@ public:
     static QString DefaultDirectory();
 
 private:
+    // A directory value as the file held it, and the text the load made of it.
+    struct StoredPath {
+        QByteArray bytes;
+        QString text;
+    };
+    static QString ReadDirectory(const ProfileFile& ini, const char* key, StoredPath& stored);
+    static void WriteDirectory(ProfileFile& ini, const char* key, const QString& value,
+                               const StoredPath& stored);
+
     QString fileName_;
     WindowState windowState_;
     ViewSettings viewSettings_;
     UnZipSettings unZipSettings_;
     DirectorySettings directories_;
+    StoredPath storedUnZip_, storedTemp_, storedStartUp_;
 };

@@ -6,12 +6,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include "TimedChild.h"
 
 #include <climits>
 #include <csignal>
+#include <fcntl.h>
 #include <ostream>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -161,10 +166,103 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"NewSectionAfterBlank", "[A]\nx=1\n\n", "B", "y", "2", "[A]\nx=1\n\n[B]\ny=2\n"},
         EditCase{"FirstDuplicateReplaced", "[A]\nk=1\nk=2\n[a]\nk=3\n", "A", "K", "9",
                  "[A]\nK=9\nk=2\n[a]\nk=3\n"},
-        EditCase{"CrlfBecomesLf", "junk\r\n[A]\r\nx=1\r\n\r\n; c\r\n", "A", "x", "2",
-                 "junk\n[A]\nx=2\n\n; c\n"},
+        EditCase{"CrlfKept", "junk\r\n[A]\r\nx=1\r\n\r\n; c\r\n", "A", "x", "2",
+                 "junk\r\n[A]\r\nx=2\r\n\r\n; c\r\n"},
+        EditCase{"CrlfForNewKeys", "[A]\r\nx=1\r\n\r\n", "A", "y", "2",
+                 "[A]\r\nx=1\r\ny=2\r\n\r\n"},
+        EditCase{"CrlfForNewSections", "[A]\r\nx=1", "B", "y", "2",
+                 "[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n"},
+        EditCase{"MixedEndingsKeptPerLine", "[A]\nx=1\r\nz=3\n", "A", "x", "2",
+                 "[A]\nx=2\r\nz=3\n"},
+        EditCase{"LastLineWithoutEnding", "[A]\r\nx=1", "A", "x", "2", "[A]\r\nx=2"},
+        EditCase{"ByteOrderMarkKept", "\xEF\xBB\xBF[A]\nx=1\n", "A", "x", "2",
+                 "\xEF\xBB\xBF[A]\nx=2\n"},
+        EditCase{"ByteOrderMarkAlone", "\xEF\xBB\xBF", "View", "Path", "1",
+                 "\xEF\xBB\xBF[View]\nPath=1\n"},
         EditCase{"ForeignBytesKept", "\x01\x02 binary \xff\n[A]\nno equals sign\n", "A", "k", "v",
                  "\x01\x02 binary \xff\n[A]\nk=v\nno equals sign\n"}));
+
+TEST_F(ProfileFileTest, ReadsPastAByteOrderMark) {
+    ProfileFile ini(Make("\xEF\xBB\xBF[Settings]\r\nWindow=1 2\r\n"));
+    EXPECT_EQ(ini.GetString("Settings", "Window", "<none>"), "1 2");
+}
+
+TEST_F(ProfileFileTest, KeepsTheBytesOfValuesThatAreNotUtf8) {
+    const QString path = Make("[D]\np=/a\xff\xfe/b\n");
+    ProfileFile ini(path);
+    EXPECT_EQ(ini.GetBytes("D", "p", "<none>"), "/a\xff\xfe/b");
+    EXPECT_EQ(ini.GetBytes("D", "q", "<none>"), "<none>");
+    EXPECT_TRUE(ini.WriteBytes("D", "q", "/c\x80"));
+    EXPECT_FALSE(ini.WriteBytes("D", "q", "/c\n[X]"));
+    ASSERT_TRUE(ini.Flush());
+    EXPECT_EQ(Read(path), "[D]\np=/a\xff\xfe/b\nq=/c\x80\n");
+}
+
+class ProfileFileUnchanged : public ProfileFileTest,
+                             public testing::WithParamInterface<const char*> {};
+
+TEST_P(ProfileFileUnchanged, FlushKeepsTheFileItsInodeAndItsTime) {
+    const QByteArray text = GetParam();
+    const QString path = Make(text);
+    const QByteArray name = QFile::encodeName(path);
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, name.constData(), old, 0), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(name.constData(), &before), 0);
+    {
+        ProfileFile ini(path);
+        ASSERT_TRUE(ini.WriteString("A", "k", "v")); // the value it has
+        ASSERT_TRUE(ini.Flush());
+    }
+    struct stat after {};
+    ASSERT_EQ(::stat(name.constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_sec, 1000000000);
+    EXPECT_EQ(Read(path), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileFileUnchanged,
+                         testing::Values("[A]\nk=v\n", "[A]\r\nk=v\r\n; note\r\n",
+                                         "\xEF\xBB\xBF[A]\nk=v\n", "; top\n[A]\nk=v"));
+
+TEST_F(ProfileFileTest, FlushRemovesLeftoversOfFlushesCutShort) {
+    const QString path = Make("[A]\nk=v\n");
+    Make("left by a crash", "t.ini.Xy12Zw");
+    Make("not ours", "t.ini.Xy12Z");
+    ProfileFile ini(path);
+    ASSERT_TRUE(ini.Flush()); // unchanged: the leftover goes all the same
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files, QDir::Name),
+              (QStringList{"t.ini", "t.ini.Xy12Z"}));
+}
+
+TEST_F(ProfileFileTest, AFifoIsNeitherReadNorReplaced) {
+    const QString path = PathOf("t.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const int result = RunTimed(
+        [&] {
+            ProfileFile ini(path);
+            ini.WriteString("A", "k", "v");
+            return (ini.IsReadable() ? 1 : 0) + (ini.Flush() ? 2 : 0);
+        },
+        10);
+    EXPECT_EQ(result, 0) << "128 + 14: it hung";
+    QFileInfo info(path);
+    EXPECT_FALSE(info.isFile());
+    EXPECT_TRUE(info.exists());
+}
+
+TEST_F(ProfileFileTest, ALinkedFileIsReadAndReplacedBehindTheLink) {
+    QDir(dir_.path()).mkdir("dotfiles");
+    const QString target = Make("[A]\nk=1\n", "dotfiles/t.ini");
+    ASSERT_TRUE(QFile::link(target, PathOf("t.ini")));
+    ProfileFile ini(PathOf("t.ini"));
+    EXPECT_EQ(ini.GetString("A", "k", ""), "1");
+    ini.WriteString("A", "k", "2");
+    ASSERT_TRUE(ini.Flush());
+    EXPECT_TRUE(QFileInfo(PathOf("t.ini")).isSymLink());
+    EXPECT_EQ(Read(target), "[A]\nk=2\n");
+    EXPECT_EQ(QDir(PathOf("dotfiles")).entryList(QDir::Files), QStringList{"t.ini"});
+}
 
 TEST_F(ProfileFileTest, RefusesValuesWithLineBreaks) {
     const QString path = Make("[A]\nk=old\n");

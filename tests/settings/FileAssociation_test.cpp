@@ -8,12 +8,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include "../platform/TimedChild.h"
 
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -135,6 +139,153 @@ TEST_F(FileAssociationTest, TakesTheTypeBackFromAnotherHandlerAndKeepsTheRest) {
                                              "\n"
                                              "[Removed Associations]\n"
                                              "image/gif=viewer.desktop;\n");
+}
+
+// A mimeapps.list before and after the association is written.
+struct ListCase {
+    const char* name;
+    const char* before;
+    const char* after;
+};
+
+void PrintTo(const ListCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FileAssociationList : public FileAssociationTest,
+                            public testing::WithParamInterface<ListCase> {};
+
+TEST_P(FileAssociationList, EditsTheCopiesTheReadersUse) {
+    Make(mimeApps_, GetParam().before);
+    ASSERT_TRUE(FileAssociation::Write(program_, data_, config_));
+    EXPECT_EQ(Read(mimeApps_).toStdString(), std::string(GetParam().after));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileAssociationList,
+    testing::Values(
+        ListCase{"CrlfKept",
+                 "# mine\r\n[Default Applications]\r\napplication/zip=other.desktop;\r\n"
+                 "text/plain=editor.desktop;\r\n",
+                 "# mine\r\n[Default Applications]\r\napplication/zip=quillbox-lite.desktop;\r\n"
+                 "text/plain=editor.desktop;\r\n\r\n"
+                 "[Added Associations]\r\napplication/zip=quillbox-lite.desktop;\r\n"},
+        ListCase{
+            "AddedKeepsTheOthersAfterUs",
+            "[Added Associations]\napplication/zip=a.desktop;quillbox-lite.desktop;b.desktop\n",
+            "[Added Associations]\n"
+            "application/zip=quillbox-lite.desktop;a.desktop;b.desktop;\n\n"
+            "[Default Applications]\napplication/zip=quillbox-lite.desktop;\n"},
+        ListCase{"DuplicateKeysAllChanged",
+                 "[Default Applications]\napplication/zip=a.desktop;\napplication/zip=b.desktop;\n"
+                 "[Added Associations]\napplication/zip=a.desktop;\napplication/zip=b.desktop;\n",
+                 "[Default Applications]\napplication/zip=quillbox-lite.desktop;\n"
+                 "application/zip=quillbox-lite.desktop;\n"
+                 "[Added Associations]\napplication/zip=quillbox-lite.desktop;a.desktop;\n"
+                 "application/zip=quillbox-lite.desktop;b.desktop;\n"},
+        ListCase{"DuplicateGroupsKeyAddedToTheLastCopy",
+                 "[Default Applications]\ntext/plain=e.desktop;\n\n[Other]\nx=1\n\n"
+                 "[Default Applications]\nimage/png=v.desktop;\n\n[Added Associations]\n",
+                 "[Default Applications]\ntext/plain=e.desktop;\n\n[Other]\nx=1\n\n"
+                 "[Default Applications]\nimage/png=v.desktop;\n"
+                 "application/zip=quillbox-lite.desktop;\n\n"
+                 "[Added Associations]\napplication/zip=quillbox-lite.desktop;\n"},
+        ListCase{"GroupNamesMatchExactly",
+                 "[default applications]\napplication/zip=a.desktop;\n"
+                 "[Added Associations]\nApplication/Zip=a.desktop;\n",
+                 "[default applications]\napplication/zip=a.desktop;\n"
+                 "[Added Associations]\nApplication/Zip=a.desktop;\n"
+                 "application/zip=quillbox-lite.desktop;\n\n"
+                 "[Default Applications]\napplication/zip=quillbox-lite.desktop;\n"},
+        ListCase{"NoFinalLineEnding",
+                 "[Default Applications]\r\napplication/zip=quillbox-lite.desktop;",
+                 "[Default Applications]\r\napplication/zip=quillbox-lite.desktop;\r\n\r\n"
+                 "[Added Associations]\r\napplication/zip=quillbox-lite.desktop;\r\n"}));
+
+TEST_F(FileAssociationTest, GioAnswersUsFirst) {
+    // gio reads mimeapps.list as every GLib program does; it comes with GLib's tools.
+    const QString gio = QStandardPaths::findExecutable("gio");
+    if (gio.isEmpty())
+        GTEST_SKIP() << "gio is not installed here, so GLib's reading cannot be checked";
+    for (const char* id : {"a", "b"}) {
+        Make(data_ + "/applications/" + id + ".desktop",
+             "[Desktop Entry]\nType=Application\nName=x\nExec=/bin/true %f\n"
+             "MimeType=application/zip;\n");
+    }
+    Make(mimeApps_, "[Default Applications]\r\napplication/zip=a.desktop;\r\n"
+                    "[Added Associations]\r\napplication/zip=b.desktop;\r\n"
+                    "[Default Applications]\r\napplication/zip=b.desktop;\r\n");
+    // GLib hides an entry whose TryExec program is missing: name one that exists.
+    ASSERT_TRUE(FileAssociation::Write(FileAssociation::ProgramPath(), data_, config_));
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", config_);
+    env.insert("XDG_DATA_HOME", data_);
+    env.insert("XDG_CONFIG_DIRS", dir_.filePath("none"));
+    env.insert("XDG_DATA_DIRS", dir_.filePath("none"));
+    env.remove("XDG_CURRENT_DESKTOP");
+    run.setProcessEnvironment(env);
+    run.start(gio, {"mime", "application/zip"});
+    ASSERT_TRUE(run.waitForFinished(10000));
+    const QByteArray out = run.readAllStandardOutput();
+    EXPECT_TRUE(out.contains("application/zip\u201d: quillbox-lite.desktop\n") ||
+                out.contains("application/zip\": quillbox-lite.desktop\n"))
+        << out.toStdString();
+    const qsizetype recommended = out.indexOf("Recommended applications:");
+    ASSERT_GE(recommended, 0) << out.toStdString();
+    EXPECT_TRUE(out.mid(recommended)
+                    .startsWith("Recommended applications:\n\tquillbox-lite."
+                                "desktop\n\tb.desktop\n"))
+        << out.toStdString();
+}
+
+// What stands where the desktop entry goes.
+enum class InPlace { Fifo, Directory };
+
+void PrintTo(InPlace p, std::ostream* os) {
+    *os << (p == InPlace::Fifo ? "Fifo" : "Directory");
+}
+
+class FileAssociationBlocked : public FileAssociationTest,
+                               public testing::WithParamInterface<InPlace> {};
+
+TEST_P(FileAssociationBlocked, NeitherHangsNorTouchesWhatIsNotOurs) {
+    QDir().mkpath(data_ + "/applications");
+    const QByteArray entry = QFile::encodeName(desktop_);
+    if (GetParam() == InPlace::Fifo)
+        ASSERT_EQ(::mkfifo(entry.constData(), 0600), 0);
+    else
+        ASSERT_TRUE(QDir().mkdir(desktop_));
+    const int result =
+        RunTimed([&] { return FileAssociation::Write(program_, data_, config_) ? 1 : 0; }, 20);
+    EXPECT_EQ(result, 0) << "128 + 14: it hung; 1: it claimed success";
+    EXPECT_FALSE(QFileInfo(desktop_).isFile());
+    EXPECT_TRUE(QFileInfo(desktop_).exists());
+    EXPECT_FALSE(QFile::exists(mimeApps_)) << "no association without our entry";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FileAssociationBlocked,
+                         testing::Values(InPlace::Fifo, InPlace::Directory));
+
+TEST_F(FileAssociationTest, ALinkedEntryIsReplacedNotWrittenThrough) {
+    const QString precious = dir_.filePath("precious.txt");
+    Make(precious, "the user's own text");
+    QDir().mkpath(data_ + "/applications");
+    ASSERT_TRUE(QFile::link(precious, desktop_));
+    ASSERT_TRUE(FileAssociation::Write(program_, data_, config_));
+    EXPECT_EQ(Read(precious), "the user's own text");
+    EXPECT_FALSE(QFileInfo(desktop_).isSymLink());
+    EXPECT_EQ(Read(desktop_), FileAssociation::DesktopEntry(program_));
+}
+
+TEST_F(FileAssociationTest, AFifoInPlaceOfTheListNeitherHangsNorIsReplaced) {
+    QDir().mkpath(config_);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(mimeApps_).constData(), 0600), 0);
+    const int result =
+        RunTimed([&] { return FileAssociation::Write(program_, data_, config_) ? 1 : 0; }, 20);
+    EXPECT_EQ(result, 0) << "128 + 14: it hung; 1: it claimed success";
+    EXPECT_FALSE(QFileInfo(mimeApps_).isFile());
+    EXPECT_TRUE(QFileInfo(mimeApps_).exists());
 }
 
 TEST_F(FileAssociationTest, ReplacesAnOldDesktopEntry) {

@@ -6,12 +6,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include "../platform/TimedChild.h"
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <ostream>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -198,9 +203,97 @@ INSTANTIATE_TEST_SUITE_P(
                  1, 1, 0, 1, kLongPath.constData()},
         LoadCase{"OverlongPath", "[Directories]\nUnZip Path=" + kLongPath + "q\n", kDefaultWindow,
                  1, 1, 1, 0, 1, nullptr},
+        LoadCase{"SixteenBitBounds",
+                 "[Settings]\nWindow=32767 -32768 32768 4 0 0 0\n[View]\nSort on=32767\n"
+                 "ToolBar=32768\n[UnZip]\nAction=-32768\nLFtoCRLF=-32769\n",
+                 WindowState{32767, -32768, 713, 519, 0, 0, 0}, 1, 32767, -32768, 0, 1, nullptr},
+        LoadCase{"ByteOrderMark",
+                 "\xEF\xBB\xBF[Settings]\r\nWindow=5 6 7 8 0 0 0\r\n[View]\r\nSort on=3\r\n",
+                 WindowState{5, 6, 7, 8, 0, 0, 0}, 1, 3, 1, 0, 1, nullptr},
         LoadCase{"OverlongLine",
                  "[Settings]\nJunk=" + QByteArray(1 << 20, 'j') + "\n[View]\nSort on=6\n",
                  kDefaultWindow, 1, 6, 1, 0, 1, nullptr}));
+
+TEST_F(ZINISettingsTest, SixteenBitBoundsSurviveASave) {
+    {
+        ZINISettings s(settingsDir_);
+        s.GetWindowState() = WindowState{-32768, 32767, 1, 1, 0, 0, 0};
+        s.GetViewSettings().SortOn = 32767;
+        s.GetUnZipSettings().Action = -32768;
+    }
+    ZINISettings again(settingsDir_);
+    EXPECT_EQ(again.GetWindowState().X, -32768);
+    EXPECT_EQ(again.GetWindowState().Y, 32767);
+    EXPECT_EQ(again.GetViewSettings().SortOn, 32767);
+    EXPECT_EQ(again.GetUnZipSettings().Action, -32768);
+}
+
+TEST_F(ZINISettingsTest, AnUnchangedFileIsNotRewritten) {
+    Make(DefaultFile(here_));
+    const QByteArray name = QFile::encodeName(ini_);
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, name.constData(), old, 0), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(name.constData(), &before), 0);
+    ZINISettings(settingsDir_).Save();
+    struct stat after {};
+    ASSERT_EQ(::stat(name.constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_sec, 1000000000);
+}
+
+TEST_F(ZINISettingsTest, ByteOrderMarkAndLineEndingsAreKept) {
+    Make("\xEF\xBB\xBF; mine\r\n[View]\r\nSort on=3\r\n");
+    {
+        ZINISettings s(settingsDir_);
+        s.GetViewSettings().SortOn = 4;
+    }
+    const QByteArray text = Read();
+    EXPECT_TRUE(text.startsWith("\xEF\xBB\xBF; mine\r\n[View]\r\nSort on=4\r\nToolBar=1\r\n"))
+        << text.toStdString();
+    EXPECT_EQ(text.count("\n"), text.count("\r\n"));
+    EXPECT_EQ(text.count("\xEF\xBB\xBF"), 1);
+}
+
+TEST_F(ZINISettingsTest, DirectoriesThatAreNotUtf8GoBackByteForByte) {
+    const QByteArray odd = "/data/caf\xe9/\xff\xfe";
+    Make("[Directories]\nUnZip Path=" + odd + "\nTemp Path=/t\x80\nStartUp Path=/s\n");
+    {
+        ZINISettings s(settingsDir_);
+        EXPECT_FALSE(s.GetDirectories().UnZipPath.isEmpty());
+        s.GetDirectories().TempPath = "/changed";
+    }
+    const QByteArray text = Read();
+    EXPECT_TRUE(text.contains("\nUnZip Path=" + odd + "\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nTemp Path=/changed\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nStartUp Path=/s\n"));
+}
+
+TEST_F(ZINISettingsTest, ASaveRemovesTheLeftoversOfACrash) {
+    Make("[View]\nSort on=4\n");
+    QFile leftover(settingsDir_ + "/Quillbox.ini.k3Jd9Q");
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.write("[View]\nSort on=9\n; cut sh");
+    leftover.close();
+    ZINISettings(settingsDir_).Save();
+    EXPECT_EQ(QDir(settingsDir_).entryList(QDir::Files), QStringList{"Quillbox.ini"});
+}
+
+TEST_F(ZINISettingsTest, AFifoInPlaceOfTheFileNeitherHangsNorIsReplaced) {
+    QDir().mkpath(settingsDir_);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(ini_).constData(), 0600), 0);
+    const int result = RunTimed(
+        [&] {
+            ZINISettings s(settingsDir_);
+            s.GetViewSettings().SortOn = 5;
+            s.Save();
+            return s.GetViewSettings().SortOn == 5 ? 0 : 1;
+        },
+        20);
+    EXPECT_EQ(result, 0) << "128 + 14: it hung";
+    EXPECT_FALSE(QFileInfo(ini_).isFile());
+    EXPECT_TRUE(QFileInfo(ini_).exists());
+}
 
 TEST_F(ZINISettingsTest, HugeFileLoadsAndKeepsItsLines) {
     QByteArray junk;
@@ -237,6 +330,9 @@ TEST_F(ZINISettingsTest, AWriterKilledWhileSavingLeavesTheOldFileWhole) {
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
     EXPECT_EQ(Read(), old);
+    // The next save finds the killed writer's temporary file and removes it.
+    ZINISettings(settingsDir_).Save();
+    EXPECT_EQ(QDir(settingsDir_).entryList(QDir::Files), QStringList{"Quillbox.ini"});
 }
 
 TEST_F(ZINISettingsTest, ASaveThatCannotWriteLeavesTheOldFileAndGoesOn) {
