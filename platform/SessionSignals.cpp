@@ -72,10 +72,7 @@ SessionSignals::SessionSignals(QObject* parent) : QObject(parent) {
 // The handlers and the pipe stay: a signal during the rest of the teardown (after the save)
 // is dropped rather than killing the process, and no later descriptor can take the pipe's
 // number while a handler might still write to it.
-SessionSignals::~SessionSignals() {
-    if (ending_ && qApp)
-        qApp->removeEventFilter(this);
-}
+SessionSignals::~SessionSignals() = default;
 
 void SessionSignals::ReadPipe() {
     unsigned char byte = 0;
@@ -89,10 +86,7 @@ void SessionSignals::EndModalLoops() {
         // A dialog shown from now on (by the code a rejected one returns to) ends as well.
         qApp->installEventFilter(this);
     }
-    // Ending a loop only marks it to return, so the order does not matter; a popup that
-    // refuses to close must not hold this here.
-    for (int i = 0; i < 100 && QApplication::activePopupWidget(); ++i)
-        QApplication::activePopupWidget()->close();
+    // Ending a loop only marks it to return, so the order does not matter.
     for (QWidget* window : QApplication::topLevelWidgets())
         EndWindow(window);
 }
