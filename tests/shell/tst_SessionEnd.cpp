@@ -94,6 +94,7 @@ private Q_SLOTS:
     void messageBoxInsideTheLoopEndsOnSignal_data();
     void messageBoxInsideTheLoopEndsOnSignal();
     void closedStandardErrorKillsNothing();
+    void refusalBoxEndsOnSignalWithoutSaving();
 };
 
 void SessionEndTest::initTestCase() {
@@ -181,6 +182,25 @@ void SessionEndTest::closedStandardErrorKillsNothing() {
     QTest::qWait(500);
     QVERIFY2(p->state() == QProcess::Running, "the closed standard error ended the program");
     CheckEndsAndSaves(*p, SIGTERM, config);
+}
+
+// Beside the sibling program the refusal's box shows before any frame; a signal ends it, and the
+// start ends as refused: status 0, nothing saved.
+void SessionEndTest::refusalBoxEndsOnSignalWithoutSaving() {
+    InstanceChannel sibling;
+    QVERIFY(sibling.Listen(QStringLiteral("CrateworksClass")));
+    QTemporaryDir config;
+    auto p = StartProgram(config.path(), {config.filePath(QStringLiteral("a.zip"))});
+    Reaper reaper{p.get()};
+    QVERIFY(p->waitForStarted(15000));
+    QTest::qWait(kBoxSettleMs);
+    QCOMPARE(p->state(), QProcess::Running);
+    ::kill(pid_t(p->processId()), SIGTERM);
+    QVERIFY2(Finished(*p, 5000), "the signal did not end the refused start");
+    QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p->exitCode(), 0);
+    QVERIFY(!InstanceChannel::Exists(kFrameClass));
+    QVERIFY(!QFile::exists(config.filePath(QStringLiteral("Quillbox.ini"))));
 }
 
 int main(int argc, char** argv) {
