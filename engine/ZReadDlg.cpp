@@ -50,7 +50,9 @@ void ZReadDlg::RunTask() {
     uint16_t code = CallEngine(&cmd);
     if (code == 0 || DescribeEngineCode(code) == 0) {
         target_->PrepareListing(cmd.EntryCount);
-        code = ReadEntries(cmd, cmd.EntryCount);
+        // With no entry to ask for, the count's own code (49 included) is the last call's.
+        if (cmd.EntryCount > 0)
+            code = ReadEntries(cmd, cmd.EntryCount);
     }
     target_->FinishListing();
     done(code != 0 || CancelFlag() ? 2 : 1);

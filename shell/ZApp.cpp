@@ -47,8 +47,8 @@ ZApp::ZApp(int& argc, char** argv) : QApplication(argc, argv) {
     QDir::setCurrent(Settings.GetDirectories().StartUpPath);
     Router_ = new CommandRouter(this);
     Router_->SetTail({this});
-    auto* session = new SessionSignals(this);
-    connect(session, &SessionSignals::SessionEnding, this, [this] { OnSessionEnd(); });
+    session_ = new SessionSignals(this);
+    connect(session_, &SessionSignals::SessionEnding, this, [this] { OnSessionEnd(); });
     connect(this, &QGuiApplication::commitDataRequest, this,
             [this](QSessionManager& m) { OnCommitData(m); });
     connect(&Channel_, &InstanceChannel::RaiseRequested, this,
@@ -94,7 +94,8 @@ int ZApp::Run() {
         args.first() = QDir(launchDir_).absoluteFilePath(args.first());
     CheckInstances(args);
     StartFrame(args);
-    // A session end during start-up has already closed the frame: no loop to run.
+    // A session end during start-up has run the close query and closed the frame: no loop to
+    // run (a quit before exec() would not end it).
     if (sessionEnded_)
         return 0;
     return exec();
@@ -150,7 +151,8 @@ void ZApp::StartFrame(const QStringList& arguments) {
         MainWindow_->SetTopmost(true);
     // Let the frame paint before a possibly slow reading starts.
     processEvents();
-    if (!arguments.isEmpty())
+    // A session that ended meanwhile opens nothing more.
+    if (!arguments.isEmpty() && !sessionEnded_)
         Client->OpenArchive(arguments.first());
 }
 
@@ -245,13 +247,24 @@ void ZApp::OnRaiseRequested(const QByteArray& token) {
 }
 
 void ZApp::OnSessionEnd() {
-    if (!MainWindow_ || !CanClose())
+    if (sessionEnded_)
         return;
-    // The close query has run: end without asking again.
-    MainWindow_->SetClosingAsked();
-    MainWindow_->close();
+    // Without a frame only a box of the instance checks can be open; that start then ends as
+    // refused or handed over, saving nothing.
+    if (MainWindow_ && !CanClose())
+        return;
     sessionEnded_ = true;
-    quit();
+    // The signal may come inside any nested loop (a meter, a message box over it, a menu):
+    // each of them is ended, and so is any the unwinding code opens.
+    session_->EndModalLoops();
+    if (MainWindow_) {
+        // The close query has run: end without asking again.
+        MainWindow_->SetClosingAsked();
+        MainWindow_->close();
+    }
+    // Not quit(): it would ask every window again, and it does nothing before exec() runs,
+    // where Run() itself does not enter the loop once the session has ended.
+    exit(0);
 }
 
 void ZApp::OnCommitData(QSessionManager& manager) {

@@ -15,6 +15,7 @@ class CommandRouter;
 class DropBlock;
 class QLabel;
 class QSessionManager;
+class SessionSignals;
 class ZMDIClient;
 
 // The one application object. Construction loads the settings (which writes the file
@@ -38,7 +39,9 @@ public:
 
     // Instance start-up, then the event loop; returns the exit status. A start that is refused
     // beside the sibling program or that hands over to a running instance ends the process at
-    // once with status 0 (the settings are not saved).
+    // once with status 0 (the settings are not saved). SIGTERM, SIGHUP and SIGINT, at any stage
+    // and inside any modal loop, run the close query, end every modal loop and return 0, so
+    // the destruction saves the settings.
     int Run();
     // Steps 3 to 8 of start-up without the instance checks: builds and shows the frame, then
     // opens the first argument. Tests call it directly.
@@ -78,6 +81,7 @@ private:
     void ToggleAlwaysOnTop();
 
     CommandRouter* Router_ = nullptr;
+    SessionSignals* session_ = nullptr;
     QPointer<ZZipMDIMainWin> MainWindow_;
     InstanceChannel Channel_;
     bool sessionEnded_ = false;

@@ -161,6 +161,9 @@ void TestZReadDlg::readerNeedsOnlyItsTarget_data() {
     AddTargetRow("every entry", {3}, 1, 3, 3);
     AddTargetRow("empty archive", {0}, 1, 0, 0);
     AddTargetRow("count fails", {3, 9}, 2, -1, 0);
+    // 49 from the count is a warning, and with no entry after it the last call's code.
+    AddTargetRow("count 49 with no entries", {0, 49}, 2, 0, 0);
+    AddTargetRow("count 49 then entries", {2, 49}, 1, 2, 2);
     AddTargetRow("third of five fails", {5, 0, 3, 3}, 2, 5, 2);
     AddTargetRow("49 goes on", {3, 0, 2, 49}, 1, 3, 3);
     AddTargetRow("49 last fails", {3, 0, 3, 49}, 2, 3, 3);
