@@ -25,6 +25,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QToolBar>
+#include <QWindow>
 
 namespace {
 
@@ -83,6 +84,8 @@ ZZipMDIMainWin::ZZipMDIMainWin(FrameLinks links) : links_(std::move(links)) {
             [this] { ShowSystemMenu(mapToGlobal(QPoint(0, 0))); });
     addAction(sysKey);
     Client_->viewport()->installEventFilter(this);
+    // Dialogs and menus closing anywhere in the program.
+    qApp->installEventFilter(this);
     RestoreGeometry();
     router.Update();
 }
@@ -91,6 +94,7 @@ ZZipMDIMainWin::~ZZipMDIMainWin() {
     // The children go after this part of the object: they must not call back into it, nor
     // may keys reach them through the filter meanwhile.
     delete keyFilter_;
+    qApp->removeEventFilter(this);
     Client_->disconnect(this);
     links_.Router->SetStartHook({});
     links_.Router->SetTail(tailAfter_);
@@ -131,6 +135,8 @@ void ZZipMDIMainWin::BuildStatusBar() {
     Selected_ = MakeGadget(StatusBar_, 1000, width);
     Total_ = MakeGadget(StatusBar_, 1010, width);
     Message_ = MakeGadget(StatusBar_, 0, 0);
+    // A label asks for room for its whole text; a long hint would widen the frame.
+    Message_->setSizePolicy(QSizePolicy::Ignored, Message_->sizePolicy().verticalPolicy());
     StatusBar_->addWidget(Selected_);
     StatusBar_->addWidget(Total_);
     StatusBar_->addWidget(Message_, 1);
@@ -230,6 +236,46 @@ QWidget* ZZipMDIMainWin::RouteStart() const {
         return child;
     }
     return Client_;
+}
+
+namespace {
+
+// A window whose closing hands the keyboard back: any but tooltips and the like.
+bool ClosesLikeADialog(const QWidget* window) {
+    const Qt::WindowType type = window->windowType();
+    return type != Qt::ToolTip && type != Qt::SplashScreen && type != Qt::Desktop;
+}
+
+} // namespace
+
+void ZZipMDIMainWin::AfterWindowClosed() {
+    // Moving from one menu to the next, or back from a submenu: the open menu keeps the hint.
+    if (QApplication::activePopupWidget())
+        return;
+    ShowHint(QString());
+    // The window system re-enters the button the pointer rests on: that is no hover.
+    hintHeld_ = true;
+    if (QApplication::activeModalWidget() || !isVisible() || isMinimized())
+        return;
+    ReturnKeyboard();
+}
+
+void ZZipMDIMainWin::ReturnKeyboard() {
+    QWidget* active = QApplication::activeWindow();
+    if (active && active != this && active->isVisible())
+        return; // the user is in another window of ours
+    if (!active || !active->isVisible()) {
+        // A window just shown (the help) may not be active yet: leave the keyboard to it.
+        for (const QWidget* w : QApplication::topLevelWidgets())
+            if (w != this && w->isVisible() && ClosesLikeADialog(w) && w->windowType() != Qt::Popup)
+                return;
+        activateWindow();
+    }
+    QWidget* target = Client_;
+    if (QMdiSubWindow* child = Client_->currentSubWindow())
+        if (QWidget* view = child->widget())
+            target = view->focusWidget() ? view->focusWidget() : view;
+    target->setFocus(Qt::OtherFocusReason);
 }
 
 bool ZZipMDIMainWin::CanClose() {
@@ -360,6 +406,21 @@ void ZZipMDIMainWin::dropEvent(QDropEvent* event) {
 }
 
 bool ZZipMDIMainWin::eventFilter(QObject* watched, QEvent* event) {
+    // Seen on the window before its widgets get the move and the enter and leave it brings.
+    if ((event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress) &&
+        watched == windowHandle())
+        hintHeld_ = false;
+    if (event->type() == QEvent::StatusTip && hintHeld_ && watched->isWidgetType() &&
+        ToolBar_->isAncestorOf(static_cast<QWidget*>(watched)) &&
+        !static_cast<QStatusTipEvent*>(event)->tip().isEmpty())
+        return true;
+    if (event->type() == QEvent::Hide && watched != this && watched->isWidgetType()) {
+        const auto* window = static_cast<QWidget*>(watched);
+        if (window->isWindow() && ClosesLikeADialog(window))
+            QMetaObject::invokeMethod(
+                this, [this] { AfterWindowClosed(); }, Qt::QueuedConnection);
+        return false;
+    }
     if (watched == Client_->viewport()) {
         const QEvent::Type type = event->type();
         if (type == QEvent::DragEnter || type == QEvent::DragMove) {

@@ -29,6 +29,13 @@ class ZMDIClient;
 //
 // Owns the one key filter of the program (FrameKeyFilter: keypad plus and minus, F1).
 //
+// Whenever a dialog, menu or other window of the program closes, the hint field is cleared and,
+// once no other dialog or menu is up, the keyboard goes back to the active archive window's list
+// (the client itself when there is none): without a window manager nobody else gives it back,
+// and a menu left by Escape would keep it in the menu bar. The message field never widens the
+// frame: a hint too long for it is cut at its edge. After such a closing, the hint of the
+// toolbar button the pointer rests on waits until the pointer moves again.
+//
 // Handles the bar toggles (32041 toolbar, 32040 status bar), Exit (24310) and the system-menu
 // stand-in's window commands (restore, minimize, maximize, close, next window).
 class ZZipMDIMainWin : public QMainWindow, public CommandTarget {
@@ -91,6 +98,11 @@ private:
     void RememberNormal();
     void ToggleBar(QWidget* bar);
     QWidget* RouteStart() const;
+    // Called (queued) after a window other than the frame was hidden.
+    void AfterWindowClosed();
+    // Gives the keyboard back to the active archive window's list, activating the frame when
+    // no window of the program is active.
+    void ReturnKeyboard();
 
     FrameLinks links_;
     // The route's tail as the frame found it, put back when the frame goes.
@@ -106,4 +118,6 @@ private:
     QPoint normalPos_;
     QSize normalSize_;
     bool closingAsked_ = false;
+    // A window has closed and the pointer has not moved over the frame since.
+    bool hintHeld_ = false;
 };
