@@ -132,7 +132,8 @@ void TestXPathDialog::returnsTheOpenDirectory_data() {
                              << "<root>/alpha/beta";
     QTest::newRow("a file") << "<root>/alpha/file.txt"
                             << "<root>/alpha";
-    QTest::newRow("relative") << "sub/none" << "<here>/sub";
+    QTest::newRow("relative") << "sub/none"
+                              << "<here>/sub";
     QTest::newRow("the root") << "/"
                               << "/";
     QTest::newRow("empty") << ""
