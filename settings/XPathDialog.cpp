@@ -8,12 +8,14 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStorageInfo>
 #include <QTreeView>
 
@@ -68,8 +70,11 @@ bool XPathDialog::Open(const QString& path) {
     const QModelIndex index = model_->index(QDir::cleanPath(path));
     if (!index.isValid() || !model_->isDir(index))
         return false;
+    scrolling_ = true;
     tree_->setCurrentIndex(index);
     tree_->scrollTo(index);
+    scrolling_ = false;
+    following_ = true;
     Moved(index);
     return true;
 }
@@ -108,6 +113,37 @@ void XPathDialog::MakeTree() {
     tree_->setProperty("controlId", dlgid::ChooserTree);
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { Moved(current); });
+    KeepOpenInView();
+}
+
+// Directories are read in the background and sorted a moment after each arrives, so the open
+// directory's row moves while the tree fills in. It is kept in view until the user takes the
+// tree in hand: a click, a scroll, a branch opened or closed.
+void XPathDialog::KeepOpenInView() {
+    const auto follow = [this] {
+        if (!following_)
+            return;
+        scrolling_ = true;
+        tree_->scrollTo(tree_->currentIndex());
+        scrolling_ = false;
+    };
+    connect(model_, &QAbstractItemModel::rowsInserted, this, follow);
+    connect(model_, &QAbstractItemModel::layoutChanged, this, follow);
+    const auto stop = [this] {
+        if (!scrolling_)
+            following_ = false;
+    };
+    connect(tree_, &QTreeView::expanded, this, stop);
+    connect(tree_, &QTreeView::collapsed, this, stop);
+    connect(tree_->verticalScrollBar(), &QScrollBar::actionTriggered, this, stop);
+    tree_->viewport()->installEventFilter(this);
+}
+
+bool XPathDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (tree_ && watched == tree_->viewport() &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::Wheel))
+        following_ = false;
+    return TemplateDialog::eventFilter(watched, event);
 }
 
 void XPathDialog::MakePlaces() {

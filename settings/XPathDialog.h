@@ -43,8 +43,12 @@ public:
 
     void Command(int id) override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void MakeTree();
+    void KeepOpenInView();
     void MakePlaces();
     void Moved(const QModelIndex& current);
     void ShowOpenDirectory();
@@ -54,4 +58,6 @@ private:
     QTreeView* tree_ = nullptr;
     QComboBox* places_ = nullptr;
     QString open_;
+    bool following_ = true;  // the open directory is kept in view
+    bool scrolling_ = false; // our own scrolling, not the user's
 };

@@ -57,6 +57,7 @@ private Q_SLOTS:
     void cancelKeepsTheOutput_data();
     void cancelKeepsTheOutput();
     void fieldFollowsEveryMove();
+    void openDirectoryInView();
     void placesHoldHomeRootAndVolumes();
     void createDirOpensTheNewDirectory_data();
     void createDirOpensTheNewDirectory();
@@ -229,6 +230,23 @@ void TestXPathDialog::fieldFollowsEveryMove() {
     });
     QCOMPARE(result, 2);
     QVERIFY(AbbreviatePath(gamma, 34).startsWith(QLatin1String("/...")));
+}
+
+void TestXPathDialog::openDirectoryInView() {
+    // Deep enough below "/" that its row starts out of view, and moves as the tree fills in.
+    XPathDialog dlg(nullptr, root_ + "/alpha/beta", QStringLiteral("Temp Path"));
+    const int result = RunDriven(dlg, [](QDialog& d) {
+        QTreeView* tree = Tree(d);
+        const auto inView = [tree] {
+            return tree->viewport()->rect().contains(tree->visualRect(tree->currentIndex()));
+        };
+        // Settled: in view, and still so after a pause for late arrivals.
+        QTRY_VERIFY_WITH_TIMEOUT(inView(), 3000);
+        QTest::qWait(300);
+        QVERIFY(inView());
+        Click(d, 2);
+    });
+    QCOMPARE(result, 2);
 }
 
 void TestXPathDialog::placesHoldHomeRootAndVolumes() {
