@@ -37,4 +37,28 @@ constexpr int AboutSpecialBuild = 22003;
 constexpr int AboutFreeMemory = 22005;
 constexpr int AboutFreeResources = 22006;
 
+// Path Options: the three path edits, in transfer order, and the "Change >>" button of each.
+constexpr int PathOptions = 20150;
+constexpr int PathStartUp = 20151;
+constexpr int PathStartUpChange = 20152;
+constexpr int PathTemp = 20153;
+constexpr int PathTempChange = 20154;
+constexpr int PathUnZip = 20254;
+constexpr int PathUnZipChange = 20156;
+
+// The directory chooser: the directory tree, the places and their label, the path field, the
+// hidden Help and Create Dir.
+constexpr int PathChooser = 20400;
+constexpr int ChooserTree = 1121;
+constexpr int ChooserPlacesLabel = 1091;
+constexpr int ChooserPlaces = 1137;
+constexpr int ChooserPath = 20412;
+constexpr int ChooserHelp = 1038;
+constexpr int ChooserCreateDir = 1039;
+
+// Create Directory: the label showing the directory, the name edit.
+constexpr int CreateDirectory = 20010;
+constexpr int CreateDirectoryPath = 20502;
+constexpr int CreateDirectoryName = 101;
+
 } // namespace dlgid

@@ -81,3 +81,16 @@ QString ShellTexts::TotalBytesFormat() {
 QString ShellTexts::TotalKFormat() {
     return QStringLiteral("Total %-1.ld file(s) (%-1.ld K)");
 }
+
+QString ShellTexts::StartUpPathCaption() {
+    return QStringLiteral("StartUp Path");
+}
+QString ShellTexts::TempPathCaption() {
+    return QStringLiteral("Temp Path");
+}
+QString ShellTexts::UnZipPathCaption() {
+    return QStringLiteral("UnZip Path");
+}
+QString ShellTexts::CreateDirectoryError() {
+    return QStringLiteral("Error Creating Directory");
+}

@@ -42,4 +42,11 @@ QString SelectedBytesFormat();
 QString SelectedKFormat();
 QString TotalBytesFormat();
 QString TotalKFormat();
+
+// The directory chooser's captions for the three working directories.
+QString StartUpPathCaption();
+QString TempPathCaption();
+QString UnZipPathCaption();
+// Create Directory could not make the directory, whatever the reason.
+QString CreateDirectoryError();
 } // namespace ShellTexts
