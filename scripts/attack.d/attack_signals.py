@@ -1,0 +1,4 @@
+# SPDX-License-Identifier: MIT
+# placeholder
+def run(opts):
+    return []
