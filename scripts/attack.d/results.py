@@ -17,6 +17,7 @@ class Result:
         self.faults = {}
         self.notes = {}
         self.details = []
+        self.broken = False  # the harness's own check of a detector failed
         self._lock = threading.Lock()
 
     def add(self, trials=0, crashes=0, hangs=0, lost=0):
@@ -31,8 +32,13 @@ class Result:
             return
         with self._lock:
             self.faults[kind] = self.faults.get(kind, 0) + count
-            if detail and len(self.details) < 8:
-                self.details.append(detail)
+        if detail:
+            self.detail(detail)
+
+    def detail(self, text):
+        with self._lock:
+            if len(self.details) < 8:
+                self.details.append(text)
 
     def note(self, kind, value):
         with self._lock:
@@ -62,7 +68,7 @@ def table(results):
         cells = [row[0].ljust(widths[0])] + [row[i].rjust(widths[i]) for i in range(1, 5)]
         out.append("  ".join(cells + [row[5]]).rstrip())
     for r in results:
-        if r.notes:
+        if r.notes or r.details:
             out.append("  %s: %s" % (r.name, ", ".join(
                 "%s %s" % (k, v) for k, v in sorted(r.notes.items()))))
         for d in r.details:
