@@ -58,11 +58,15 @@ def _check_desktop(row, label, before, after):
         row.fault("entry not written", detail="%s: no desktop entry of ours" % label)
 
 
+# Per file: where it lies, the user's content, the check after a run, the lines a run may
+# rewrite.
 TARGETS = {
-    "Quillbox.ini": (lambda sb: sb.ini, lambda sb: contents.settings_ini(sb.root), _check_ini),
-    "mimeapps.list": (lambda sb: sb.mimeapps, lambda sb: contents.mimeapps(), _check_mimeapps),
+    "Quillbox.ini": (lambda sb: sb.ini, lambda sb: contents.settings_ini(sb.root), _check_ini,
+                     lines.settings_line),
+    "mimeapps.list": (lambda sb: sb.mimeapps, lambda sb: contents.mimeapps(), _check_mimeapps,
+                      _mime_owned),
     "quillbox-lite.desktop": (lambda sb: sb.desktop, lambda sb: contents.desktop_entry(),
-                              _check_desktop),
+                              _check_desktop, None),
 }
 
 
@@ -103,33 +107,33 @@ def _run_program(row, label, sb, opts):
 
 def _case(target, kind, rep, opts, row):
     sb = Sandbox(opts.tmp, opts.program, "files")
-    path_of, base_of, check = TARGETS[target]
+    path_of, base_of, check, _ = TARGETS[target]
     path, base = path_of(sb), base_of(sb)
     canary = os.path.join(sb.root, "canary")
     laid = contents.lay(path, kind, base, opts.rng("files", target, kind, rep), canary)
     label = "%s as %s" % (target, kind)
     row.add(trials=1)
-    if _run_program(row, label, sb, opts) and kind not in ("FIFO", "directory"):
+    if _run_program(row, label, sb, opts) and kind not in contents.UNREADABLE_KINDS:
         if kind == "symlink":
-            _check_link(row, label, target, path, canary, base, check)
+            _check_link(row, label, target, path, canary, base)
         else:
             check(row, label, laid, lines.read_regular(path))
     sb.remove()
 
 
-def _check_link(row, label, target, path, canary, base, check):
+def _check_link(row, label, target, path, canary, base):
     """A link to a file elsewhere: the desktop entry, wholly ours, is never written through;
     for the two edited files what the user reads next (through the link or not) keeps their
-    lines."""
+    lines, whether the run wrote through the link, replaced it or left it alone."""
     after_canary = lines.read_regular(canary)
-    if after_canary != base:
-        row.count_note("written through", 1)
-    if target == "quillbox-lite.desktop":
+    row.count_note("written through" if after_canary != base else "link's target untouched", 1)
+    _, _, check, owned = TARGETS[target]
+    if owned is None:
         if after_canary != base:
             row.fault("canary overwritten", detail="%s: the link's target was rewritten" % label)
         check(row, label, base, lines.read_regular(path))
         return
-    check(row, label, base, _read_through(path))
+    _lose(row, label, lines.lost(base, _read_through(path) or b"", owned))
 
 
 def run(opts):

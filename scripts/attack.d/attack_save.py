@@ -37,6 +37,7 @@ def _clean_run(sandbox, old, opts, result):
     """One run ended by SIGTERM and left alone: the exit time and what it left, or None."""
     _lay(sandbox, old)
     child = sandbox.start()
+    result.add(trials=1)
     if child.wait_answer(opts.ready_timeout) is None:
         result.add(hangs=1)
         child.kill()
@@ -88,9 +89,10 @@ def _worker(index, count, opts, result):
     sandbox = Sandbox(opts.tmp, opts.program, "save%d" % index)
     rng = opts.rng("save", index)
     old = settings_ini(sandbox.root)
+    # Three whole runs first tell how long a save takes; with the last one they are trials too.
     spans = [s for s in (_clean_run(sandbox, old, opts, result) for _ in range(3)) if s]
     span = max(spans) if spans else 0.01
-    for _ in range(count):
+    for _ in range(count - 4):
         _trial(sandbox, old, span, rng, result, opts)
     # The next save after the kills must take their temporary files away.
     _clean_run(sandbox, old, opts, result)
@@ -104,7 +106,7 @@ def run(opts):
     result = Result("settings save, SIGKILL in save")
     total = opts.counts["save"]
     shares = [total // opts.jobs + (1 if i < total % opts.jobs else 0) for i in range(opts.jobs)]
-    workers = [threading.Thread(target=_worker, args=(i, n, opts, result))
+    workers = [threading.Thread(target=_worker, args=(i, max(n, 4), opts, result))
                for i, n in enumerate(shares) if n]
     for w in workers:
         w.start()

@@ -24,7 +24,7 @@ def _broken_archive(sb):
     return path
 
 
-def _end(child, number, row, label):
+def _end(child, number):
     """Sends number; for SIGPIPE then checks the program lives on and ends it with SIGTERM.
     The exit status, or None when it did not end in time."""
     child.signal(number)
@@ -53,7 +53,7 @@ def _trial(number, box, index, opts, row):
         sb.remove()
         return
     time.sleep(delay)
-    rc = _end(child, number, row, label)
+    rc = _end(child, number)
     if rc is None:
         row.add(hangs=1)
         row.detail("%s: no exit within 5 s" % label)

@@ -5,15 +5,18 @@ import os
 
 HOSTILE_KINDS = ("random bytes", "huge lines", "NULs", "BOM", "CRLF", "non-UTF-8", "duplicates",
                  "FIFO", "symlink", "directory")
-FILE_KINDS = ("FIFO", "symlink", "directory")
+# Kinds that are no file of text; the first two have no content to compare afterwards.
+FILE_KINDS = ("FIFO", "directory", "symlink")
+UNREADABLE_KINDS = FILE_KINDS[:2]
 
 
 def settings_ini(paths_dir):
     """A settings file of many lines: the four sections with most of their keys (some left out,
     so that every save changes the file), other programs' sections, comments and blank lines."""
     d = paths_dir.encode()
-    out = [b"; Quillbox Lite settings, kept by hand as well", b"[Settings]",
-           b"Window=131 129 713 519 0 0 0", b"Last Archive=/srv/archives/old.zip", b""]
+    # A section header first, so that a mark before it (a BOM) stands in the way of a reader.
+    out = [b"[Settings]", b"Window=131 129 713 519 0 0 0", b"Last Archive=/srv/archives/old.zip",
+           b"; kept by hand as well", b""]
     out += [b"[Recent Files]"] + [b"File%d=/srv/archives/a%03d.zip" % (i, i) for i in range(40)]
     out += [b"", b"[View]", b"ToolBar=1", b"StatusBar=1", b"Date Time=1", b"Comp. Size=1",
             b"Ratio=1", b"Method=1", b"Attributes=1", b"Sort on=3", b"Font Hint=8", b""]

@@ -69,8 +69,8 @@ def table(results):
         out.append("  ".join(cells + [row[5]]).rstrip())
     for r in results:
         if r.notes or r.details:
-            out.append("  %s: %s" % (r.name, ", ".join(
-                "%s %s" % (k, v) for k, v in sorted(r.notes.items()))))
+            notes = ", ".join("%s %s" % (k, v) for k, v in sorted(r.notes.items()))
+            out.append(("  %s: %s" % (r.name, notes)).rstrip(": "))
         for d in r.details:
             out.append("    ! %s" % d)
     return "\n".join(out)
