@@ -190,13 +190,15 @@ def _split(total):
 
 def _finish(ctx, row):
     ctx.child.signal(signal.SIGTERM)
-    if ctx.child.wait_exit(5.0) is None:
+    rc = ctx.child.wait_exit(5.0)
+    if rc is None:
         row.add(hangs=1)
         row.fault("no exit", detail="no exit within 5 s of SIGTERM after the attack")
         ctx.child.kill()
-    row.add(crashes=int(ctx.child.crashed()))
-    if ctx.child.rc not in (0, None) and not ctx.child.crashed():
-        row.fault("bad exit", detail="status %s after the attack" % ctx.child.rc)
+    crashed = ctx.child.crashed()
+    row.add(crashes=int(crashed))
+    if rc not in (0, None) and not crashed:
+        row.fault("bad exit", detail="status %s after the attack" % rc)
 
 
 def run(opts):
