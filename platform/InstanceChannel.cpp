@@ -48,12 +48,15 @@ bool PeerIsOurs(int fd) {
 // A connection to className's listener of our own user; -1 when nobody listens, kStranger when
 // another user's process does (that connection is closed before a byte is sent).
 int ConnectTo(const QString& className) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Without blocking: a listener that never accepts (anyone can bind our name first) would
+    // hold a blocking connect for good once its queue is full. A full queue counts as nobody.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return -1;
     sockaddr_un addr;
     const socklen_t len = Address(InstanceChannel::SocketName(className), addr);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         ::close(fd);
         return -1;
     }

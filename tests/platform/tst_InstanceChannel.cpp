@@ -4,6 +4,7 @@
 #include "platform/InstanceChannel.h"
 #include "tests/platform/StrangerListener.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <atomic>
@@ -73,6 +74,7 @@ private Q_SLOTS:
     void strangerListenerIsSentNothing_data();
     void strangerListenerIsSentNothing();
     void atMostSixteenConnectionsAreHeld();
+    void listenerThatNeverAcceptsDoesNotBlock();
 };
 
 void InstanceChannelTest::nameHasClassUserAndDisplay() {
@@ -346,6 +348,44 @@ void InstanceChannelTest::atMostSixteenConnectionsAreHeld() {
     QCOMPARE(result.load(), int(InstanceChannel::HandOverResult::Raised));
     for (int fd : fds)
         ::close(fd);
+}
+
+void InstanceChannelTest::listenerThatNeverAcceptsDoesNotBlock() {
+    // Anyone may bind a name before us and fill its queue without ever accepting: a start
+    // must not wait on it for good.
+    const QString name = TestClass("full");
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray bytes = InstanceChannel::SocketName(name);
+    std::memcpy(addr.sun_path + 1, bytes.constData(), size_t(bytes.size()));
+    const socklen_t len = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + bytes.size());
+    QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&addr), len), 0);
+    QCOMPARE(::listen(fd, 0), 0);
+    std::vector<int> queued;
+    for (int i = 0; i < 8; ++i) {
+        const int c = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (::connect(c, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
+            ::close(c);
+            break;
+        }
+        queued.push_back(c);
+    }
+    QVERIFY(!queued.empty());
+    std::atomic<int> result{-1};
+    std::thread newcomer(
+        [&] { result = int(InstanceChannel::HandOver(name, QByteArray(), nullptr, 500)); });
+    // Closing the listener wakes a newcomer stuck in connect, so a failure ends the test
+    // instead of the test program.
+    const auto release = qScopeGuard([&] {
+        ::close(fd);
+        for (const int c : queued)
+            ::close(c);
+        newcomer.join();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(result != -1, 3000);
+    QCOMPARE(result.load(), int(InstanceChannel::HandOverResult::NoInstance));
+    QVERIFY(!InstanceChannel::Exists(name));
 }
 
 int main(int argc, char** argv) {
