@@ -3,7 +3,9 @@
 // the flags and the password handed over, and the dropped-files block a stand-in target gets.
 #include "engine/ZUnZipDlg.h"
 
+#include "RowsSource.h"
 #include "ScriptedEngine.h"
+#include "TargetWindow.h"
 #include "platform/DialogBuilder.h"
 #include "platform/Gauge.h"
 #include "platform/MessageBox.h"
@@ -16,25 +18,9 @@
 
 namespace {
 
-// A row of the selection made from a stored name, split at its last '/'.
 ExtractionEntry Row(const QString& stored, uint32_t index) {
-    const qsizetype slash = stored.lastIndexOf(QLatin1Char('/'));
-    return {index, slash < 0 ? QString() : stored.left(slash), stored.mid(slash + 1)};
+    return RowsSource::Row(stored, index);
 }
-
-// The list as the run sees it: an archive path and the selected rows.
-class RowsSource : public ExtractionSource {
-public:
-    QString archive = QStringLiteral("/archives/some.zip");
-    std::vector<ExtractionEntry> rows;
-    mutable int asked = 0;
-
-    QString ArchivePath() const override { return archive; }
-    std::vector<ExtractionEntry> SelectedEntries() const override {
-        ++asked;
-        return rows;
-    }
-};
 
 // Rows A.TXT, B.TXT, ... with indexes 10, 11, ...
 RowsSource Letters(int n) {
@@ -44,22 +30,6 @@ RowsSource Letters(int n) {
             Row(QString(QChar('A' + i)) + QStringLiteral(".TXT"), uint32_t(10 + i)));
     return source;
 }
-
-// A window entries are dragged onto: it keeps every block delivered to it.
-class TargetWindow : public QWidget {
-public:
-    std::vector<DropBlock> blocks;
-
-    DropTarget Target(QPoint point = QPoint(12, 34), bool nonClient = true) {
-        return {this, [this](DropBlock b) { blocks.push_back(std::move(b)); }, point, nonClient};
-    }
-    QStringList Names(size_t block = 0) const {
-        QStringList names;
-        for (int i = 0; i < blocks.at(block).Count(); ++i)
-            names << blocks.at(block).FileName(i);
-        return names;
-    }
-};
 
 UNZIPOPTIONSSTRUCT Options(const QString& path = QStringLiteral("/tmp/out")) {
     UNZIPOPTIONSSTRUCT o;
