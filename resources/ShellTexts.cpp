@@ -31,6 +31,12 @@ QString ShellTexts::DesktopEntryName() {
 QString ShellTexts::ReadingCaption() {
     return QStringLiteral("Reading");
 }
+QString ShellTexts::UnZipStatusCaption() {
+    return QStringLiteral("UnZip Status");
+}
+const char* ShellTexts::ItemOfFormat() {
+    return "Item %d of %d";
+}
 QString ShellTexts::UnknownError() {
     return QStringLiteral("Unknown Error");
 }

@@ -21,6 +21,9 @@ QString DesktopEntryName();
 
 // The listing reader's caption.
 QString ReadingCaption();
+// The extraction run's caption, and its lower line (the item's number, then how many).
+QString UnZipStatusCaption();
+const char* ItemOfFormat();
 // The meter's message boxes: the text of an unlisted engine code, the captions, and the disk
 // names of the first "Insert Disk" kind ("disk #%d" takes the disk number).
 QString UnknownError();

@@ -8,7 +8,9 @@ namespace dunzip {
 
 namespace {
 
-constexpr long kStatusIntervalNs = 100L * 1000 * 1000;
+// Half the longest pause a progress display may show: a report waits for the buffer being
+// decoded and the coarse clock, so reports every 100 ms would leave gaps of more than 100 ms.
+constexpr long kStatusIntervalNs = 50L * 1000 * 1000;
 
 long ElapsedNs(const struct timespec& from, const struct timespec& to) {
     return (to.tv_sec - from.tv_sec) * 1000000000L + (to.tv_nsec - from.tv_nsec);

@@ -28,7 +28,7 @@ public:
     // A Yes/No/Cancel question (kind 8); 1 when nobody answers.
     int Ask(const std::string& text) const;
     // Progress of the entry: reports at the start, at the end, and in between at most every
-    // 100 ms. Returns true when the caller asked to cancel.
+    // 50 ms. Returns true when the caller asked to cancel.
     bool Progress(const char* name, uint64_t done, uint64_t total, bool force);
 
 private:

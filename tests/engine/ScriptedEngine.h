@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// A stand-in for the engine that lists chosen entries and returns chosen codes, for meter tests.
+// A stand-in for the engine that lists and extracts chosen entries and returns chosen codes, for
+// meter tests.
 #pragma once
 
 #include "engine/ZMeterDlg.h"
@@ -22,9 +23,19 @@ struct ScriptedEntry {
     uint32_t index = UINT32_MAX; // UINT32_MAX: the entry's position
 };
 
+// One extraction call as received: the record (its pointers are not to be followed after the
+// call) and copies of what they pointed to.
+struct ScriptedExtract {
+    ENGINECMDSTRUCT cmd;
+    std::string zip;
+    std::string dest;
+    std::string password; // empty when PasswordPtr was null
+};
+
 // Installed as the meters' engine for its lifetime. Counts the calls, checks the command record
 // each call receives, and runs onNext(k) inside the k-th "next entry" call (1-based), the way the
-// real engine's callbacks run inside its calls.
+// real engine's callbacks run inside its calls; likewise onExtract(k) inside the k-th extraction
+// call, which returns extractCodes[k - 1] (0 past the end).
 class ScriptedEngine {
 public:
     std::vector<ScriptedEntry> entries;
@@ -35,6 +46,9 @@ public:
     int nextCalls = 0; // "next entry" calls since the last count
     std::string path;
     std::vector<std::string> faults; // what was wrong with the records received
+    std::vector<uint16_t> extractCodes;
+    std::function<void(int call, ENGINECMDSTRUCT* cmd)> onExtract;
+    std::vector<ScriptedExtract> extracts; // every extraction call, in order
 
     ScriptedEngine() {
         ZMeterDlg::SetEngine([this](ENGINECMDSTRUCT* cmd) { return Call(cmd); });
@@ -53,8 +67,26 @@ private:
             faults.push_back("ZipFileName");
         else
             path = cmd->ZipFileName;
-        if (cmd->EngineMode != 0)
+        const bool extraction = cmd->EngineAction == DUNZIP_ACTION_EXTRACT;
+        if (cmd->EngineMode != (extraction ? 2 : 0))
             faults.push_back("EngineMode");
+        if (extraction && (cmd->StatusProc != &ZMeterDlg::MinorStatusProc ||
+                           cmd->StatusProcData != cmd->MessageProcData))
+            faults.push_back("StatusProc");
+        if (extraction && (!cmd->ItemInfo || !cmd->DestDir))
+            faults.push_back("ItemInfo or DestDir");
+        if (extraction && (cmd->PasswordFlag == 1) != (cmd->PasswordPtr != nullptr))
+            faults.push_back("PasswordFlag");
+    }
+
+    uint16_t Extract(ENGINECMDSTRUCT* cmd) {
+        extracts.push_back({*cmd, cmd->ZipFileName ? cmd->ZipFileName : "",
+                            cmd->DestDir ? cmd->DestDir : "",
+                            cmd->PasswordPtr ? cmd->PasswordPtr : ""});
+        const int k = int(extracts.size());
+        if (onExtract)
+            onExtract(k, cmd);
+        return size_t(k) <= extractCodes.size() ? extractCodes[size_t(k - 1)] : 0;
     }
 
     uint16_t Call(ENGINECMDSTRUCT* cmd) {
@@ -66,6 +98,8 @@ private:
                 uint32_t(countOverride >= 0 ? countOverride : int64_t(entries.size()));
             return countCode;
         }
+        if (cmd->EngineAction == DUNZIP_ACTION_EXTRACT)
+            return Extract(cmd);
         if (cmd->EngineAction != DUNZIP_ACTION_NEXT || !cmd->ItemInfo) {
             faults.push_back("action");
             return 11;

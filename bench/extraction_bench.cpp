@@ -1,0 +1,326 @@
+// SPDX-License-Identifier: MIT
+// The extraction run against the engine alone, each in fresh processes: 20,000 small files and
+// one 200 MB entry; the meter's repaint gaps; Cancel inside a 1 GB entry.
+#include "dunzip/dunzip.h"
+#include "engine/ZUnZipDlg.h"
+#include "platform/DialogBuilder.h"
+#include "platform/MessageBox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kRuns = 5;
+constexpr int kCancelRuns = 3;
+constexpr int kCancelAfterMs = 700;
+
+// Small files over 40 directories; one 200 MB text entry; one 1 GB entry that inflates fast.
+const char* const kMakeArchives = R"(
+import os, sys, random, zipfile
+d = sys.argv[1]
+random.seed(1)
+words = [''.join(random.choice('abcdefghij') for _ in range(random.randint(2, 9)))
+         for _ in range(5000)]
+with zipfile.ZipFile(d + '/small.zip', 'w', zipfile.ZIP_DEFLATED) as z:
+    for i in range(20000):
+        z.writestr('d%02d/f%05d.txt' % (i % 40, i), ' '.join(random.choice(words) for _ in range(40)))
+block = ('\n'.join(' '.join(random.choice(words) for _ in range(12)) for _ in range(16000))).encode()
+def big(name, mb, level):
+    with zipfile.ZipFile(d + '/' + name, 'w', zipfile.ZIP_DEFLATED, compresslevel=level) as z:
+        with z.open('big.txt', 'w', force_zip64=True) as f:
+            written, n = 0, 0
+            while written < mb * 1024 * 1024:
+                chunk = (b'%08d ' % n) + block
+                f.write(chunk)
+                written += len(chunk)
+                n += 1
+big('big200.zip', 200, 6)
+big('big1g.zip', 1024, 1)
+)";
+
+// The archive's entries through the engine, as the list would hold them.
+std::vector<ExtractionEntry> ListEntries(const QByteArray& archive) {
+    std::vector<ExtractionEntry> rows;
+    ENGINECMDSTRUCT cmd{};
+    cmd.StructSize = sizeof cmd;
+    cmd.EngineAction = DUNZIP_ACTION_COUNT;
+    cmd.ZipFileName = archive.constData();
+    if (DUNZIP(&cmd) != 0)
+        return rows;
+    const uint32_t n = cmd.EntryCount;
+    for (uint32_t i = 0; i < n; ++i) {
+        ENGINEITEMSTRUCT item;
+        cmd.EngineAction = DUNZIP_ACTION_NEXT;
+        cmd.ItemInfo = &item;
+        if (DUNZIP(&cmd) != 0)
+            break;
+        const QString stored = QString::fromUtf8(item.StoredName);
+        const qsizetype slash = stored.lastIndexOf(QLatin1Char('/'));
+        rows.push_back(
+            {item.Index, slash < 0 ? QString() : stored.left(slash), stored.mid(slash + 1)});
+    }
+    return rows;
+}
+
+class ListedSource : public ExtractionSource {
+public:
+    QString archive;
+    std::vector<ExtractionEntry> rows;
+    QString ArchivePath() const override { return archive; }
+    std::vector<ExtractionEntry> SelectedEntries() const override { return rows; }
+};
+
+int NoStatus(const char*, int32_t, void*) {
+    return 0;
+}
+
+int PrintMessage(uint16_t kind, uint16_t, int16_t a, int16_t, const char* text, char* caption,
+                 void*) {
+    caption[0] = '\0';
+    std::fprintf(stderr, "engine message kind %d code %d: %s\n", kind, a, text ? text : "");
+    return 1;
+}
+
+// The peer: the same entries, flags and destination, straight into the engine.
+int EngineChild(const QByteArray& archive, const QByteArray& dest) {
+    const std::vector<ExtractionEntry> rows = ListEntries(archive);
+    QElapsedTimer t;
+    t.start();
+    for (const ExtractionEntry& row : rows) {
+        ENGINEITEMSTRUCT item;
+        ENGINECMDSTRUCT cmd{};
+        cmd.StructSize = sizeof cmd;
+        cmd.EngineAction = DUNZIP_ACTION_EXTRACT;
+        cmd.ZipFileName = archive.constData();
+        cmd.ItemInfo = &item;
+        cmd.ItemIndex = row.Index;
+        cmd.DestDir = dest.constData();
+        cmd.OverwriteFlag = 1;
+        cmd.StatusProc = &NoStatus;
+        cmd.MessageProc = &PrintMessage;
+        cmd.EngineMode = 2;
+        if (const uint16_t rc = DUNZIP(&cmd); rc != 0 && rc != 49)
+            return 1;
+    }
+    std::printf("run-s %.4f\n", double(t.nsecsElapsed()) / 1e9);
+    return 0;
+}
+
+// Times the meter's paints during a run: the longest gap between two of them.
+class PaintClock : public QObject {
+public:
+    QElapsedTimer clock;
+    qint64 last = -1;
+    qint64 longest = 0;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            const qint64 now = clock.nsecsElapsed();
+            if (last >= 0)
+                longest = std::max(longest, now - last);
+            last = now;
+            ++paints;
+        }
+        return false;
+    }
+};
+
+int Files(const QString& dir) {
+    int n = 0;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++n;
+    }
+    return n;
+}
+
+// Ours: the run in its dialog, offscreen. With cancel, Cancel is clicked after a while.
+int DialogChild(int argc, char** argv, const QByteArray& archive, const QString& dest,
+                bool cancel) {
+    QApplication app(argc, argv);
+    SetMessageBoxResponder([](const MessageBoxCall& call) {
+        std::fprintf(stderr, "engine message: %s\n", qPrintable(call.text));
+        return mb::IDOK;
+    });
+    ListedSource source;
+    source.archive = QFile::decodeName(archive);
+    source.rows = ListEntries(archive);
+    UNZIPOPTIONSSTRUCT options;
+    options.ExtractBox = 1;
+    options.RestoreBox = 1;
+    options.OverwriteBox = 1;
+    options.PathText = dest;
+    QWidget parent;
+    parent.show();
+    QElapsedTimer t;
+    t.start();
+    ZUnZipDlg dlg(&parent, &source, 20300, options);
+    PaintClock paints;
+    paints.clock.start();
+    app.installEventFilter(&paints);
+    QElapsedTimer clicked;
+    if (cancel)
+        QTimer::singleShot(kCancelAfterMs, &dlg, [&] {
+            clicked.start();
+            auto* button = qobject_cast<QPushButton*>(DialogBuilder::Control(&dlg, 2));
+            button->click();
+        });
+    const int result = dlg.exec();
+    const double runSeconds = double(t.nsecsElapsed()) / 1e9;
+    const double latency = clicked.isValid() ? double(clicked.nsecsElapsed()) / 1e6 : -1;
+    app.removeEventFilter(&paints);
+    std::printf("run-s %.4f result %d paints %d longest-gap-ms %.1f cancel-ms %.1f files-left %d\n",
+                runSeconds, result, paints.paints, double(paints.longest) / 1e6, latency,
+                cancel ? Files(dest) : -1);
+    return (result == 1) != cancel ? 0 : 1;
+}
+
+struct ChildRun {
+    double seconds = 0;
+    QByteArray out;
+    bool ok = false;
+};
+
+ChildRun RunChild(const QString& mode, const QString& archive, const QString& dest) {
+    QDir(dest).removeRecursively();
+    QDir().mkpath(dest);
+    ::sync();
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer t;
+    t.start();
+    child.start(QCoreApplication::applicationFilePath(), {mode, archive, dest});
+    const bool finished = child.waitForFinished(-1);
+    ChildRun run;
+    run.seconds = double(t.nsecsElapsed()) / 1e9;
+    run.out = child.readAllStandardOutput().trimmed();
+    run.ok = finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    return run;
+}
+
+// The number after key in a child's line; -1 when it is not there.
+double Value(const QByteArray& line, const char* key) {
+    const QList<QByteArray> words = line.split(' ');
+    for (qsizetype i = 0; i + 1 < words.size(); ++i)
+        if (words[i] == key)
+            return words[i + 1].toDouble();
+    return -1;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+bool Report(const char* what, double value, double limit, const char* unit) {
+    const bool ok = value <= limit;
+    std::printf("%-44s %9.3f %-3s (target <= %.2f) %s\n", what, value, unit, limit,
+                ok ? "ok" : "MISSED");
+    return ok;
+}
+
+// Ours and the peer in turns, each a fresh process into an empty destination: the whole
+// processes (ours with Qt's start) and the runs inside them.
+bool Compare(const char* what, const QString& archive, const QString& dest, double limit,
+             double* longestGapMs) {
+    std::vector<double> ours, peer, oursRun, peerRun;
+    for (int run = 0; run < kRuns; ++run) {
+        const ChildRun p = RunChild(QStringLiteral("--engine"), archive, dest);
+        const ChildRun o = RunChild(QStringLiteral("--dialog"), archive, dest);
+        if (!p.ok || !o.ok) {
+            std::printf("%s: a run failed (engine %d, dialog %d)\n", what, p.ok, o.ok);
+            return false;
+        }
+        peer.push_back(p.seconds);
+        ours.push_back(o.seconds);
+        peerRun.push_back(Value(p.out, "run-s"));
+        oursRun.push_back(Value(o.out, "run-s"));
+        *longestGapMs = std::max(*longestGapMs, Value(o.out, "longest-gap-ms"));
+    }
+    std::printf("%s, medians of %d runs each:\n", what, kRuns);
+    std::printf("  whole process: engine alone %.3f s, ZUnZipDlg %.3f s\n", Median(peer),
+                Median(ours));
+    std::printf("  the run alone: engine alone %.3f s, ZUnZipDlg %.3f s\n", Median(peerRun),
+                Median(oursRun));
+    bool ok = Report("  ratio of the runs", Median(oursRun) / Median(peerRun), limit, "x");
+    ok &= Report("  ratio of the whole processes", Median(ours) / Median(peer), limit, "x");
+    return ok;
+}
+
+bool Cancel(const QString& archive, const QString& dest, double* longestGapMs) {
+    double worst = 0;
+    int left = 0;
+    for (int run = 0; run < kCancelRuns; ++run) {
+        const ChildRun c = RunChild(QStringLiteral("--cancel"), archive, dest);
+        const double ms = Value(c.out, "cancel-ms");
+        if (!c.ok || ms < 0) {
+            std::printf("cancel run %d failed: %s\n", run, c.out.constData());
+            return false;
+        }
+        worst = std::max(worst, ms);
+        left += int(Value(c.out, "files-left"));
+        *longestGapMs = std::max(*longestGapMs, Value(c.out, "longest-gap-ms"));
+    }
+    bool ok = Report("Cancel in a 1 GB entry to the run's end (worst)", worst, 200, "ms");
+    ok &= Report("  files left after the cancels", left, 0, "");
+    return ok;
+}
+
+int Parent() {
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/qbx-extraction-bench-XXXXXX"));
+    std::printf("making the archives in %s ...\n", qPrintable(dir.path()));
+    std::fflush(stdout);
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"), QString::fromLatin1(kMakeArchives), dir.path()});
+    if (!python.waitForFinished(-1) || python.exitCode() != 0) {
+        std::printf("cannot make the archives: %s\n", python.readAllStandardError().constData());
+        return 1;
+    }
+    const QString dest = dir.filePath(QStringLiteral("out"));
+    double gapSmall = 0, gapBig = 0, gapCancel = 0;
+    bool ok = Compare("20,000 small files", dir.filePath(QStringLiteral("small.zip")), dest, 1.10,
+                      &gapSmall);
+    ok &= Compare("one 200 MB entry", dir.filePath(QStringLiteral("big200.zip")), dest, 1.05,
+                  &gapBig);
+    ok &= Cancel(dir.filePath(QStringLiteral("big1g.zip")), dest, &gapCancel);
+    ok &= Report("longest gap between meter paints, small files", gapSmall, 100, "ms");
+    ok &= Report("longest gap between meter paints, 200 MB", gapBig, 100, "ms");
+    ok &= Report("longest gap between meter paints, 1 GB", gapCancel, 100, "ms");
+    QDir(dest).removeRecursively();
+    return ok ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--engine") == 0)
+        return EngineChild(QFile::encodeName(QString::fromLocal8Bit(argv[2])),
+                           QFile::encodeName(QString::fromLocal8Bit(argv[3])));
+    if (argc == 4 &&
+        (std::strcmp(argv[1], "--dialog") == 0 || std::strcmp(argv[1], "--cancel") == 0)) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        int childArgc = 1;
+        return DialogChild(childArgc, argv, QFile::encodeName(QString::fromLocal8Bit(argv[2])),
+                           QString::fromLocal8Bit(argv[3]), std::strcmp(argv[1], "--cancel") == 0);
+    }
+    QCoreApplication app(argc, argv);
+    return Parent();
+}
