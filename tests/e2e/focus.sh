@@ -5,6 +5,7 @@
 # no click in between, and a long hint leaves the frame's width (and the saved one) alone.
 # Screenshots go to $QBX_ARTIFACTS/focus.
 set -eu
+. "$(dirname "$0")/support/common.inc"
 program=${QBX_PROGRAM:?QBX_PROGRAM is not set}
 art=${QBX_ARTIFACTS:-$(mktemp -d)}/focus
 mkdir -p "$art"
@@ -22,46 +23,6 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-shot() {
-    import -window root "$art/$1.png"
-}
-changed() {
-    n=$(compare -metric AE "$art/$1.png" "$art/$2.png" null: 2>&1 || true)
-    echo "${n%%.*}"
-}
-# Takes screenshot $1 once the screen has stopped changing (at most 15 seconds).
-settled() {
-    shot "$1"
-    i=0
-    while [ $i -lt 75 ]; do
-        sleep 0.2
-        shot "$1.next"
-        if [ "$(changed "$1" "$1.next")" -eq 0 ]; then
-            rm -f "$art/$1.next.png"
-            return 0
-        fi
-        mv "$art/$1.next.png" "$art/$1.png"
-        i=$((i + 1))
-    done
-    rm -f "$art/$1.next.png"
-}
-# Takes screenshots $2 until it differs from $1 in more than $3 pixels (at most 10 seconds),
-# then lets it settle; prints the final count.
-shot_changed() {
-    i=0
-    while [ $i -lt 50 ]; do
-        shot "$2"
-        [ "$(changed "$1" "$2")" -gt "$3" ] && break
-        sleep 0.2
-        i=$((i + 1))
-    done
-    settled "$2"
-    changed "$1" "$2"
-}
 width() {
     eval "$(xdotool getwindowgeometry --shell "$frame")"
     echo "$WIDTH"

@@ -4,6 +4,7 @@
 # with toolbar and status bar, F1, a second start handing over a real archive, and keypad plus
 # and minus through real X input. Screenshots go to $QBX_ARTIFACTS/frame.
 set -eu
+. "$(dirname "$0")/support/common.inc"
 root=$(cd "$(dirname "$0")/../.." && pwd)
 program=${QBX_PROGRAM:?QBX_PROGRAM is not set}
 art=${QBX_ARTIFACTS:-$(mktemp -d)}/frame
@@ -19,60 +20,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-shot() {
-    import -window root "$art/$1.png"
-}
-# Waits up to $2 seconds (default 20) for a window whose title matches $1; prints its id.
-wait_window() {
-    i=0
-    while [ $i -lt $((${2:-20} * 5)) ]; do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.2
-        i=$((i + 1))
-    done
-    return 1
-}
 bound() { grep -q "@$1$(id -u)/$DISPLAY\$" /proc/net/unix; }
-# The pixels that differ between screenshots $1 and $2.
-changed() {
-    n=$(compare -metric AE "$art/$1.png" "$art/$2.png" null: 2>&1 || true)
-    echo "${n%%.*}"
-}
-# Takes screenshot $1 once the screen has stopped changing (two shots in a row alike), waiting
-# at most 15 seconds, so that a loaded machine's late repaint is not taken for the result.
-settled() {
-    shot "$1"
-    i=0
-    while [ $i -lt 75 ]; do
-        sleep 0.2
-        shot "$1.next"
-        if [ "$(changed "$1" "$1.next")" -eq 0 ]; then
-            rm -f "$art/$1.next.png"
-            return 0
-        fi
-        mv "$art/$1.next.png" "$art/$1.png"
-        i=$((i + 1))
-    done
-    rm -f "$art/$1.next.png"
-}
-# Takes screenshots $2 until it differs from $1 in more than $3 pixels (at most 15 seconds), then
-# lets it settle; prints the final count.
-shot_changed() {
-    i=0
-    while [ $i -lt 75 ]; do
-        shot "$2"
-        [ "$(changed "$1" "$2")" -gt "$3" ] && break
-        sleep 0.2
-        i=$((i + 1))
-    done
-    settled "$2"
-    changed "$1" "$2"
-}
 # Runs the key(s) $2 until process $1 has ended (at most 20 tries a second apart): the first
 # press may come before the message box has the keyboard.
 press_until_gone() {

@@ -4,6 +4,7 @@
 # SIGTERM over the About box, SIGHUP over the system menu's popup, SIGINT over the Open
 # dialog. Each time the program ends with status 0 within seconds, its settings saved.
 set -eu
+. "$(dirname "$0")/support/common.inc"
 program=${QBX_PROGRAM:?QBX_PROGRAM is not set}
 work=$(mktemp -d)
 pid=""
@@ -12,21 +13,6 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-# Waits up to $2 seconds (default 20) for a visible window whose title matches $1; prints its id.
-wait_window() {
-    i=0
-    while [ $i -lt $((${2:-20} * 5)) ]; do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.2
-        i=$((i + 1))
-    done
-    return 1
-}
 # The number of visible windows of the program (popups included).
 windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
 
