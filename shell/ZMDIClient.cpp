@@ -224,6 +224,8 @@ void ZMDIClient::CommandRun(int id) {
         RunOpenDialog(ShellTexts::OpenTitle());
         break;
     case cmd::Directories:
+        // The chooser behind "Change >>" opens at the directory shown, so it must exist.
+        settings_.TempDirectory();
         ZDirOptionsDlg::EditDirectories(this, settings_.GetDirectories());
         break;
     case cmd::ZipPreferences:

@@ -310,8 +310,13 @@ void ExtractCommandsTest::directoriesEditsTheSettings() {
     QVERIFY(QDir(root_).mkpath(QStringLiteral("start")));
     DirectorySettings& dirs = App().Settings.GetDirectories();
     dirs.StartUpPath = root_ + QStringLiteral("/start/gone");
+    // The private default, not made until it is used; the test's cache home is its own.
+    dirs.TempPath = ZINISettings::DefaultTempPath();
+    QDir(dirs.TempPath).removeRecursively();
     const DirectorySettings before = dirs;
-    ModalStep step(QStringLiteral("ZDirOptionsDlg"), [button](QDialog& d) {
+    bool tempThere = false;
+    ModalStep step(QStringLiteral("ZDirOptionsDlg"), [button, &tempThere, &dirs](QDialog& d) {
+        tempThere = QFileInfo(dirs.TempPath).isDir();
         ModalStep chooser(QStringLiteral("XPathDialog"), [](QDialog& c) { Click(c, 1); });
         Click(d, 20152);
         QVERIFY(chooser.Ran());
@@ -319,6 +324,11 @@ void ExtractCommandsTest::directoriesEditsTheSettings() {
     });
     QVERIFY(App().Router()->Dispatch(24051));
     QVERIFY(step.Ran());
+    QVERIFY(tempThere);
+    QCOMPARE(QFile::permissions(before.TempPath) & 0x7777, QFile::ReadOwner | QFile::WriteOwner |
+                                                               QFile::ExeOwner | QFile::ReadUser |
+                                                               QFile::WriteUser | QFile::ExeUser);
+    QCOMPARE(dirs.TempPath, before.TempPath);
     QCOMPARE(dirs.StartUpPath, button == 1 ? root_ + QStringLiteral("/start") : before.StartUpPath);
     QCOMPARE(dirs.UnZipPath, before.UnZipPath);
 }
