@@ -29,6 +29,20 @@ constexpr int MeterLowerLine = 20303;
 constexpr int MeterUpperGauge = 20301;
 constexpr int MeterLowerGauge = 20302;
 
+// UnZip Options: the action radio buttons, the path edit and its "&Change >>", the password
+// edit and the three check boxes. Transfer order: the radio buttons, the check boxes, the path,
+// the password.
+constexpr int UnZipOptions = 20250;
+constexpr int UnZipExtract = 20251;
+constexpr int UnZipFreshen = 20252;
+constexpr int UnZipUpdate = 20253;
+constexpr int UnZipPathEdit = 20254;
+constexpr int UnZipChange = 20255;
+constexpr int UnZipPassword = 20257;
+constexpr int UnZipRestore = 20258;
+constexpr int UnZipOverwrite = 20259;
+constexpr int UnZipLfToCrLf = 20260;
+
 // The About box.
 constexpr int About = 22000;
 constexpr int AboutVersion = 22001;

@@ -3,8 +3,9 @@
 #include "resources/DialogTemplates.h"
 
 const DialogTemplateData* FindDialogTemplate(int id) {
-    for (const auto* table : {&MeterDialogTemplates(), &ShellDialogTemplates(),
-                              &ViewDialogTemplates(), &SettingsDialogTemplates()}) {
+    for (const auto* table :
+         {&MeterDialogTemplates(), &EngineDialogTemplates(), &ShellDialogTemplates(),
+          &ViewDialogTemplates(), &SettingsDialogTemplates()}) {
         for (const DialogTemplateData& t : *table) {
             if (t.id == id)
                 return &t;

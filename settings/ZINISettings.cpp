@@ -6,11 +6,14 @@
 #include "settings/FileAssociation.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <sys/stat.h>
 
 namespace {
 
@@ -111,14 +114,34 @@ ZINISettings::~ZINISettings() {
     Save();
 }
 
-QString ZINISettings::ReadDirectory(const ProfileFile& ini, const char* key, StoredPath& stored) {
+QString ZINISettings::ReadDirectory(const ProfileFile& ini, const char* key, StoredPath& stored,
+                                    const QString& fallback) {
     stored.bytes = ini.GetBytes(kDirectories, QLatin1String(key), QByteArray());
     stored.text = QString::fromUtf8(stored.bytes);
     if (stored.bytes.isEmpty() || stored.bytes.size() > kMaxPath) {
         stored = StoredPath{};
-        return QDir::currentPath();
+        return fallback;
     }
     return stored.text;
+}
+
+QString ZINISettings::DefaultTempPath() {
+    const QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    // Relative values are invalid and are ignored, as the base-directory rules say.
+    const QString base = !cache.isEmpty() && QDir::isAbsolutePath(cache)
+                             ? cache
+                             : QDir::homePath() + QStringLiteral("/.cache");
+    return base + QStringLiteral("/quillbox/open");
+}
+
+QString ZINISettings::TempDirectory() {
+    const QString path = directories_.TempPath;
+    if (path != DefaultTempPath() || QFileInfo::exists(path))
+        return path;
+    QDir().mkpath(QFileInfo(path).path());
+    // Only we may read what is opened from an archive or plant a file where it will be opened.
+    ::mkdir(QFile::encodeName(path).constData(), 0700);
+    return path;
 }
 
 void ZINISettings::WriteDirectory(ProfileFile& ini, const char* key, const QString& value,
@@ -146,9 +169,10 @@ void ZINISettings::Load() {
     ReadFields(ini, kView, kViewFields, viewSettings_);
     ReadFields(ini, kUnZip, kUnZipFields, unZipSettings_);
 
-    directories_.UnZipPath = ReadDirectory(ini, kUnZipPath, storedUnZip_);
-    directories_.TempPath = ReadDirectory(ini, kTempPath, storedTemp_);
-    directories_.StartUpPath = ReadDirectory(ini, kStartUpPath, storedStartUp_);
+    const QString here = QDir::currentPath();
+    directories_.UnZipPath = ReadDirectory(ini, kUnZipPath, storedUnZip_, here);
+    directories_.TempPath = ReadDirectory(ini, kTempPath, storedTemp_, DefaultTempPath());
+    directories_.StartUpPath = ReadDirectory(ini, kStartUpPath, storedStartUp_, here);
 
     FileAssociation::Write();
 }

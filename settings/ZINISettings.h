@@ -42,7 +42,9 @@ struct UnZipSettings {
 };
 
 // The three working directories (section Directories), stored and used exactly as entered.
-// After a load none is empty: a missing, empty or over-long value becomes the current directory.
+// After a load none is empty: a missing, empty or over-long value becomes the current directory,
+// except TempPath, which becomes ZINISettings::DefaultTempPath(): a file opened from an archive
+// is written there, and in the current directory it would overwrite the user's own files.
 // A value that is not UTF-8 shows with replacement characters; left as loaded, it is saved back
 // byte for byte.
 struct DirectorySettings {
@@ -77,6 +79,14 @@ public:
     UnZipSettings& GetUnZipSettings() { return unZipSettings_; }
     DirectorySettings& GetDirectories() { return directories_; }
 
+    // TempPath, for whoever is about to use the temporary directory. When it is the private
+    // default and does not exist yet, it is made now (its parents as needed, itself with mode
+    // 0700); a failure is not reported, the user of the path meets it. Any other path is left
+    // as it is.
+    QString TempDirectory();
+    // $XDG_CACHE_HOME/quillbox/open, with ~/.cache for a missing or relative XDG_CACHE_HOME.
+    static QString DefaultTempPath();
+
     // The full path of the settings file.
     QString FileName() const { return fileName_; }
     // The directory the default constructor uses.
@@ -88,7 +98,8 @@ private:
         QByteArray bytes;
         QString text;
     };
-    static QString ReadDirectory(const ProfileFile& ini, const char* key, StoredPath& stored);
+    static QString ReadDirectory(const ProfileFile& ini, const char* key, StoredPath& stored,
+                                 const QString& fallback);
     static void WriteDirectory(ProfileFile& ini, const char* key, const QString& value,
                                const StoredPath& stored);
 

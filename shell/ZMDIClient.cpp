@@ -2,6 +2,8 @@
 // The MDI client.
 #include "shell/ZMDIClient.h"
 
+#include "engine/UNZIPOPTIONSSTRUCT.h"
+#include "engine/ZUnZipOptionsDlg.h"
 #include "platform/CommandRouter.h"
 #include "platform/DropGuard.h"
 #include "platform/HelpWindow.h"
@@ -9,6 +11,7 @@
 #include "resources/CommandIds.h"
 #include "resources/ShellTexts.h"
 #include "resources/StringTable.h"
+#include "settings/ZDirOptionsDlg.h"
 #include "settings/ZINISettings.h"
 #include "shell/ArchiveView.h"
 #include "shell/FrameLinks.h"
@@ -195,7 +198,9 @@ bool ZMDIClient::CommandEnable(int id, CommandState& state) {
     switch (id) {
     case cmd::NewArchive:
     case cmd::OpenArchive:
+    case cmd::Directories:
     case cmd::ZipPreferences:
+    case cmd::UnZipPreferences:
     case cmd::SaveSettings:
         return true;
     case cmd::Cascade:
@@ -218,9 +223,21 @@ void ZMDIClient::CommandRun(int id) {
     case cmd::OpenArchive:
         RunOpenDialog(ShellTexts::OpenTitle());
         break;
+    case cmd::Directories:
+        // The chooser behind "Change >>" opens at the directory shown, so it must exist.
+        settings_.TempDirectory();
+        ZDirOptionsDlg::EditDirectories(this, settings_.GetDirectories());
+        break;
     case cmd::ZipPreferences:
         HelpWindow::Run(this, StringTable::Text(10075), HelpWindow::Index);
         break;
+    case cmd::UnZipPreferences: {
+        // Only the choices are kept; the record, and a password typed into it, goes at once.
+        UNZIPOPTIONSSTRUCT options;
+        ZUnZipOptionsDlg::EditOptions(this, settings_.GetUnZipSettings(),
+                                      settings_.GetDirectories(), options);
+        break;
+    }
     case cmd::SaveSettings:
         settings_.Save();
         break;

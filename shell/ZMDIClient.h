@@ -19,8 +19,11 @@ struct FrameLinks;
 struct OpenSaveData;
 
 // Keeps no archive state: every name being opened passes through the open-file record.
-// Handles New (24331), Open (24332), Zip Preferences (24052, the help index), Save Settings
-// (24054) and the Window commands 24361 to 24365.
+// Handles New (24331), Open (24332), Directories (24051, Path Options on the settings' three
+// directories), Zip Preferences (24052, the help index), UnZip Preferences (24053, the UnZip
+// Options round trip with no extraction after it), Save Settings (24054) and the Window
+// commands 24361 to 24365. The options commands are always enabled and change the settings in
+// memory only, on OK.
 class ZMDIClient : public QMdiArea, public CommandTarget {
     Q_OBJECT
 

@@ -2,9 +2,12 @@
 // The list control every archive view creates: the list window with the archive commands.
 #pragma once
 
+#include "engine/DropTarget.h"
 #include "view/ZReadSort.h"
 
-// Adds no members of its own. Its drag action is, for now, the list window's.
+// Adds the archive commands to the list window. Extract (24042) is enabled while at least one
+// row is selected and runs ExtractSelection with no drop target. Its drag action is, for now,
+// the list window's.
 class ZAddExtract : public ZReadSort {
     Q_OBJECT
 
@@ -12,4 +15,14 @@ public:
     // context goes to the list window unchanged.
     ZAddExtract(QWidget* parent, int id, const QString& archivePath, XButtonBar* columns,
                 const ViewContext& context);
+
+    // Extracts the selected rows with options: the UnZip Options dialog over this list, seeded
+    // from the settings (the record's defaults without any); on OK the choices go into the
+    // settings (in memory) and ZUnZipDlg runs on the rows selected at that moment, posting its
+    // dropped-files block to target when one is given. Returns the run's result, 1 when it
+    // finished and 2 otherwise, also when the dialog was cancelled (then nothing changes).
+    int ExtractSelection(const DropTarget& target = {});
+
+    bool CommandEnable(int id, CommandState& state) override;
+    void CommandRun(int id) override;
 };

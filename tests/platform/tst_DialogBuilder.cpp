@@ -131,8 +131,8 @@ void TestDialogBuilder::meterTemplates() {
 void TestDialogBuilder::lookupAcrossTables() {
     QVERIFY(FindDialogTemplate(20300) == &MeterDialogTemplates().at(0));
     QVERIFY(!FindDialogTemplate(12345));
-    for (const auto* table :
-         {&MeterDialogTemplates(), &ShellDialogTemplates(), &ViewDialogTemplates()}) {
+    for (const auto* table : {&MeterDialogTemplates(), &EngineDialogTemplates(),
+                              &ShellDialogTemplates(), &ViewDialogTemplates()}) {
         for (const DialogTemplateData& t : *table)
             QCOMPARE(FindDialogTemplate(t.id), &t);
     }

@@ -55,12 +55,13 @@ protected:
 
 QByteArray DefaultFile(const QString& here) {
     const QByteArray d = here.toUtf8();
+    const QByteArray temp = ZINISettings::DefaultTempPath().toUtf8();
     return "[Settings]\nWindow=131 129 713 519 0 0 0\n\n"
            "[View]\nToolBar=1\nStatusBar=1\nDate Time=1\nOrig. Size=1\nComp. Size=1\nRatio=1\n"
            "Method=1\nAttributes=1\nPath=1\nSort on=1\n\n"
            "[UnZip]\nAction=1\nRestore=1\nOverwrite=1\nLFtoCRLF=0\n\n"
            "[Directories]\nTemp Path=" +
-           d + "\nStartUp Path=" + d + "\nUnZip Path=" + d + "\n";
+           temp + "\nStartUp Path=" + d + "\nUnZip Path=" + d + "\n";
 }
 
 TEST_F(ZINISettingsTest, FirstSaveWritesEveryKeyInOrderWithDefaults) {
@@ -81,7 +82,8 @@ TEST_F(ZINISettingsTest, FirstSaveWritesEveryKeyInOrderWithDefaults) {
 TEST_F(ZINISettingsTest, CurrentDirectoryDefaultAtTheRootIsASlash) {
     ASSERT_TRUE(QDir::setCurrent("/"));
     ZINISettings s(settingsDir_);
-    EXPECT_EQ(s.GetDirectories().TempPath, "/");
+    EXPECT_EQ(s.GetDirectories().UnZipPath, "/");
+    EXPECT_EQ(s.GetDirectories().StartUpPath, "/");
 }
 
 TEST_F(ZINISettingsTest, ChangesRoundTripAndUnknownLinesStay) {
@@ -369,7 +371,7 @@ TEST_F(ZINISettingsTest, PathsWithLineBreaksAreNotWrittenIntoTheFile) {
     EXPECT_FALSE(text.contains("Temp Path"));
     ZINISettings again(settingsDir_);
     EXPECT_EQ(again.GetWindowState().X, 131);
-    EXPECT_EQ(again.GetDirectories().TempPath, here_);
+    EXPECT_EQ(again.GetDirectories().TempPath, ZINISettings::DefaultTempPath());
 }
 
 class EnvironmentGuard {
@@ -409,6 +411,85 @@ TEST_F(ZINISettingsTest, DefaultDirectoryFollowsTheEnvironment) {
     EXPECT_EQ(ZINISettings::DefaultDirectory(), "/the/home/.config/quillbox");
     unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(ZINISettings::DefaultDirectory(), "/the/home/.config/quillbox");
+}
+
+TEST_F(ZINISettingsTest, DefaultTempPathFollowsTheCacheHome) {
+    EnvironmentGuard cache("XDG_CACHE_HOME"), home("HOME");
+    setenv("HOME", "/the/home", 1);
+    setenv("XDG_CACHE_HOME", "/xdg/cache", 1);
+    EXPECT_EQ(ZINISettings::DefaultTempPath(), "/xdg/cache/quillbox/open");
+    setenv("XDG_CACHE_HOME", "relative/ignored", 1);
+    EXPECT_EQ(ZINISettings::DefaultTempPath(), "/the/home/.cache/quillbox/open");
+    unsetenv("XDG_CACHE_HOME");
+    EXPECT_EQ(ZINISettings::DefaultTempPath(), "/the/home/.cache/quillbox/open");
+}
+
+// A Temp Path value as the file holds it, and whether the load takes the private default.
+struct TempCase {
+    const char* name;
+    QByteArray file;
+    bool privateDefault;
+};
+
+void PrintTo(const TempCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ZINISettingsTemp : public ZINISettingsTest, public testing::WithParamInterface<TempCase> {
+protected:
+    void SetUp() override {
+        ZINISettingsTest::SetUp();
+        setenv("XDG_CACHE_HOME", dir_.filePath("cache").toUtf8().constData(), 1);
+        private_ = dir_.filePath("cache/quillbox/open");
+    }
+    EnvironmentGuard cache_{"XDG_CACHE_HOME"};
+    QString private_;
+};
+
+TEST_P(ZINISettingsTemp, LoadTakesThePrivateDirectoryWithoutMakingIt) {
+    const TempCase& c = GetParam();
+    Make(c.file);
+    ZINISettings s(settingsDir_);
+    const DirectorySettings& d = s.GetDirectories();
+    EXPECT_EQ(d.TempPath, c.privateDefault ? private_ : QStringLiteral("/chosen/temp"));
+    // The other two keep the current directory.
+    EXPECT_EQ(d.UnZipPath, here_);
+    EXPECT_EQ(d.StartUpPath, here_);
+    EXPECT_FALSE(QFileInfo::exists(dir_.filePath("cache/quillbox"))) << "made on first use only";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZINISettingsTemp,
+    testing::Values(TempCase{"NoFile", "", true},
+                    TempCase{"Missing", "[Directories]\nUnZip Path=\n", true},
+                    TempCase{"Empty", "[Directories]\nTemp Path=  \n", true},
+                    TempCase{"Overlong",
+                             "[Directories]\nTemp Path=/" + QByteArray(4095, 't') + "\n", true},
+                    TempCase{"Chosen", "[Directories]\nTemp Path=/chosen/temp\n", false}));
+
+TEST_F(ZINISettingsTest, TempDirectoryMakesThePrivateDefaultOnFirstUse) {
+    EnvironmentGuard cache("XDG_CACHE_HOME");
+    setenv("XDG_CACHE_HOME", dir_.filePath("cache").toUtf8().constData(), 1);
+    const QString path = dir_.filePath("cache/quillbox/open");
+    ZINISettings s(settingsDir_);
+    ASSERT_FALSE(QFileInfo::exists(path));
+    // Not the process's umask: the directory itself is private whatever it is.
+    const mode_t oldMask = umask(0);
+    EXPECT_EQ(s.TempDirectory(), path);
+    umask(oldMask);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, mode_t(0700));
+    EXPECT_EQ(s.TempDirectory(), path) << "a second use finds it";
+}
+
+TEST_F(ZINISettingsTest, TempDirectoryLeavesAChosenPathAlone) {
+    ZINISettings s(settingsDir_);
+    const QString chosen = dir_.filePath("mine/temp");
+    s.GetDirectories().TempPath = chosen;
+    EXPECT_EQ(s.TempDirectory(), chosen);
+    EXPECT_FALSE(QFileInfo::exists(dir_.filePath("mine")));
 }
 
 TEST_F(ZINISettingsTest, EveryLoadWritesTheFileAssociation) {
