@@ -5,6 +5,7 @@
 # for byte, directories restored, nothing else written. Screenshots of a failure go to
 # $QBX_ARTIFACTS/extract.
 set -eu
+. "$(dirname "$0")/support/common.inc"
 program=${QBX_PROGRAM:?QBX_PROGRAM is not set}
 art=${QBX_ARTIFACTS:-$(mktemp -d)}/extract
 mkdir -p "$art"
@@ -25,24 +26,11 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+# A failure leaves a screenshot behind.
 fail() {
     import -window root "$art/failure.png" 2>/dev/null || true
     echo "FAIL: $*" >&2
     exit 1
-}
-# Waits (at most 30 seconds) for a visible window named $1; prints its id.
-window() {
-    i=0
-    while [ $i -lt 150 ]; do
-        w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
-        if [ -n "$w" ]; then
-            echo "$w"
-            return 0
-        fi
-        sleep 0.2
-        i=$((i + 1))
-    done
-    return 1
 }
 
 # A text at the top, a text and a binary file in a directory below another, an empty file, the
@@ -61,7 +49,7 @@ EOF
 
 "$program" "$work/Set.zip" &
 pid=$!
-frame=$(window "Set.zip") || fail "no frame with Set.zip"
+frame=$(wait_window "Set.zip" 30) || fail "no frame with Set.zip"
 # The reading has ended once its meter is gone; then the keyboard is in the list.
 sleep 1
 i=0
@@ -73,7 +61,7 @@ xdotool mousemove --window "$frame" 400 300
 xdotool key KP_Add
 sleep 0.5
 xdotool key ctrl+e
-window "^UnZip Options$" >/dev/null || fail "Ctrl+E showed no UnZip Options"
+wait_window "^UnZip Options$" 30 >/dev/null || fail "Ctrl+E showed no UnZip Options"
 sleep 0.3
 xdotool key Return
 
