@@ -286,20 +286,9 @@ void TestZUnZipOptionsDlg::longPasswordIsCut() {
 }
 
 void TestZUnZipOptionsDlg::helpOpensTheIndex() {
-    QTemporaryDir help;
-    QVERIFY(WriteHelpBook(help, QStringLiteral("qboxlite"), "<html><body>Contents</body></html>"));
     UNZIPOPTIONSSTRUCT o;
     ZUnZipOptionsDlg dlg(nullptr, o);
-    bool helpShown = false;
-    const int result = RunDriven(dlg, [&helpShown](QDialog& d) {
-        Click(d, 988);
-        helpShown = HelpWindow::Current() != nullptr;
-        Click(d, 2);
-    });
-    QCOMPARE(result, 2);
-    QVERIFY(helpShown);
-    HelpWindow::Run(nullptr, QStringLiteral("qboxlite.hlp"), HelpWindow::Quit);
-    qunsetenv("QUILLBOX_HELP_DIR");
+    QVERIFY(HelpButtonShowsTheBook(dlg));
 }
 
 void TestZUnZipOptionsDlg::actionFromSettings_data() {

@@ -151,20 +151,9 @@ void TestZDirOptionsDlg::cancelWritesNothing() {
 }
 
 void TestZDirOptionsDlg::helpOpensTheIndex() {
-    QTemporaryDir help;
-    QVERIFY(WriteHelpBook(help, QStringLiteral("qboxlite"), "<html><body>Contents</body></html>"));
     DirOptionsBuffer buffer = paths_;
     ZDirOptionsDlg dlg(nullptr, buffer);
-    bool helpShown = false;
-    const int result = RunDriven(dlg, [&helpShown](QDialog& d) {
-        Click(d, 988);
-        helpShown = HelpWindow::Current() != nullptr;
-        Click(d, 2);
-    });
-    QCOMPARE(result, 2);
-    QVERIFY(helpShown);
-    HelpWindow::Run(nullptr, QStringLiteral("qboxlite.hlp"), HelpWindow::Quit);
-    qunsetenv("QUILLBOX_HELP_DIR");
+    QVERIFY(HelpButtonShowsTheBook(dlg));
 }
 
 void TestZDirOptionsDlg::editDirectories_data() {

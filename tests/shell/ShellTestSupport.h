@@ -1,19 +1,40 @@
 // SPDX-License-Identifier: MIT
-// Helpers of the shell's widget tests: a scripted archive view and a modal-dialog driver.
+// Helpers of the shell's widget tests: the application's frame at hand, a scripted archive view
+// and a modal-dialog driver.
 #pragma once
 
+#include "platform/CommandRouter.h"
 #include "platform/CommandTarget.h"
+#include "shell/ZApp.h"
 #include "shell/ZMDIChild.h"
 #include "shell/ZMDIClient.h"
+#include "shell/ZZipMDIMainWin.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <vector>
+
+// The test program's application, its frame (which must exist), the frame's hint field and
+// the action of command id.
+inline ZApp& App() {
+    return *ZApp::Instance();
+}
+inline ZZipMDIMainWin& Frame() {
+    return *App().MainWindow();
+}
+inline QString Hint() {
+    return Frame().Gadget(0)->text();
+}
+inline QAction* Action(int id) {
+    return App().Router()->Action(id);
+}
 
 // Stands in for the archive view: records the commands it runs and the keys that reach it.
 // Handles Select All, Deselect All and Add Files, like the list it replaces.

@@ -29,16 +29,6 @@
 
 namespace {
 
-ZApp& App() {
-    return *ZApp::Instance();
-}
-ZZipMDIMainWin& Frame() {
-    return *App().MainWindow();
-}
-QAction* Action(int id) {
-    return App().Router()->Action(id);
-}
-
 ZAddExtract* ActiveList() {
     QMdiSubWindow* child = Frame().Client()->currentSubWindow();
     return child ? child->findChild<ZAddExtract*>() : nullptr;

@@ -25,15 +25,6 @@
 
 namespace {
 
-ZApp& App() {
-    return *ZApp::Instance();
-}
-ZZipMDIMainWin& Frame() {
-    return *App().MainWindow();
-}
-QString Hint() {
-    return Frame().Gadget(0)->text();
-}
 QString Selected() {
     return Frame().Gadget(1000)->text();
 }

@@ -18,16 +18,6 @@
 
 namespace {
 
-ZApp& App() {
-    return *ZApp::Instance();
-}
-ZZipMDIMainWin& Frame() {
-    return *App().MainWindow();
-}
-QAction* Action(int id) {
-    return App().Router()->Action(id);
-}
-
 // System menu: restore, minimize, maximize, next window, close; then the Window commands.
 const QList<int> kSystemCommands = {61728, 61472, 61488, 61504, 61536};
 const QList<int> kWindowCommands = {24361, 24362, 24363, 24364, 24365};

@@ -30,9 +30,6 @@
 
 namespace {
 
-ZApp& App() {
-    return *ZApp::Instance();
-}
 ZMDIClient& Client() {
     return *App().Client;
 }

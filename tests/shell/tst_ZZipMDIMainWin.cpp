@@ -26,19 +26,6 @@
 
 namespace {
 
-ZApp& App() {
-    return *ZApp::Instance();
-}
-ZZipMDIMainWin& Frame() {
-    return *App().MainWindow();
-}
-QString Hint() {
-    return Frame().Gadget(0)->text();
-}
-QAction* Action(int id) {
-    return App().Router()->Action(id);
-}
-
 // "text|command" per item, "-" for a separator, ">text" for a popup.
 QStringList Describe(QMenu* menu) {
     QStringList out;

@@ -125,20 +125,9 @@ void TestZFileDetailsDlg::cancelChangesNothing() {
 }
 
 void TestZFileDetailsDlg::helpOpensTheIndex() {
-    QTemporaryDir dir;
-    QVERIFY(WriteHelpBook(dir, QStringLiteral("qboxlite"), "<html><body>Contents</body></html>"));
     ColumnFlagArray flags{1, 1, 1, 1, 1, 1, 1};
     ZFileDetailsDlg dlg(nullptr, flags);
-    bool helpShown = false;
-    const int result = RunDriven(dlg, [&helpShown](QDialog& d) {
-        Click(d, 988);
-        helpShown = HelpWindow::Current() != nullptr;
-        d.done(2);
-    });
-    QCOMPARE(result, 2);
-    QVERIFY(helpShown);
-    HelpWindow::Run(nullptr, QStringLiteral("qboxlite.hlp"), HelpWindow::Quit);
-    qunsetenv("QUILLBOX_HELP_DIR");
+    QVERIFY(HelpButtonShowsTheBook(dlg));
 }
 
 void TestZFileDetailsDlg::dropsOffWhileItExists() {
