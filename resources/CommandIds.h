@@ -48,4 +48,8 @@ constexpr int SysNextWindow = 61504;
 constexpr int SysClose = 61536;
 constexpr int SysRestore = 61728;
 
+// The archive commands that open the help book or show the archive's facts.
+constexpr int DeleteFiles = 24328;
+constexpr int ArchiveInfo = 24044;
+
 } // namespace cmd

@@ -75,4 +75,15 @@ constexpr int CreateDirectory = 20010;
 constexpr int CreateDirectoryPath = 20502;
 constexpr int CreateDirectoryName = 101;
 
+// Archive Information: the eight read-only fields, in transfer order.
+constexpr int ArchiveInfo = 20500;
+constexpr int InfoFileName = 20509;
+constexpr int InfoPath = 20502;
+constexpr int InfoLastChange = 20503;
+constexpr int InfoSize = 20504;
+constexpr int InfoContains = 20505;
+constexpr int InfoCompressed = 20506;
+constexpr int InfoUncompressed = 20507;
+constexpr int InfoRatio = 20508;
+
 } // namespace dlgid

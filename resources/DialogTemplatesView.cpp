@@ -30,9 +30,35 @@ DialogTemplateData FileDetailsTemplate() {
             }};
 }
 
+// 20500: the archive's file facts and totals, eight read-only rows.
+DialogTemplateData ArchiveInfoTemplate() {
+    using C = DialogControl;
+    constexpr unsigned kField =
+        dlg::ES_READONLY | dlg::WS_DISABLED | dlg::WS_BORDER | dlg::ES_AUTOHSCROLL;
+    const std::vector<std::pair<int, QString>> rows{
+        {20509, "File Name:"},          {20502, "Path:"},
+        {20503, "Last Change:"},        {20504, "Size:"},
+        {20505, "Contains:"},           {20506, "Total Compressed:"},
+        {20507, "Total UnCompressed:"}, {20508, "Ratio:"}};
+    DialogTemplateData t{
+        20500, "Archive Information", "MS Sans Serif", 8, 400, QRect(0, 0, 248, 113), {}};
+    int y = 5;
+    for (const auto& [id, label] : rows) {
+        t.controls.push_back({-1, C::LText, label, 0, QRect(5, y + 2, 72, 10), false});
+        t.controls.push_back({id, C::Edit, QString(), kField, QRect(80, y, 105, 12), false});
+        y += 13;
+    }
+    t.controls.push_back(
+        {1, C::DefPushButton, "OK", dlg::WS_TABSTOP, QRect(193, 10, 50, 14), false});
+    t.controls.push_back(
+        {988, C::PushButton, "Help", dlg::WS_TABSTOP, QRect(193, 29, 50, 14), false});
+    return t;
+}
+
 } // namespace
 
 const std::vector<DialogTemplateData>& ViewDialogTemplates() {
-    static const std::vector<DialogTemplateData> table{FileDetailsTemplate()};
+    static const std::vector<DialogTemplateData> table{FileDetailsTemplate(),
+                                                       ArchiveInfoTemplate()};
     return table;
 }

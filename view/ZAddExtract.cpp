@@ -5,10 +5,13 @@
 #include "engine/UNZIPOPTIONSSTRUCT.h"
 #include "engine/ZUnZipDlg.h"
 #include "engine/ZUnZipOptionsDlg.h"
+#include "platform/HelpWindow.h"
 #include "resources/CommandIds.h"
 #include "resources/DialogIds.h"
+#include "resources/StringTable.h"
 #include "settings/ZINISettings.h"
 #include "view/ListSelection.h"
+#include "view/ZInfoDlg.h"
 
 ZAddExtract::ZAddExtract(QWidget* parent, int id, const QString& archivePath, XButtonBar* columns,
                          const ViewContext& context)
@@ -30,17 +33,33 @@ int ZAddExtract::ExtractSelection(const DropTarget& target) {
 }
 
 bool ZAddExtract::CommandEnable(int id, CommandState& state) {
-    if (id == cmd::ExtractFiles) {
+    switch (id) {
+    case cmd::ExtractFiles:
+    case cmd::DeleteFiles:
         state.enabled = SelectedCount() > 0;
         return true;
+    case cmd::AddFiles:
+    case cmd::ArchiveInfo:
+        return true;
+    default:
+        return ZReadSort::CommandEnable(id, state);
     }
-    return ZReadSort::CommandEnable(id, state);
 }
 
 void ZAddExtract::CommandRun(int id) {
-    if (id == cmd::ExtractFiles) {
+    switch (id) {
+    case cmd::ExtractFiles:
         ExtractSelection();
         return;
+    case cmd::AddFiles:
+    case cmd::DeleteFiles:
+        // This edition cannot change an archive: both commands point the user at the book.
+        HelpWindow::Run(this, StringTable::Text(10075), HelpWindow::Index);
+        return;
+    case cmd::ArchiveInfo:
+        ZInfoDlg::Run(this, {ArchivePath, TotalFiles, TotalSize, TotalCompressed});
+        return;
+    default:
+        ZReadSort::CommandRun(id);
     }
-    ZReadSort::CommandRun(id);
 }

@@ -6,8 +6,10 @@
 #include "view/ZReadSort.h"
 
 // Adds the archive commands to the list window. Extract (24042) is enabled while at least one
-// row is selected and runs ExtractSelection with no drop target. Its drag action is, for now,
-// the list window's.
+// row is selected and runs ExtractSelection with no drop target. Add Files (24041) and Delete
+// Files (24328, enabled with a selection) open the help book's contents over this list and never
+// change the archive. Archive Information (24044, always enabled) runs ZInfoDlg on this list's
+// path and totals. Its drag action is, for now, the list window's.
 class ZAddExtract : public ZReadSort {
     Q_OBJECT
 
