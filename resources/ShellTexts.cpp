@@ -87,6 +87,21 @@ QString ShellTexts::TotalBytesFormat() {
 QString ShellTexts::TotalKFormat() {
     return QStringLiteral("Total %-1.ld file(s) (%-1.ld K)");
 }
+QString ShellTexts::InfoFilesFormat() {
+    return QStringLiteral("%-1.ld file(s)");
+}
+QString ShellTexts::InfoFileBytesFormat() {
+    return QStringLiteral("%ld bytes");
+}
+QString ShellTexts::InfoFileKFormat() {
+    return QStringLiteral("%ld K");
+}
+QString ShellTexts::InfoTotalBytesFormat() {
+    return QStringLiteral("%-1.ld bytes");
+}
+QString ShellTexts::InfoTotalKFormat() {
+    return QStringLiteral("%-1.ld K");
+}
 
 QString ShellTexts::StartUpPathCaption() {
     return QStringLiteral("StartUp Path");

@@ -45,6 +45,12 @@ QString SelectedBytesFormat();
 QString SelectedKFormat();
 QString TotalBytesFormat();
 QString TotalKFormat();
+// Archive Information: the file count, the archive's size and the two totals, in bytes or in K.
+QString InfoFilesFormat();
+QString InfoFileBytesFormat();
+QString InfoFileKFormat();
+QString InfoTotalBytesFormat();
+QString InfoTotalKFormat();
 
 // The directory chooser's captions for the three working directories.
 QString StartUpPathCaption();

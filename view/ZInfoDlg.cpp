@@ -3,6 +3,7 @@
 #include "view/ZInfoDlg.h"
 
 #include "platform/MessageBox.h"
+#include "resources/ShellTexts.h"
 #include "resources/StringTable.h"
 #include "settings/AbbreviatePath.h"
 #include "view/ColumnText.h"
@@ -61,7 +62,7 @@ bool ZInfoDlg::FillBuffer(QWidget* list, const ArchiveTotals& totals, InfoBuffer
     buffer[1] = FolderText(totals.ArchivePath);
     buffer[2] = ChangeText(file.lastModified());
     buffer[3] = FileSizeText(uint64_t(file.size()));
-    buffer[4] = ColumnText::FormatNumbers(QStringLiteral("%-1.ld file(s)"), {totals.TotalFiles});
+    buffer[4] = ColumnText::FormatNumbers(ShellTexts::InfoFilesFormat(), {totals.TotalFiles});
     buffer[5] = TotalText(totals.TotalCompressed);
     buffer[6] = TotalText(totals.TotalSize);
     buffer[7] = RatioText(totals.TotalSize, totals.TotalCompressed);
@@ -85,11 +86,13 @@ QString ZInfoDlg::ChangeText(const QDateTime& when) {
 }
 
 QString ZInfoDlg::FileSizeText(uint64_t size) {
-    return ColumnText::SizeText(size, QStringLiteral("%ld bytes"), QStringLiteral("%ld K"));
+    return ColumnText::SizeText(size, ShellTexts::InfoFileBytesFormat(),
+                                ShellTexts::InfoFileKFormat());
 }
 
 QString ZInfoDlg::TotalText(uint64_t total) {
-    return ColumnText::SizeText(total, QStringLiteral("%-1.ld bytes"), QStringLiteral("%-1.ld K"));
+    return ColumnText::SizeText(total, ShellTexts::InfoTotalBytesFormat(),
+                                ShellTexts::InfoTotalKFormat());
 }
 
 QString ZInfoDlg::RatioText(uint64_t totalSize, uint64_t totalCompressed) {
