@@ -74,8 +74,6 @@ bool ExtractedFileOpener::MayOpen(const QString& file, bool wasExecutable) {
         IsProgramType(db.mimeTypeForFile(file, QMimeDatabase::MatchExtension)))
         return false;
     const QStringList types = Types(file);
-    if (types.contains(QStringLiteral("application/x-desktop")))
-        return false;
     const QByteArray head = FirstBytes(file);
     if (head.startsWith("\x7f"
                         "ELF"))

@@ -210,7 +210,8 @@ void LaunchEntryTest::directoryRowDoesNothing() {
     DoubleClick(row);
     QVERIFY(Opened(false).isEmpty());
     QVERIFY(boxes_.empty());
-    QVERIFY(QDir(temp_).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    // Not even the Temp Path is made: the run never started.
+    QVERIFY(!QFileInfo::exists(temp_));
 }
 
 void LaunchEntryTest::passwordIsAskedHidden_data() {
