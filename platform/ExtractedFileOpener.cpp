@@ -33,7 +33,7 @@ bool IsProgramType(const QMimeType& type) {
 
 QByteArray FirstBytes(const QString& file) {
     QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.read(4) : QByteArray();
+    return f.open(QIODevice::ReadOnly) ? f.read(2) : QByteArray();
 }
 
 void AddWithParents(const QMimeDatabase& db, const QString& name, QStringList& into) {
@@ -75,9 +75,6 @@ bool ExtractedFileOpener::MayOpen(const QString& file, bool wasExecutable) {
         return false;
     const QStringList types = Types(file);
     const QByteArray head = FirstBytes(file);
-    if (head.startsWith("\x7f"
-                        "ELF"))
-        return false;
     if (wasExecutable &&
         (head.startsWith("#!") || types.contains(QStringLiteral("application/x-executable"))))
         return false;
