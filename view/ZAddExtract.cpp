@@ -46,12 +46,12 @@ void ZAddExtract::LaunchEntry() {
     const ZIPRECORDSTRUCT* record = RecordOf(rows.front());
     if (!record || std::strchr(record->AttrText, 'd'))
         return;
+    // Taken now: the row to open is the one selected when the double click came.
+    const ExtractionEntry first{record->Index, record->DirPath, record->FileName};
     UNZIPOPTIONSSTRUCT options;
     LaunchOptions(options);
     if (std::strchr(record->AttrText, '*'))
         AskPassword(options);
-    // Taken now: the row to open is the one selected when the double click came.
-    const ExtractionEntry first{record->Index, record->DirPath, record->FileName};
     const ListSelection selection(*this);
     ZUnZipDlg run(this, &selection, dlgid::MeterTwoGauges, options, {});
     const int result = run.exec();
