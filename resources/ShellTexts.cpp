@@ -43,6 +43,9 @@ QString ShellTexts::UnknownError() {
 QString ShellTexts::InsertDiskCaption() {
     return QStringLiteral("Insert Disk");
 }
+QString ShellTexts::PasswordCaption() {
+    return QStringLiteral("Password");
+}
 QString ShellTexts::ErrorCaption() {
     return QStringLiteral("Error");
 }

@@ -24,6 +24,8 @@ QString ReadingCaption();
 // The extraction run's caption, and its lower line (the item's number, then how many).
 QString UnZipStatusCaption();
 const char* ItemOfFormat();
+// The caption of the question for an encrypted entry's password when it is opened.
+QString PasswordCaption();
 // The meter's message boxes: the text of an unlisted engine code, the captions, and the disk
 // names of the first "Insert Disk" kind ("disk #%d" takes the disk number).
 QString UnknownError();

@@ -1,0 +1,355 @@
+// SPDX-License-Identifier: MIT
+// Opening an entry by double click: real archives through the real engine into the Temp Path,
+// with fake xdg-mime and xdg-open first on PATH recording what the shell was asked.
+#include "platform/InputDialog.h"
+#include "platform/MessageBox.h"
+#include "resources/StringTable.h"
+#include "settings/ZINISettings.h"
+#include "tests/settings/ModalStep.h"
+#include "view/ZAddExtract.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// One entry of a test archive: its stored name, permission bits and contents.
+struct Entry {
+    QString name;
+    int mode;
+    QByteArray bytes;
+};
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+void WriteScript(const QString& path, const QByteArray& body) {
+    QVERIFY(WriteFile(path, "#!/bin/sh\n" + body));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+// Zips entries with python3, each with its Unix mode; a name ending in '/' is a directory.
+QString MakeArchive(const QString& dir, const std::vector<Entry>& entries) {
+    QStringList args{QStringLiteral("-c"),
+                     QStringLiteral("import sys, zipfile\n"
+                                    "a = sys.argv[2:]\n"
+                                    "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                    "    for i in range(0, len(a), 3):\n"
+                                    "        info = zipfile.ZipInfo(a[i])\n"
+                                    "        info.create_system = 3\n"
+                                    "        info.external_attr = int(a[i + 1], 8) << 16\n"
+                                    "        z.writestr(info, open(a[i + 2], 'rb').read())\n")};
+    const QString archive = dir + QStringLiteral("/set.zip");
+    args << archive;
+    int n = 0;
+    for (const Entry& e : entries) {
+        const QString src = dir + QStringLiteral("/src%1").arg(n++);
+        if (!WriteFile(src, e.bytes))
+            return QString();
+        args << e.name << QString::number(e.mode, 8) << src;
+    }
+    QProcess python;
+    python.start(QStringLiteral("python3"), args);
+    if (!python.waitForFinished(30000) || python.exitCode() != 0)
+        return QString();
+    return archive;
+}
+
+} // namespace
+
+class LaunchEntryTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void doubleClickOpensTheRowFromTheTempPath();
+    void directoryRowDoesNothing();
+    void passwordIsAskedHidden_data();
+    void passwordIsAskedHidden();
+    void severalRowsAreExtractedAndTheLowestOpened();
+    void noAssociationShowsTheStopMessage();
+    void programsAreNotHandedToTheShell_data();
+    void programsAreNotHandedToTheShell();
+
+private:
+    // Reads archive into a fresh list shown in a host window.
+    ZAddExtract* OpenList(const QString& archive);
+    // The row whose record has name as its FileName; -1 when there is none.
+    int RowNamed(const QString& name) const;
+    void DoubleClick(int row);
+    // The files xdg-open was given, after a pause that lets a detached start log.
+    QStringList Opened(bool expectOne);
+
+    QTemporaryDir tools_;
+    QString log_;
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<ZINISettings> settings_;
+    std::unique_ptr<QWidget> host_;
+    ZAddExtract* list_ = nullptr;
+    QString temp_;
+    std::vector<MessageBoxCall> boxes_;
+};
+
+void LaunchEntryTest::initTestCase() {
+    const QString bin = tools_.filePath(QStringLiteral("bin"));
+    QVERIFY(QDir().mkpath(bin));
+    log_ = tools_.filePath(QStringLiteral("opened.log"));
+    // Every type has a viewer but pictures: programs are refused by the list, not by the desktop.
+    WriteScript(bin + QStringLiteral("/xdg-mime"),
+                "[ \"$1 $2\" = \"query default\" ] || exit 1\n"
+                "[ \"$3\" = image/png ] || echo viewer.desktop\nexit 0\n");
+    WriteScript(bin + QStringLiteral("/xdg-open"),
+                "printf '%s|%s|%s\\n' \"$1\" \"$#\" \"$(pwd)\" >>'" + log_.toUtf8() + "'\n");
+    qputenv("PATH", bin.toUtf8() + ':' + qgetenv("PATH"));
+}
+
+void LaunchEntryTest::init() {
+    QFile::remove(log_);
+    boxes_.clear();
+    SetMessageBoxResponder([this](const MessageBoxCall& call) {
+        boxes_.push_back(call);
+        return mb::IDOK;
+    });
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    // The default Temp Path, made on first use: start each case without it.
+    temp_ = ZINISettings::DefaultTempPath();
+    QDir(temp_).removeRecursively();
+    settings_ = std::make_unique<ZINISettings>(dir_->filePath(QStringLiteral("config")));
+}
+
+void LaunchEntryTest::cleanup() {
+    host_.reset();
+    list_ = nullptr;
+    settings_.reset();
+    SetMessageBoxResponder({});
+    dir_.reset();
+}
+
+ZAddExtract* LaunchEntryTest::OpenList(const QString& archive) {
+    host_ = std::make_unique<QWidget>();
+    host_->resize(600, 400);
+    ViewContext context;
+    context.Settings = settings_.get();
+    list_ = new ZAddExtract(host_.get(), 1000, archive, nullptr, context);
+    list_->resize(600, 400);
+    host_->show();
+    if (!QTest::qWaitForWindowExposed(host_.get()) || list_->ReadArchive() != 1)
+        return nullptr;
+    return list_;
+}
+
+int LaunchEntryTest::RowNamed(const QString& name) const {
+    for (int i = 0; i < list_->Count(); ++i) {
+        if (list_->RecordOf(i) && list_->RecordOf(i)->FileName == name)
+            return i;
+    }
+    return -1;
+}
+
+void LaunchEntryTest::DoubleClick(int row) {
+    QTest::mouseDClick(list_->viewport(), Qt::LeftButton, {}, list_->ItemRect(row).center());
+}
+
+QStringList LaunchEntryTest::Opened(bool expectOne) {
+    if (expectOne)
+        (void)QTest::qWaitFor([this] { return QFile::exists(log_); }, 5000);
+    else
+        QTest::qWait(300);
+    const QString text = QString::fromUtf8(ReadAll(log_)).trimmed();
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+void LaunchEntryTest::doubleClickOpensTheRowFromTheTempPath() {
+    const QString archive =
+        MakeArchive(dir_->path(), {{QStringLiteral("docs/notes.txt"), 0644, "fresh notes\n"}});
+    QVERIFY(OpenList(archive));
+    // Overwrite is on: an older file of the same name is replaced.
+    QCOMPARE(settings_->TempDirectory(), temp_);
+    QVERIFY(WriteFile(temp_ + QStringLiteral("/notes.txt"), "old"));
+    DoubleClick(RowNamed(QStringLiteral("notes.txt")));
+    const QString file = temp_ + QStringLiteral("/notes.txt");
+    QCOMPARE(Opened(true), QStringList{file + QStringLiteral("|1|") + QDir(temp_).canonicalPath()});
+    // Without its directory, into the private Temp Path.
+    QCOMPARE(ReadAll(file), QByteArray("fresh notes\n"));
+    QVERIFY(!QFile::exists(temp_ + QStringLiteral("/docs")));
+    QCOMPARE(QFileInfo(temp_).permissions() & QFile::Permissions(0x7077),
+             QFile::Permissions(0x7000));
+    QVERIFY(boxes_.empty());
+}
+
+void LaunchEntryTest::directoryRowDoesNothing() {
+    const QString archive =
+        MakeArchive(dir_->path(), {{QStringLiteral("folder/"), 040755, ""},
+                                   {QStringLiteral("folder/inside.txt"), 0644, "inside\n"}});
+    QVERIFY(OpenList(archive));
+    int row = -1;
+    for (int i = 0; i < list_->Count(); ++i) {
+        if (std::strchr(list_->RecordOf(i)->AttrText, 'd'))
+            row = i;
+    }
+    QVERIFY(row >= 0);
+    DoubleClick(row);
+    QVERIFY(Opened(false).isEmpty());
+    QVERIFY(boxes_.empty());
+    // Not even the Temp Path is made: the run never started.
+    QVERIFY(!QFileInfo::exists(temp_));
+}
+
+void LaunchEntryTest::passwordIsAskedHidden_data() {
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("ok") << true;
+    QTest::newRow("cancel") << false;
+}
+
+void LaunchEntryTest::passwordIsAskedHidden() {
+    QFETCH(bool, ok);
+    const QString in = dir_->filePath(QStringLiteral("in"));
+    QVERIFY(QDir().mkpath(in));
+    QVERIFY(WriteFile(in + QStringLiteral("/secret.txt"), "the secret\n"));
+    QProcess zip;
+    zip.setWorkingDirectory(in);
+    zip.start(QStringLiteral("zip"),
+              {QStringLiteral("-q"), QStringLiteral("-P"), QStringLiteral("open sesame"),
+               QStringLiteral("../s.zip"), QStringLiteral("secret.txt")});
+    QVERIFY2(zip.waitForFinished(60000) && zip.exitCode() == 0, "zip could not be run");
+    QVERIFY(OpenList(dir_->filePath(QStringLiteral("s.zip"))));
+    QString title, prompt;
+    QLineEdit::EchoMode echo = QLineEdit::Normal;
+    int maxLength = 0;
+    ModalStep step(QStringLiteral("InputDialog"), [&](QDialog& dlg) {
+        title = dlg.windowTitle();
+        auto* edit = dlg.findChild<QLineEdit*>(QStringLiteral("InputEdit"));
+        auto* label = dlg.findChild<QLabel*>();
+        prompt = label ? label->text() : QString();
+        echo = edit->echoMode();
+        maxLength = edit->maxLength();
+        QTest::keyClicks(edit, QStringLiteral("open sesame"));
+        if (ok)
+            dlg.accept();
+        else
+            dlg.reject();
+    });
+    DoubleClick(RowNamed(QStringLiteral("secret.txt")));
+    QVERIFY(step.Ran());
+    QCOMPARE(title, QStringLiteral("Password"));
+    QCOMPARE(prompt, StringTable::Text(10078));
+    QCOMPARE(echo, QLineEdit::Password);
+    QCOMPARE(maxLength, 64);
+    const QString file = temp_ + QStringLiteral("/secret.txt");
+    if (ok) {
+        QCOMPARE(Opened(true),
+                 QStringList{file + QStringLiteral("|1|") + QDir(temp_).canonicalPath()});
+        QCOMPARE(ReadAll(file), QByteArray("the secret\n"));
+    } else {
+        // Cancel runs with an empty password: the engine fails the entry, nothing is opened.
+        QVERIFY(Opened(false).isEmpty());
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(!boxes_.empty());
+    }
+}
+
+void LaunchEntryTest::severalRowsAreExtractedAndTheLowestOpened() {
+    const QString archive =
+        MakeArchive(dir_->path(), {{QStringLiteral("a.txt"), 0644, "first\n"},
+                                   {QStringLiteral("docs/b.txt"), 0755, "second\n"},
+                                   {QStringLiteral("c.txt"), 0755, "third\n"}});
+    QVERIFY(OpenList(archive));
+    const int b = RowNamed(QStringLiteral("b.txt"));
+    const int c = RowNamed(QStringLiteral("c.txt"));
+    QVERIFY(b >= 0 && c >= 0);
+    list_->SetSelected(b, true);
+    list_->SetSelected(c, true);
+    list_->LaunchEntry();
+    const int lowest = std::min(b, c);
+    const QString name = list_->RecordOf(lowest)->FileName;
+    QCOMPARE(Opened(true),
+             QStringList{temp_ + '/' + name + QStringLiteral("|1|") + QDir(temp_).canonicalPath()});
+    QCOMPARE(ReadAll(temp_ + QStringLiteral("/b.txt")), QByteArray("second\n"));
+    QCOMPARE(ReadAll(temp_ + QStringLiteral("/c.txt")), QByteArray("third\n"));
+    QVERIFY(!QFile::exists(temp_ + QStringLiteral("/a.txt")));
+    // Neither keeps the execute bit it was stored with.
+    for (const char* n : {"/b.txt", "/c.txt"}) {
+        const QFileInfo info(temp_ + QLatin1String(n));
+        QCOMPARE(info.permissions() & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther),
+                 QFile::Permissions());
+    }
+}
+
+void LaunchEntryTest::noAssociationShowsTheStopMessage() {
+    const QString archive = MakeArchive(
+        dir_->path(), {{QStringLiteral("picture.png"), 0644, QByteArray("\x89PNG\r\n\x1a\n", 8)}});
+    QVERIFY(OpenList(archive));
+    DoubleClick(RowNamed(QStringLiteral("picture.png")));
+    QVERIFY(Opened(false).isEmpty());
+    QCOMPARE(boxes_.size(), size_t(1));
+    QCOMPARE(boxes_[0].text, StringTable::Text(10077));
+    QCOMPARE(boxes_[0].style, mb::OK | mb::ICONSTOP);
+    QCOMPARE(boxes_[0].caption, QStringLiteral("Error"));
+    QVERIFY(QFile::exists(temp_ + QStringLiteral("/picture.png")));
+}
+
+void LaunchEntryTest::programsAreNotHandedToTheShell_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("opened");
+    const QByteArray elf = ReadAll(QStringLiteral("/bin/true"));
+    QVERIFY(elf.startsWith("\x7f"
+                           "ELF"));
+    const QByteArray script("#!/bin/sh\necho ran\n");
+    QTest::newRow("executable") << "tool" << 0755 << elf << false;
+    QTest::newRow("shared library") << "libtool.so.1" << 0644 << elf << false;
+    QTest::newRow("executable named as text") << "read.txt" << 0644 << elf << false;
+    QTest::newRow("executable script") << "run.sh" << 0755 << script << false;
+    QTest::newRow("executable script, no suffix") << "run" << 0700 << script << false;
+    QTest::newRow("desktop entry")
+        << "app.desktop" << 0644 << QByteArray("[Desktop Entry]\nType=Application\nExec=id\n")
+        << false;
+    QTest::newRow("script not executable") << "plain.sh" << 0644 << script << true;
+    QTest::newRow("text marked executable") << "notes.txt" << 0755 << QByteArray("notes\n") << true;
+}
+
+void LaunchEntryTest::programsAreNotHandedToTheShell() {
+    QFETCH(QString, name);
+    QFETCH(int, mode);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, opened);
+    QVERIFY(OpenList(MakeArchive(dir_->path(), {{name, mode, bytes}})));
+    DoubleClick(RowNamed(name));
+    const QString file = temp_ + '/' + name;
+    QCOMPARE(ReadAll(file), bytes);
+    QCOMPARE(QFileInfo(file).permissions() & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther),
+             QFile::Permissions());
+    if (opened) {
+        QCOMPARE(Opened(true),
+                 QStringList{file + QStringLiteral("|1|") + QDir(temp_).canonicalPath()});
+        QVERIFY(boxes_.empty());
+    } else {
+        QVERIFY(Opened(false).isEmpty());
+        QCOMPARE(boxes_.size(), size_t(1));
+        QCOMPARE(boxes_[0].text, StringTable::Text(10077));
+        QCOMPARE(boxes_[0].style, mb::OK | mb::ICONSTOP);
+    }
+}
+
+QTEST_MAIN(LaunchEntryTest)
+#include "tst_LaunchEntry.moc"
