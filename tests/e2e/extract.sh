@@ -6,26 +6,12 @@
 # $QBX_ARTIFACTS/extract.
 set -eu
 . "$(dirname "$0")/support/common.inc"
-program=${QBX_PROGRAM:?QBX_PROGRAM is not set}
-art=${QBX_ARTIFACTS:-$(mktemp -d)}/extract
-mkdir -p "$art"
-work=$(mktemp -d)
-export QUILLBOX_CONFIG_DIR="$work/config"
-mkdir -p "$QUILLBOX_CONFIG_DIR"
+scratch extract
 out="$work/out dir"
 # Archive windows open maximized, so the frame's title names the archive.
 printf '[Settings]\nWindow=40 30 800 600 0 0 1\n[UnZip]\nAction=1\nRestore=1\nOverwrite=0\n' \
     >"$QUILLBOX_CONFIG_DIR/Quillbox.ini"
 printf 'LFtoCRLF=0\n[Directories]\nUnZip Path=%s\n' "$out" >>"$QUILLBOX_CONFIG_DIR/Quillbox.ini"
-pid=""
-cleanup() {
-    if [ -n "$pid" ]; then
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
 # A failure leaves a screenshot behind.
 fail() {
     import -window root "$art/failure.png" 2>/dev/null || true

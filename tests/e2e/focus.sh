@@ -6,23 +6,9 @@
 # Screenshots go to $QBX_ARTIFACTS/focus.
 set -eu
 . "$(dirname "$0")/support/common.inc"
-program=${QBX_PROGRAM:?QBX_PROGRAM is not set}
-art=${QBX_ARTIFACTS:-$(mktemp -d)}/focus
-mkdir -p "$art"
-work=$(mktemp -d)
-export QUILLBOX_CONFIG_DIR="$work/config"
-mkdir -p "$QUILLBOX_CONFIG_DIR"
+scratch focus
 # The frame's first width, archive windows maximized.
 printf '[Settings]\nWindow=40 30 713 519 0 0 1\n' >"$QUILLBOX_CONFIG_DIR/Quillbox.ini"
-pid=""
-cleanup() {
-    if [ -n "$pid" ]; then
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
 width() {
     eval "$(xdotool getwindowgeometry --shell "$frame")"
     echo "$WIDTH"

@@ -6,12 +6,7 @@
 set -eu
 . "$(dirname "$0")/support/common.inc"
 root=$(cd "$(dirname "$0")/../.." && pwd)
-program=${QBX_PROGRAM:?QBX_PROGRAM is not set}
-art=${QBX_ARTIFACTS:-$(mktemp -d)}/frame
-mkdir -p "$art"
-work=$(mktemp -d)
-export QUILLBOX_CONFIG_DIR="$work/config"
-mkdir -p "$QUILLBOX_CONFIG_DIR"
+scratch frame
 # Archive windows open maximized.
 printf '[Settings]\nWindow=40 30 800 600 0 0 1\n' >"$QUILLBOX_CONFIG_DIR/Quillbox.ini"
 pids=""
