@@ -170,8 +170,9 @@ void LaunchEntryTest::DoubleClick(int row) {
 }
 
 QStringList LaunchEntryTest::Opened(bool expectOne) {
+    // The stand-in creates its log before it writes the line: wait for the whole line.
     if (expectOne)
-        (void)QTest::qWaitFor([this] { return QFile::exists(log_); }, 5000);
+        (void)QTest::qWaitFor([this] { return ReadAll(log_).endsWith('\n'); }, 5000);
     else
         QTest::qWait(300);
     const QString text = QString::fromUtf8(ReadAll(log_)).trimmed();
