@@ -66,8 +66,11 @@ bool Fail(Figures& f, int run, const std::string& what) {
 }
 
 // Waits for the frame and the end of the reading; returns the point of a row in the list.
-bool WaitForList(BenchDisplay& x, EventWatch& s, int* px, int* py) {
-    if (!s.Until([&] { return s.Find("drag.zip") != 0; }, 30000))
+bool WaitForList(BenchDisplay& x, EventWatch& s, QProcess& program, int* px, int* py) {
+    // waitForFinished(0) notices an early exit without an event loop.
+    const bool up =
+        s.Until([&] { return s.Find("drag.zip") != 0 || program.waitForFinished(0); }, 30000);
+    if (!up || program.state() != QProcess::Running)
         return false;
     s.Settle(1000);
     if (!s.Until([&] { return !s.Mapped("Reading"); }, 30000))
@@ -243,34 +246,66 @@ void DropCursorOnTarget(const EventWatch& s, const FarStep& far,
     Fail(f, run, "no drop cursor within 1 s of a step onto a target");
 }
 
-void OneRun(BenchDisplay& x, const WindowTree& t, const QString& exe, const QString& dir, int run,
-            Figures& f, std::mt19937& rng) {
-    EventWatch s(x);
-    const QString out = QStringLiteral("%1/out%2").arg(dir).arg(run);
-    WriteSettings(dir + QStringLiteral("/config"), out);
-    QProcess program;
+// The program runs on our display with a home of its own: it never touches the real one.
+QProcessEnvironment ProgramEnvironment(const QString& dir) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("QUILLBOX_CONFIG_DIR"), dir + QStringLiteral("/config"));
-    program.setProcessEnvironment(env);
-    program.setStandardOutputFile(QProcess::nullDevice());
-    program.setStandardErrorFile(QStringLiteral("%1/program%2.log").arg(dir).arg(run));
-    program.start(exe, {dir + QStringLiteral("/drag.zip")});
+    env.insert(QStringLiteral("HOME"), dir + QStringLiteral("/home"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir + QStringLiteral("/home/.config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir + QStringLiteral("/home/.local/share"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), dir + QStringLiteral("/home/.cache"));
+    return env;
+}
+
+// A failed run shows the end of what the program wrote to its error output.
+void ShowLog(const QString& path) {
+    QFile log(path);
+    if (!log.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray text = log.readAll();
+    std::printf("  the program's last output:\n%s\n", text.right(1500).constData());
+}
+
+// Drives one started program: the two drag starts, the moves, the delivery.
+void DriveRun(BenchDisplay& x, const WindowTree& t, QProcess& program, const QString& out, int run,
+              Figures& f, std::mt19937& rng) {
+    EventWatch s(x);
     int px = 0, py = 0;
-    if (!program.waitForStarted(10000) || !WaitForList(x, s, &px, &py)) {
+    if (!WaitForList(x, s, program, &px, &py)) {
         Fail(f, run, "the program showed no list of drag.zip");
-        return Stop(program);
+        return;
     }
     SelectRows(x, s, px, py, run % 2 == 1);
     FarStep far;
     if (!StartDrags(x, s, t, px, py, f, run, &far))
-        return Stop(program);
+        return;
     DropCursorOnTarget(s, far, MeasureMoves(x, s, t, rng, f, run), f, run);
     if (MeasureDelivery(x, s, t, out, f, run))
         std::printf("  run %d: delivery %.2f ms to the drop, %.2f ms to the data\n", run + 1,
                     f.drop.back(), f.data.back());
-    std::fflush(stdout);
+}
+
+// One fresh program on the archive, its settings written anew, ended after the run.
+void OneRun(BenchDisplay& x, const WindowTree& t, const QString& exe, const QString& dir, int run,
+            Figures& f, std::mt19937& rng) {
+    const QString out = QStringLiteral("%1/out%2").arg(dir).arg(run);
+    WriteSettings(dir + QStringLiteral("/config"), out);
+    QProcess program;
+    program.setProcessEnvironment(ProgramEnvironment(dir));
+    program.setStandardOutputFile(QProcess::nullDevice());
+    const QString log = QStringLiteral("%1/program%2.log").arg(dir).arg(run);
+    program.setStandardErrorFile(log);
+    const size_t faults = f.failures.size();
+    program.start(exe, {dir + QStringLiteral("/drag.zip")});
+    if (program.waitForStarted(10000))
+        DriveRun(x, t, program, out, run, f, rng);
+    else
+        Fail(f, run, "the program did not start");
     Stop(program);
+    if (f.failures.size() > faults)
+        ShowLog(log);
+    std::fflush(stdout);
 }
 
 double Quantile(std::vector<double> v, double q) {

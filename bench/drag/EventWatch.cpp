@@ -21,7 +21,8 @@ bool EventWatch::Until(const std::function<bool()>& done, double timeoutMs) {
         if (left <= 0 || xcb_connection_has_error(c))
             return false;
         pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
-        ::poll(&fd, 1, std::max(1, int(left)));
+        // A short wait, so that a condition outside the events (a process exit) is seen soon.
+        ::poll(&fd, 1, std::clamp(int(left), 1, 50));
     }
 }
 

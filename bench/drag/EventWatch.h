@@ -24,7 +24,8 @@ class EventWatch {
 public:
     explicit EventWatch(BenchDisplay& display) : display_(display) {}
 
-    // Handles events until done() holds or timeoutMs passes; false on the timeout.
+    // Handles events until done() holds or timeoutMs passes; false on the timeout. done() is
+    // asked after each batch of events and at least every 50 ms.
     bool Until(const std::function<bool()>& done, double timeoutMs);
     // Handles events for ms milliseconds.
     void Settle(double ms);
