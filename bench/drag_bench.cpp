@@ -113,7 +113,8 @@ std::map<uint32_t, bool> MeasureMoves(BenchDisplay& x, EventWatch& s, const Wind
 }
 
 // Every URI must name an extracted file under the run's UnZip Path.
-void CheckUris(const EventWatch& s, const QString& out, Figures& f, int run) {
+// Returns how many files the list names.
+int CheckUris(const EventWatch& s, const QString& out, Figures& f, int run) {
     // Empty when the run made no destination: then no file can be in it.
     const QString dest = QFileInfo(out).canonicalFilePath();
     int files = 0, missing = 0;
@@ -133,10 +134,13 @@ void CheckUris(const EventWatch& s, const QString& out, Figures& f, int run) {
         Fail(f, run, "the drop carried no files");
     f.files += files;
     f.missingFiles += missing;
+    return files;
 }
 
+// Releases over the target, accepts the options and times the drop from the meter's close;
+// false on a fault, else files holds the number of files delivered.
 bool MeasureDelivery(BenchDisplay& x, EventWatch& s, const WindowTree& t, const QString& out,
-                     Figures& f, int run) {
+                     Figures& f, int run, int* files) {
     x.Move(t.Release().x, t.Release().y);
     s.Settle(100);
     x.Button(false);
@@ -155,6 +159,8 @@ bool MeasureDelivery(BenchDisplay& x, EventWatch& s, const WindowTree& t, const 
         return Fail(f, run, s.problem);
     if (s.dropWindow != t.Target() || s.version != 5)
         return Fail(f, run, "the drop went to another window or spoke another XDND version");
+    if (s.positionX != t.Release().x || s.positionY != t.Release().y)
+        return Fail(f, run, "the drop's position is not the release point");
     if (!s.unmappedAt.count("UnZip Status"))
         return Fail(f, run, "no UnZip Status window was seen closing before the drop");
     const double closed = s.unmappedAt["UnZip Status"];
@@ -162,7 +168,7 @@ bool MeasureDelivery(BenchDisplay& x, EventWatch& s, const WindowTree& t, const 
         return Fail(f, run, "the drop came before the UnZip Status window closed");
     f.drop.push_back(s.dropAt - closed);
     f.data.push_back(s.dataAt - closed);
-    CheckUris(s, out, f, run);
+    *files = CheckUris(s, out, f, run);
     return true;
 }
 
@@ -281,9 +287,10 @@ void DriveRun(BenchDisplay& x, const WindowTree& t, QProcess& program, const QSt
     if (!StartDrags(x, s, t, px, py, f, run, &far))
         return;
     DropCursorOnTarget(s, far, MeasureMoves(x, s, t, rng, f, run), f, run);
-    if (MeasureDelivery(x, s, t, out, f, run))
-        std::printf("  run %d: delivery %.2f ms to the drop, %.2f ms to the data\n", run + 1,
-                    f.drop.back(), f.data.back());
+    int files = 0;
+    if (MeasureDelivery(x, s, t, out, f, run, &files))
+        std::printf("  run %d: delivery %.2f ms to the drop, %.2f ms to the data (%d files)\n",
+                    run + 1, f.drop.back(), f.data.back(), files);
 }
 
 // One fresh program on the archive, its settings written anew, ended after the run.
@@ -386,8 +393,12 @@ int Bench(const QString& exe) {
     if (!MakeArchive(dir.filePath(QStringLiteral("drag.zip"))))
         return 1;
     const WindowTree tree(x, 660);
-    std::printf("program %s; %zu windows beside its frame (%zu aware and %zu unaware probes)\n",
-                qPrintable(exe), tree.Nodes().size(), tree.Aware().size(), tree.Unaware().size());
+    const long aware = std::count_if(tree.Nodes().begin(), tree.Nodes().end(),
+                                     [](const TreeNode& n) { return n.aware; });
+    std::printf("program %s; %zu windows beside its frame, %ld with XdndAware (%zu spots over a "
+                "target, %zu elsewhere)\n",
+                qPrintable(exe), tree.Nodes().size(), aware, tree.Aware().size(),
+                tree.Unaware().size());
     std::mt19937 rng(13);
     Figures f;
     for (int run = 0; run < kRuns; ++run)

@@ -93,6 +93,8 @@ void EventWatch::OnClientMessage(const xcb_client_message_event_t* ev, double at
         enterAt = enterAt < 0 ? at : enterAt;
         version = int(ev->data.data32[1] >> 24);
     } else if (ev->type == display_.Atom("XdndPosition")) {
+        positionX = int(ev->data.data32[2] >> 16);
+        positionY = int(ev->data.data32[2] & 0xffff);
         display_.Send(source, "XdndStatus", ev->window, 1, display_.Atom("XdndActionCopy"));
     } else if (ev->type == display_.Atom("XdndDrop")) {
         dropAt = at;

@@ -41,6 +41,8 @@ public:
     std::map<std::string, double> unmappedAt;
     double enterAt = -1, dropAt = -1, dataAt = -1;
     int version = -1;
+    // The root point of the last XdndPosition, -1 before one.
+    int positionX = -1, positionY = -1;
     xcb_window_t dropWindow = 0;
     std::string uris;
     // Set when the drop's data could not be had.
