@@ -32,7 +32,8 @@ public:
     ~Session() {
         if (owner_)
             xcb_destroy_window(c_, owner_);
-        xcb_flush(c_);
+        // A round trip: the server has handled every message before the connection closes.
+        std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
     }
 
     Result Run(const XdndHandOver::Timeouts& timeouts);
