@@ -125,14 +125,15 @@ void DragOutTest::OpenList() {
 
 void DragOutTest::Drag(int row, std::vector<std::function<void()>> steps) {
     const QPoint press = list_->ItemRect(row).center();
-    auto next = std::make_shared<std::function<void(size_t)>>();
-    *next = [steps, next](size_t i) {
-        if (i >= steps.size())
-            return;
-        steps[i]();
-        QTimer::singleShot(0, [next, i] { (*next)(i + 1); });
-    };
-    QTimer::singleShot(0, [next] { (*next)(0); });
+    QTimer stepper;
+    size_t next = 0;
+    QObject::connect(&stepper, &QTimer::timeout, [&] {
+        if (next < steps.size())
+            steps[next++]();
+        else
+            stepper.stop();
+    });
+    stepper.start(0);
     QTest::mousePress(list_->viewport(), Qt::LeftButton, {}, press);
     // Out of the 10-pixel square: the drag starts here and returns once released.
     QTest::mouseMove(list_->viewport(), press + QPoint(10, 0));
