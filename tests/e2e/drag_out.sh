@@ -244,6 +244,10 @@ sleep 3
 xdotool search --onlyvisible --name "^UnZip Options$" >/dev/null 2>&1 &&
     fail "a release over the root window showed UnZip Options"
 [ ! -e "$out" ] || fail "a release over the root window extracted: $(ls -R "$out")"
+# Nor into the private place entries are opened from.
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/quillbox
+[ -z "$(find "$cache" -type f 2>/dev/null | head -n1)" ] ||
+    fail "a release over the root window extracted: $(find "$cache" -type f)"
 [ "$(grep -cx END "$work/QtTarget.log")" -eq 1 ] && [ "$(grep -cx END "$work/GtkTarget.log")" -eq 1 ] ||
     fail "a release over the root window dropped files on a target"
 kill -0 "$pid" 2>/dev/null || fail "the program ended after a release over the root window"
