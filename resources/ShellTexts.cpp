@@ -118,3 +118,8 @@ QString ShellTexts::UnZipPathCaption() {
 QString ShellTexts::CreateDirectoryError() {
     return QStringLiteral("Error Creating Directory");
 }
+
+QString ShellTexts::NotHandedOverFormat() {
+    return QStringLiteral("The window the files were dropped on did not take them.\n\n"
+                          "The extracted files are in %1");
+}

@@ -60,4 +60,7 @@ QString TempPathCaption();
 QString UnZipPathCaption();
 // Create Directory could not make the directory, whatever the reason.
 QString CreateDirectoryError();
+// Entries dragged out to another program's window that did not take them: %1 is the folder they
+// were extracted to.
+QString NotHandedOverFormat();
 } // namespace ShellTexts

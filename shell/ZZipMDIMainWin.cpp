@@ -5,6 +5,7 @@
 #include "platform/CommandRouter.h"
 #include "platform/DesignFont.h"
 #include "platform/DropBlock.h"
+#include "platform/FileDropReceiver.h"
 #include "resources/CommandIds.h"
 #include "resources/ResourceImages.h"
 #include "settings/ZINISettings.h"
@@ -84,6 +85,10 @@ ZZipMDIMainWin::ZZipMDIMainWin(FrameLinks links) : links_(std::move(links)) {
             [this] { ShowSystemMenu(mapToGlobal(QPoint(0, 0))); });
     addAction(sysKey);
     Client_->viewport()->installEventFilter(this);
+    // Entries dragged out of our own lists come in-process, as a block like any other drop's.
+    for (QWidget* target : {static_cast<QWidget*>(this), Client_->viewport()})
+        FileDropReceiver::Attach(target,
+                                 [this](const DropBlock& block) { links_.DropFiles(block); });
     // Dialogs and menus closing anywhere in the program.
     qApp->installEventFilter(this);
     RestoreGeometry();

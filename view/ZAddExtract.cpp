@@ -5,19 +5,42 @@
 #include "engine/UNZIPOPTIONSSTRUCT.h"
 #include "engine/ZUnZipDlg.h"
 #include "engine/ZUnZipOptionsDlg.h"
+#include "platform/DragTracker.h"
 #include "platform/ExtractedFileOpener.h"
 #include "platform/HelpWindow.h"
 #include "platform/InputDialog.h"
+#include "platform/LazyUriData.h"
 #include "platform/MessageBox.h"
+#include "platform/XdndHandOver.h"
 #include "resources/CommandIds.h"
 #include "resources/DialogIds.h"
+#include "resources/ResourceImages.h"
 #include "resources/ShellTexts.h"
 #include "resources/StringTable.h"
 #include "settings/ZINISettings.h"
 #include "view/ListSelection.h"
 #include "view/ZInfoDlg.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QDrag>
+#include <QFileInfo>
+#include <QPointer>
 #include <cstring>
+
+namespace {
+// The deepest folder that holds every one of files.
+QString CommonFolder(const QList<QUrl>& files) {
+    QString common = QFileInfo(files.front().toLocalFile()).absolutePath();
+    for (const QUrl& url : files) {
+        const QString folder = QFileInfo(url.toLocalFile()).absolutePath();
+        while (common.size() > 1 && folder != common &&
+               !folder.startsWith(common + QLatin1Char('/')))
+            common = QFileInfo(common).absolutePath();
+    }
+    return QDir::toNativeSeparators(common);
+}
+} // namespace
 
 ZAddExtract::ZAddExtract(QWidget* parent, int id, const QString& archivePath, XButtonBar* columns,
                          const ViewContext& context)
@@ -39,6 +62,85 @@ int ZAddExtract::ExtractSelection(const DropTarget& target) {
     const ListSelection selection(*this);
     ZUnZipDlg run(this, &selection, dlgid::MeterTwoGauges, options, target);
     return run.exec();
+}
+
+void ZAddExtract::DragSelection() {
+    // A press below the last row with nothing selected drags nothing: no run starts empty.
+    if (SelectedCount() == 0)
+        return;
+    if (!DragTracker::CanTrack()) {
+        DragWithData();
+        return;
+    }
+    const DragRelease release = DragTracker::Track(
+        this, ResourceCursor(SelectedCount() > 1 ? 24502 : 24501), ResourceCursor(24503));
+    if (!release.HasTarget())
+        return;
+    DropTarget target;
+    target.Point = release.Point;
+    target.NonClient = release.NonClient;
+    if (release.Own) {
+        target.Receiver = release.Own.data();
+        target.Deliver = [receiver = release.Own](DropBlock block) {
+            if (receiver)
+                receiver->Deliver(block);
+        };
+    } else {
+        target.Receiver = this;
+        target.Deliver = [this, window = release.Foreign, root = release.RootPoint](
+                             DropBlock block) { HandOver(window, root, block); };
+    }
+    ExtractSelection(target);
+}
+
+void ZAddExtract::HandOver(const XdndWindow& window, QPoint rootPoint, const DropBlock& block) {
+    QList<QUrl> files;
+    for (int i = 0; i < block.Count(); ++i)
+        files << QUrl::fromLocalFile(block.FileName(i));
+    // Nothing extracted: the run has already said why, and an empty drop would tell nobody more.
+    if (files.isEmpty())
+        return;
+    XdndHandOver::Start(window, rootPoint, XdndHandOver::UriList(files), this,
+                        [this, files](XdndHandOver::Result result) {
+                            if (result == XdndHandOver::Result::Delivered)
+                                return;
+                            ShowMessageBox(
+                                this, ShellTexts::NotHandedOverFormat().arg(CommonFolder(files)),
+                                QString(), mb::OK | mb::ICONEXCLAMATION);
+                        });
+}
+
+void ZAddExtract::DragWithData() {
+    auto* data = new LazyUriData([list = QPointer<ZAddExtract>(this)] {
+        return list ? list->ExtractForDrag() : QList<QUrl>();
+    });
+    QDrag drag(this);
+    drag.setMimeData(data);
+    drag.setPixmap(ResourceCursor(SelectedCount() > 1 ? 24502 : 24501).pixmap());
+    drag.exec(Qt::CopyAction);
+}
+
+QList<QUrl> ZAddExtract::ExtractForDrag() {
+    const UnZipSettings ownUnZip;
+    const DirectorySettings ownDirectories;
+    ZINISettings* settings = Settings();
+    UNZIPOPTIONSSTRUCT options =
+        ZUnZipOptionsDlg::FromSettings(settings ? settings->GetUnZipSettings() : ownUnZip,
+                                       settings ? settings->GetDirectories() : ownDirectories);
+    // The run posts its block; a sink of our own takes it here, before the target is answered.
+    QObject sink;
+    DropBlock got;
+    DropTarget target;
+    target.Receiver = &sink;
+    target.Deliver = [&got](DropBlock block) { got = std::move(block); };
+    const ListSelection selection(*this);
+    ZUnZipDlg run(this, &selection, dlgid::MeterTwoGauges, options, target);
+    run.exec();
+    QCoreApplication::sendPostedEvents(&sink, QEvent::MetaCall);
+    QList<QUrl> files;
+    for (int i = 0; i < got.Count(); ++i)
+        files << QUrl::fromLocalFile(got.FileName(i));
+    return files;
 }
 
 void ZAddExtract::LaunchEntry() {

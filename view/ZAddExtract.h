@@ -5,16 +5,19 @@
 #include "engine/DropTarget.h"
 #include "engine/ExtractionSource.h"
 #include "engine/UNZIPOPTIONSSTRUCT.h"
+#include "platform/X11Windows.h"
 #include "view/ZReadSort.h"
 
+#include <QList>
+#include <QUrl>
 #include <vector>
 
 // Adds the archive commands to the list window. Extract (24042) is enabled while at least one
 // row is selected and runs ExtractSelection with no drop target. Add Files (24041) and Delete
 // Files (24328, enabled with a selection) open the help book's contents over this list and never
 // change the archive. Archive Information (24044, always enabled) runs ZInfoDlg on this list's
-// path and totals. A double click on a row runs LaunchEntry. Its drag action is, for now, the
-// list window's.
+// path and totals. A double click on a row runs LaunchEntry. A drag out of the list extracts the
+// selection for the window it is dropped on (DragSelection).
 class ZAddExtract : public ZReadSort {
     Q_OBJECT
 
@@ -38,10 +41,24 @@ public:
     // instead. The password is wiped when the run ends.
     void LaunchEntry();
 
+    // Drags the selection out: the drop cursor (24501 for one row, 24502 for more) over a window
+    // that takes files, 24503 elsewhere. Released over one, ExtractSelection runs with it as the
+    // target: one of our own windows gets the block through its receiver, another program's
+    // window an XDND drop at the release point, after the run. A release over nothing does
+    // nothing. Where no program may look at other windows (Wayland), the desktop's own drag
+    // runs instead and the files are extracted by ExtractForDrag when the target asks for them.
+    void DragSelection() override;
+    // Extracts the selected rows with the stored options, without the dialog, and returns the
+    // extracted files (those the run finished) as URLs.
+    QList<QUrl> ExtractForDrag();
+
     bool CommandEnable(int id, CommandState& state) override;
     void CommandRun(int id) override;
 
 private:
+    void DragWithData();
+    // Hands the files of block to another program's window; says where they are if it fails.
+    void HandOver(const XdndWindow& window, QPoint rootPoint, const DropBlock& block);
     UNZIPOPTIONSSTRUCT& LaunchOptions(UNZIPOPTIONSSTRUCT& options);
     void AskPassword(UNZIPOPTIONSSTRUCT& options);
     void OpenExtracted(const UNZIPOPTIONSSTRUCT& options,
