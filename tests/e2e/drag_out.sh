@@ -13,8 +13,17 @@ qt_target=${QBX_QT_DROP_TARGET:?QBX_QT_DROP_TARGET is not set}
 gtk_target="$(cd "$(dirname "$0")" && pwd)/support/gtk_drop_target.py"
 [ -x /usr/bin/python3 ] || fail "/usr/bin/python3 is missing: the GTK drop target cannot run"
 out="$work/out"
-# The frame on the left, archive windows maximized in it, rows in archive order.
-printf '[Settings]\nWindow=0 0 640 700 0 0 1\n[View]\nSort on=1\n' >"$QUILLBOX_CONFIG_DIR/Quillbox.ini"
+# A click gone astray must not start a real viewer: the shell's tools are stand-ins that log.
+mkdir "$work/bin"
+for tool in xdg-open xdg-mime; do
+    printf '#!/bin/sh\necho "%s $*" >>"%s/shell.log"\n' "$tool" "$work" >"$work/bin/$tool"
+    chmod +x "$work/bin/$tool"
+done
+PATH="$work/bin:$PATH"
+export PATH
+# The frame on the left, rows in archive order. Archive windows are not maximized: a drop on one
+# adds files to its archive, so opening one needs the free part of the frame's MDI area.
+printf '[Settings]\nWindow=0 0 640 700 0 0 0\n[View]\nSort on=1\n' >"$QUILLBOX_CONFIG_DIR/Quillbox.ini"
 printf '[UnZip]\nAction=1\nRestore=1\nOverwrite=0\nLFtoCRLF=0\n[Directories]\nUnZip Path=%s\n' \
     "$out" >>"$QUILLBOX_CONFIG_DIR/Quillbox.ini"
 fail() {
@@ -69,7 +78,7 @@ start_target GtkTarget /usr/bin/python3 "$gtk_target" --geometry 400x340+700+450
 
 "$program" "$work/Drag.zip" &
 pid=$!
-wait_window "Drag.zip" 30 >/dev/null || fail "no frame with Drag.zip"
+wait_window "^Quillbox Lite$" 30 >/dev/null || fail "no frame"
 sleep 1
 i=0
 while xdotool search --onlyvisible --name "^Reading$" >/dev/null 2>&1 && [ $i -lt 100 ]; do
@@ -149,13 +158,19 @@ accept_options() {
     xdotool key Return
 }
 
+# ends LOG: how many drops LOG holds.
+ends() {
+    n=$(grep -cx END "$1" 2>/dev/null) || true
+    echo "${n:-0}"
+}
+
 # received NAME DROPS X Y ENTRIES...: waits for the target's drop number DROPS to end, then checks
 # it: the point X,Y (root) in the target's coordinates, each entry received once, extracted to the
 # UnZip Path and equal to the entry byte for byte, and nothing else extracted.
 received() {
     log="$work/$1.log"
     i=0
-    until [ "$(grep -cx END "$log" 2>/dev/null || true)" -ge "$2" ]; do
+    until [ "$(ends "$log")" -ge "$2" ]; do
         [ $i -lt 300 ] || fail "$1 logged no drop number $2 within 60 s"
         sleep 0.2
         i=$((i + 1))
@@ -248,20 +263,37 @@ xdotool search --onlyvisible --name "^UnZip Options$" >/dev/null 2>&1 &&
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/quillbox
 [ -z "$(find "$cache" -type f 2>/dev/null | head -n1)" ] ||
     fail "a release over the root window extracted: $(find "$cache" -type f)"
-[ "$(grep -cx END "$work/QtTarget.log")" -eq 1 ] && [ "$(grep -cx END "$work/GtkTarget.log")" -eq 1 ] ||
+[ "$(ends "$work/QtTarget.log")" -eq 1 ] && [ "$(ends "$work/GtkTarget.log")" -eq 1 ] ||
     fail "a release over the root window dropped files on a target"
 kill -0 "$pid" 2>/dev/null || fail "the program ended after a release over the root window"
 echo "a release over the root window did nothing"
 
-# 4. The stored archive onto our own frame, over the list's empty part: it opens as an archive.
+# 4. The stored archive onto the free part of our own frame's MDI area (below the archive window,
+# where the screen is one colour): it opens as an archive window of its own. Maximized with a
+# double click on its caption, the window puts its name into the frame's title.
+own_x=300 own_y=600
+[ "$(convert "$art/base.png" -crop 41x41+$((own_x - 20))+$((own_y - 20)) -format %k info:)" -eq 1 ] ||
+    fail "the point $own_x,$own_y is not on the free MDI area"
 click 3
-drag 3 300 450
-if wait_window "^UnZip Options$" 10 >/dev/null; then
-    sleep 0.3
-    xdotool key Return
-fi
-wait_window "Inner.zip" 30 >/dev/null || fail "the archive dragged onto the frame did not open"
-[ -f "$out/Inner.zip" ] || fail "the archive opened is not the one extracted to $out"
-echo "the archive dragged onto the frame opened"
+settled before-own
+drag 3 "$own_x" "$own_y"
+accept_options "the archive onto our frame"
+quiet "the archive onto our frame"
+[ -f "$out/Inner.zip" ] || fail "the archive dragged onto our frame was not extracted to $out"
+settled after-own
+# The new window is the lowest tall change: the last band of more than 40 lines, once bands a
+# few lines apart (split by a line of its own that did not change) are taken together.
+# shellcheck disable=SC2046
+set -- $(bands before-own after-own | awk '
+    n && $1 - e <= 4 { e = $2; if ($3 < x) x = $3; next }
+    n && e - s > 40 { last = s " " e " " x }
+    { s = $1; e = $2; x = $3; n = 1 }
+    END { if (n && e - s > 40) last = s " " e " " x; print last }')
+[ $# -eq 3 ] || fail "no new archive window opened over the MDI area"
+xdotool mousemove $(($3 + 100)) $(($1 + 8)) click --repeat 2 --delay 80 1
+wait_window "Inner.zip" 10 >/dev/null || fail "the window opened is not that of Inner.zip"
+kill -0 "$pid" 2>/dev/null || fail "the program ended after a drop on its own frame"
+echo "the archive dragged onto our frame opened"
 
+[ ! -e "$work/shell.log" ] || fail "an entry was opened: $(cat "$work/shell.log")"
 echo "drag-out end to end: ok in $(($(date +%s) - started)) s"
