@@ -296,4 +296,10 @@ kill -0 "$pid" 2>/dev/null || fail "the program ended after a drop on its own fr
 echo "the archive dragged onto our frame opened"
 
 [ ! -e "$work/shell.log" ] || fail "an entry was opened: $(cat "$work/shell.log")"
+# After all the drags the program still ends cleanly (the sanitizers report at this exit).
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+pid=""
+[ $status -eq 0 ] || fail "SIGTERM after the drags ended the program with $status"
 echo "drag-out end to end: ok in $(($(date +%s) - started)) s"
