@@ -3,8 +3,8 @@
 # Dragging entries out of an archive list with real X input: one row onto a Qt window and three
 # rows onto a GTK window (UnZip Options accepted in between, the files each received compared
 # byte for byte with their entries, the drop point checked), a release over the root window
-# doing nothing, and a stored archive dragged onto our own frame opening as an archive window.
-# Screenshots go to $QBX_ARTIFACTS/drag_out.
+# doing nothing, and a stored archive dragged onto the free part of our own frame's MDI area
+# opening as an archive window. Screenshots go to $QBX_ARTIFACTS/drag_out.
 set -eu
 . "$(dirname "$0")/support/common.inc"
 scratch drag_out
