@@ -3,8 +3,9 @@
 # Dragging entries out of an archive list with real X input: one row onto a Qt window and three
 # rows onto a GTK window (UnZip Options accepted in between, the files each received compared
 # byte for byte with their entries, the drop point checked), a release over the root window
-# doing nothing, and a stored archive dragged onto the free part of our own frame's MDI area
-# opening as an archive window. Screenshots go to $QBX_ARTIFACTS/drag_out.
+# doing nothing, a stored archive dragged onto the free part of our own frame's MDI area
+# opening as an archive window, and targets that stop answering or vanish during the options
+# dialog: the files stay and a message says where. Screenshots go to $QBX_ARTIFACTS/drag_out.
 set -eu
 . "$(dirname "$0")/support/common.inc"
 scratch drag_out
@@ -74,7 +75,9 @@ start_target() {
     done
 }
 start_target QtTarget "$qt_target" --geometry 400x340+700+50
+qt_pid=${targets##* }
 start_target GtkTarget /usr/bin/python3 "$gtk_target" --geometry 400x340+700+450
+gtk_pid=${targets##* }
 
 "$program" "$work/Drag.zip" &
 pid=$!
@@ -267,6 +270,41 @@ cache=${XDG_CACHE_HOME:-$HOME/.cache}/quillbox
     fail "a release over the root window dropped files on a target"
 kill -0 "$pid" 2>/dev/null || fail "the program ended after a release over the root window"
 echo "a release over the root window did nothing"
+
+# not_taken WHAT: the files stay extracted and a message box (captioned "Error") says so; Enter
+# closes it and the program runs on.
+not_taken() {
+    wait_window "^Error$" 20 >/dev/null || fail "$1: no message said the files were not taken"
+    [ -f "$out/Notes.txt" ] || fail "$1: the extracted file is gone"
+    xdotool key Return
+    sleep 0.5
+    kill -0 "$pid" 2>/dev/null || fail "the program ended after $1"
+    echo "$1: the files stayed in $out and a message said so"
+}
+
+# 5. A target that stops answering while the options are shown: after the run it is sent no drop.
+rm -rf "$out"
+click 0
+drag 0 900 200
+wait_window "^UnZip Options$" 30 >/dev/null || fail "no UnZip Options before the Qt window stopped"
+kill -STOP "$qt_pid"
+xdotool key Return
+not_taken "a target that stopped answering"
+kill -CONT "$qt_pid"
+sleep 1
+[ "$(ends "$work/QtTarget.log")" -eq 1 ] || fail "the stopped target got a drop after all"
+quiet "a target that stopped answering"
+
+# 6. A target that is gone by the end of the run: nothing is attempted on the dead window.
+rm -rf "$out"
+click 0
+drag 0 850 620
+wait_window "^UnZip Options$" 30 >/dev/null || fail "no UnZip Options before the GTK window went"
+kill "$gtk_pid"
+wait "$gtk_pid" 2>/dev/null || true
+xdotool key Return
+not_taken "a target that vanished"
+quiet "a target that vanished"
 
 # 4. The stored archive onto the free part of our own frame's MDI area (below the archive window,
 # where the screen is one colour): it opens as an archive window of its own. Maximized with a
