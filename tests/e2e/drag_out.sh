@@ -38,6 +38,8 @@ fail() {
 targets=""
 end_all() {
     for t in $targets; do
+        # A target stopped on purpose takes no signal until it runs again.
+        kill -CONT "$t" 2>/dev/null || true
         kill "$t" 2>/dev/null || true
         wait "$t" 2>/dev/null || true
     done
