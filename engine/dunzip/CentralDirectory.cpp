@@ -145,6 +145,8 @@ bool CentralDirectory::ReadEnd(int fd, uint64_t size, uint64_t pos, const uint8_
     const uint64_t commentEnd = pos + kEndSize + U16(rec + 20);
     if (end.DiskEntries != end.Entries || commentEnd > size)
         end.Refusal = code::BadStructure;
+    if (end.Zip64 && (end.Zip64Disks != 1 || end.DiskEntries != end.Entries))
+        end.Refusal = code::SplitArchive;
     if (end.Entries == 0 && end.CdSize == 0) {
         prefix_ = 0;
         cdStart_ = std::min<uint64_t>(end.CdOffset, cdEnd);
@@ -178,6 +180,7 @@ bool CentralDirectory::ReadZip64End(int fd, uint64_t size, uint64_t pos, EndReco
     end.Zip64 = true;
     end.Zip64At = at;
     end.Zip64Stated = stated;
+    end.Zip64Disks = U32(loc + 16);
     end.CdSize = U64(z + 40);
     end.CdOffset = U64(z + 48);
     cdEnd = at;

@@ -70,6 +70,7 @@ private:
         uint32_t Disk = 0, CdDisk = 0;
         bool Zip64 = false;
         uint64_t Zip64At = 0, Zip64Stated = 0; // where its ZIP64 end record is, and is said to be
+        uint32_t Zip64Disks = 1;               // the locator's count of disks
         uint16_t Refusal = 0; // libzip's objection to an end record we accept, 0 when none
     };
     bool ReadTail(int fd, uint64_t size, std::vector<uint8_t>& tail, uint64_t& tailStart);
