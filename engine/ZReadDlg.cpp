@@ -11,6 +11,7 @@
 namespace {
 constexpr uint16_t kListCount = DUNZIP_ACTION_COUNT;
 constexpr uint16_t kListNext = DUNZIP_ACTION_NEXT;
+constexpr uint16_t kListRelease = DUNZIP_ACTION_RELEASE;
 constexpr uint16_t kCancelled = 48;
 } // namespace
 
@@ -45,9 +46,15 @@ void ZReadDlg::RunTask() {
     ENGINECMDSTRUCT cmd;
     PrepareUnzipCmd(&cmd);
     target_->ResetListing();
+    // The meter is on the screen before the directory is parsed, and its gauge follows the parse.
+    PumpMessages(true);
     cmd.EngineAction = kListCount;
     cmd.ZipFileName = path.constData();
+    cmd.StatusProc = &ZMeterDlg::MajorStatusProc;
+    cmd.StatusProcData = this;
     uint16_t code = CallEngine(&cmd);
+    cmd.StatusProc = nullptr;
+    cmd.StatusProcData = nullptr;
     if (code == 0 || DescribeEngineCode(code) == 0) {
         target_->PrepareListing(cmd.EntryCount);
         // With no entry to ask for, the count's own code (49 included) is the last call's.
@@ -55,5 +62,10 @@ void ZReadDlg::RunTask() {
             code = ReadEntries(cmd, cmd.EntryCount);
     }
     target_->FinishListing();
+    if (CancelFlag()) {
+        // A cancelled reading leaves no archive behind in the engine's memory.
+        cmd.EngineAction = kListRelease;
+        CallEngine(&cmd);
+    }
     done(code != 0 || CancelFlag() ? 2 : 1);
 }

@@ -12,6 +12,8 @@
 #include "view/SortCodes.h"
 #include "view/XButtonBar.h"
 
+#include <QFile>
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
@@ -40,6 +42,8 @@ ZReadSort::ZReadSort(QWidget* parent, int id, const QString& archivePath, XButto
       order_(rows_, SortCode) {
     setObjectName(QStringLiteral("ctl%1").arg(id));
     setProperty("controlId", id);
+    openedPath_ = archivePath;
+    ++ListsOf()[openedPath_];
     SetSorted([this](ItemData a, ItemData b) { return CompareEntries(a, b); });
     SetDeleteItem([this](ItemData row) { rows_.DeleteRow(row); });
     // Measured before the list font is set, so in the default font.
@@ -56,6 +60,25 @@ ZReadSort::ZReadSort(QWidget* parent, int id, const QString& archivePath, XButto
 ZReadSort::~ZReadSort() {
     // The rows name records this class holds, so they go before its members do.
     ResetContent();
+    // The last list of an archive lets the engine give back what it holds of it.
+    auto& lists = ListsOf();
+    auto it = lists.find(openedPath_);
+    if (it != lists.end() && --it->second == 0) {
+        lists.erase(it);
+        const QByteArray path = QFile::encodeName(openedPath_);
+        ENGINECMDSTRUCT cmd{};
+        cmd.StructSize = sizeof cmd;
+        cmd.EngineAction = DUNZIP_ACTION_RELEASE;
+        cmd.ZipFileName = path.constData();
+        cmd.MessageProc = &ZMeterDlg::MessageDisplay;
+        cmd.MessageProcData = nullptr;
+        ZMeterDlg::CallEngine(&cmd);
+    }
+}
+
+std::map<QString, int>& ZReadSort::ListsOf() {
+    static std::map<QString, int> lists;
+    return lists;
 }
 
 ZIPRECORDSTRUCT* ZReadSort::RecordOf(int index) const {

@@ -15,6 +15,7 @@
 #include <QPoint>
 #include <QString>
 #include <cstdint>
+#include <map>
 
 class QLabel;
 class XButtonBar;
@@ -116,7 +117,11 @@ private:
     void PostCtrlClick(QEvent::Type type, const QPointF& at);
     void RaiseArchiveWindow();
 
+    // How many lists show each archive, so that the last one to go releases it in the engine.
+    static std::map<QString, int>& ListsOf();
+
     ViewContext context_;
+    QString openedPath_; // the archive this list was made for
     EntryRows rows_;
     EntryRecord records_; // makes the rows' records during a reading
     SortOrder order_;

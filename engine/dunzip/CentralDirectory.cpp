@@ -5,6 +5,8 @@
 #include "EngineCodes.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <new>
 #include <numeric>
 #include <unistd.h>
 
@@ -86,9 +88,14 @@ bool CentralDirectory::ReadTail(int fd, uint64_t size, std::vector<uint8_t>& tai
     return ReadAt(fd, tailStart, tail.data(), tail.size());
 }
 
-uint16_t CentralDirectory::Read(int fd, uint64_t size) {
-    entries_.clear();
-    cdPadding_.clear();
+void CentralDirectory::Clear() {
+    std::vector<CdEntry>().swap(entries_);
+    std::vector<char>().swap(names_);
+    std::vector<BytePatch>().swap(patches_);
+}
+
+uint16_t CentralDirectory::Read(int fd, uint64_t size, const Progress& progress) {
+    Clear();
     prefix_ = 0;
     std::vector<uint8_t> tail;
     uint64_t tailStart = 0;
@@ -103,8 +110,14 @@ uint16_t CentralDirectory::Read(int fd, uint64_t size) {
         EndRecord end;
         if (!ReadEnd(fd, size, tailStart + i, &tail[i], end, failure))
             continue;
-        uint16_t rc = ReadRecords(fd, size, end);
-        if (rc == code::Ok)
+        uint16_t rc = ReadRecords(fd, size, end, progress);
+        // What we can read but libzip refuses ends the search as libzip would end the open.
+        if (rc == code::Ok && (end.Refusal != code::Ok || refusal_ != code::Ok)) {
+            rc = end.Refusal != code::Ok ? end.Refusal : refusal_;
+            Clear();
+            return rc;
+        }
+        if (rc == code::Ok || rc == code::Cancelled || rc == code::OutOfMemory)
             return rc;
         failure = rc;
     }
@@ -116,6 +129,7 @@ bool CentralDirectory::ReadEnd(int fd, uint64_t size, uint64_t pos, const uint8_
     end.Disk = U16(rec + 4);
     end.CdDisk = U16(rec + 6);
     end.Entries = U16(rec + 10);
+    end.DiskEntries = U16(rec + 8);
     end.CdSize = U32(rec + 12);
     end.CdOffset = U32(rec + 16);
     uint64_t cdEnd = pos;
@@ -127,12 +141,24 @@ bool CentralDirectory::ReadEnd(int fd, uint64_t size, uint64_t pos, const uint8_
         failure = code::SplitArchive;
         return false;
     }
+    // libzip also wants the entries of this disk to be all of them, and the comment to fit.
+    const uint64_t commentEnd = pos + kEndSize + U16(rec + 20);
+    if (end.DiskEntries != end.Entries || commentEnd > size)
+        end.Refusal = code::BadStructure;
+    if (end.Zip64 && (end.Zip64Disks != 1 || end.DiskEntries != end.Entries))
+        end.Refusal = code::SplitArchive;
     if (end.Entries == 0 && end.CdSize == 0) {
         prefix_ = 0;
         cdStart_ = std::min<uint64_t>(end.CdOffset, cdEnd);
         return true;
     }
-    return LocateDirectory(fd, size, cdEnd, end, failure);
+    if (!LocateDirectory(fd, size, cdEnd, end, failure))
+        return false;
+    // libzip looks for the ZIP64 end record only where the locator says, in the archive's own
+    // offsets.
+    if (end.Zip64 && end.Zip64At != SaturatingAdd(end.Zip64Stated, prefix_))
+        end.Refusal = code::BadStructure;
+    return true;
 }
 
 bool CentralDirectory::ReadZip64End(int fd, uint64_t size, uint64_t pos, EndRecord& end,
@@ -150,6 +176,11 @@ bool CentralDirectory::ReadZip64End(int fd, uint64_t size, uint64_t pos, EndReco
     end.Disk = U32(z + 16);
     end.CdDisk = U32(z + 20);
     end.Entries = U64(z + 32);
+    end.DiskEntries = U64(z + 24);
+    end.Zip64 = true;
+    end.Zip64At = at;
+    end.Zip64Stated = stated;
+    end.Zip64Disks = U32(loc + 16);
     end.CdSize = U64(z + 40);
     end.CdOffset = U64(z + 48);
     cdEnd = at;
@@ -180,47 +211,68 @@ bool CentralDirectory::LocateDirectory(int fd, uint64_t size, uint64_t cdEnd, co
     return false;
 }
 
-uint16_t CentralDirectory::ReadRecords(int fd, uint64_t size, const EndRecord& end) {
-    entries_.clear();
-    cdPadding_.clear();
+void CentralDirectory::Refuse(uint16_t code) {
+    if (refusal_ == code::Ok)
+        refusal_ = code;
+}
+
+uint16_t CentralDirectory::ReadRecords(int fd, uint64_t size, const EndRecord& end,
+                                       const Progress& progress) {
+    Clear();
+    refusal_ = code::Ok;
     if (end.CdSize > size - cdStart_)
         return code::UnexpectedEnd;
-    // The directory is read through a window of bounded size, and the records are kept as they
-    // are found: a stated count or size costs memory only as far as real records back it.
+    // The directory is read through a window of bounded size. A stated count costs memory only
+    // as far as the directory's real bytes (within the file) could back it.
     constexpr size_t kMaxRecord = kCentralSize + 3 * size_t{65535};
     constexpr size_t kWindow = size_t{1} << 20;
-    constexpr uint64_t kMaxReserve = 65536;
-    entries_.reserve(std::min({end.Entries, end.CdSize / kCentralSize, kMaxReserve}));
+    const uint64_t backed = std::min(end.Entries, end.CdSize / kCentralSize);
+    try {
+        entries_.reserve(static_cast<size_t>(backed));
+        names_.reserve(static_cast<size_t>(end.CdSize - backed * kCentralSize + backed));
+    } catch (const std::bad_alloc&) {
+        Clear();
+        return code::OutOfMemory;
+    }
     const uint64_t cdEnd = cdStart_ + end.CdSize;
     std::vector<uint8_t> window;
     uint64_t windowAt = cdStart_;
     size_t pos = 0;
     for (uint64_t i = 0; i < end.Entries; ++i) {
         if (window.size() - pos < kMaxRecord && windowAt + window.size() < cdEnd) {
+            if (progress && progress(windowAt + pos - cdStart_, end.CdSize))
+                return code::Cancelled;
             windowAt += pos;
             pos = 0;
             window.resize(static_cast<size_t>(std::min<uint64_t>(kWindow, cdEnd - windowAt)));
             if (!ReadAt(fd, windowAt, window.data(), window.size()))
                 return code::UnexpectedEnd;
         }
-        CdEntry e;
         size_t used = 0;
-        if (!ParseRecord(window.data() + pos, window.size() - pos, windowAt + pos, used, e))
-            return code::BadStructure;
-        entries_.push_back(e);
+        if (const uint16_t rc =
+                ParseRecord(window.data() + pos, window.size() - pos, windowAt + pos, used);
+            rc != code::Ok)
+            return rc;
         pos += used;
     }
+    // Every byte the end record gives the directory belongs to a record.
+    if (windowAt + pos != cdEnd)
+        Refuse(code::BadStructure);
+    if (names_.capacity() > names_.size() + names_.size() / 4)
+        names_.shrink_to_fit();
+    if (progress)
+        progress(end.CdSize, end.CdSize);
     return code::Ok;
 }
 
-bool CentralDirectory::ParseRecord(const uint8_t* p, size_t avail, uint64_t at, size_t& used,
-                                   CdEntry& e) {
+uint16_t CentralDirectory::ParseRecord(const uint8_t* p, size_t avail, uint64_t at, size_t& used) {
     if (avail < kCentralSize || U32(p) != kCentralSig)
-        return false;
+        return code::BadStructure;
     const size_t nameLen = U16(p + 28), extraLen = U16(p + 30), commentLen = U16(p + 32);
     used = kCentralSize + nameLen + extraLen + commentLen;
     if (used > avail)
-        return false;
+        return code::BadStructure;
+    CdEntry e;
     e.MadeBy = U16(p + 4);
     e.Flags = U16(p + 8);
     e.Method = U16(p + 10);
@@ -231,31 +283,75 @@ bool CentralDirectory::ParseRecord(const uint8_t* p, size_t avail, uint64_t at, 
     e.UncompressedSize = U32(p + 24);
     e.ExternalAttr = U32(p + 38);
     uint64_t offset = U32(p + 42);
+    NameDecoder::Stored name;
+    name.Name = p + kCentralSize;
+    name.NameLen = nameLen;
+    name.Comment = p + kCentralSize + nameLen + extraLen;
+    name.CommentLen = commentLen;
+    name.MarkedUtf8 = (e.Flags & 0x0800) != 0;
+    name.Host = static_cast<uint8_t>(e.MadeBy >> 8);
     const uint8_t* x = p + kCentralSize + nameLen;
-    for (size_t q = 0; q + 4 <= extraLen;) {
-        const uint16_t id = U16(x + q), len = U16(x + q + 2);
-        const uint8_t* d = x + q + 4;
-        if (q + 4 + len > extraLen)
-            break;
-        if (id == 0x0001) {
-            // Only the fields whose 32-bit slot is full are present, in this order.
-            size_t f = 0;
-            if (e.UncompressedSize == 0xFFFFFFFF && f + 8 <= len)
-                e.UncompressedSize = U64(d + f), f += 8;
-            if (e.CompressedSize == 0xFFFFFFFF && f + 8 <= len)
-                e.CompressedSize = U64(d + f), f += 8;
-            if (offset == 0xFFFFFFFF && f + 8 <= len)
-                offset = U64(d + f), f += 8;
-        } else if (id == 0x9901 && len >= 7 && e.Method == 99) {
-            e.AesVersion = U16(d);
-            e.AesStrength = d[4];
-            e.Method = U16(d + 5);
-            e.AesMethodAt = at + kCentralSize + nameLen + q + 4 + 5;
-        }
-        q += 4 + static_cast<size_t>(len);
-    }
+    if (!ReadExtra(x, extraLen, at + kCentralSize + nameLen, e, offset, p, name))
+        Refuse(code::BadStructure);
+    // Offsets past what a file position can hold cannot be reached.
+    if (offset > uint64_t{INT64_MAX})
+        Refuse(code::UnexpectedEnd);
     e.LocalOffset = SaturatingAdd(offset, prefix_);
-    ZeroPadding(x, extraLen, at + kCentralSize + nameLen, cdPadding_);
+    // A decoded name takes at most three bytes per stored byte, or the Unicode path field.
+    if (names_.size() > UINT32_MAX - (3 * nameLen + extraLen + 1))
+        return code::OutOfMemory;
+    e.NameAt = static_cast<uint32_t>(names_.size());
+    if (!NameDecoder::Append(name, names_)) {
+        Refuse(code::BadStructure);
+        names_.push_back('\0');
+    }
+    entries_.push_back(e);
+    return code::Ok;
+}
+
+bool CentralDirectory::ReadExtra(const uint8_t* x, size_t len, uint64_t at, CdEntry& e,
+                                 uint64_t& offset, const uint8_t* p, NameDecoder::Stored& name) {
+    const uint8_t* zip64 = nullptr;
+    const uint8_t* aes = nullptr;
+    size_t zip64Len = 0, aesLen = 0, q = 0;
+    for (; q + 4 <= len; q += 4 + static_cast<size_t>(U16(x + q + 2))) {
+        const uint16_t id = U16(x + q), fieldLen = U16(x + q + 2);
+        if (q + 4 + fieldLen > len)
+            return false; // a field that runs past the block
+        const uint8_t* d = x + q + 4;
+        if (id == 0x0001 && zip64 == nullptr)
+            zip64 = d, zip64Len = fieldLen;
+        else if (id == 0x9901 && aes == nullptr)
+            aes = d, aesLen = fieldLen;
+        else if (id == 0x7075 && name.UnicodePath == nullptr)
+            name.UnicodePath = d, name.UnicodePathLen = fieldLen;
+    }
+    ZeroPadding(x, len, at, patches_);
+    // A full 32-bit slot needs a ZIP64 field with at least the slots it fills, in this order.
+    const bool diskFull = U16(p + 34) == 0xFFFF;
+    const bool fills[3] = {e.UncompressedSize == 0xFFFFFFFF, e.CompressedSize == 0xFFFFFFFF,
+                           offset == 0xFFFFFFFF};
+    if (fills[0] || fills[1] || fills[2]) {
+        const size_t need = 8 * size_t(fills[0] + fills[1] + fills[2]) + (diskFull ? 4 : 0);
+        if (zip64 == nullptr || zip64Len < need)
+            return false;
+        size_t f = 0;
+        uint64_t* slots[3] = {&e.UncompressedSize, &e.CompressedSize, &offset};
+        for (int k = 0; k < 3; ++k)
+            if (fills[k])
+                *slots[k] = U64(zip64 + f), f += 8;
+    }
+    if (e.Method != 99)
+        return true;
+    // WinZip AES: version 1 or 2, vendor "AE", a known strength, then the real method.
+    if (aes == nullptr || aesLen != 7 || (U16(aes) != 1 && U16(aes) != 2) || aes[2] != 'A' ||
+        aes[3] != 'E' || aes[4] < 1 || aes[4] > 3)
+        return false;
+    e.AesVersion = static_cast<uint8_t>(U16(aes));
+    e.AesStrength = aes[4];
+    e.Method = U16(aes + 5);
+    if (e.AesVersion == 2 && e.Method == 0)
+        patches_.emplace_back(at + static_cast<uint64_t>(aes + 5 - x), uint16_t{8});
     return true;
 }
 

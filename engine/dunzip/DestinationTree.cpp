@@ -27,16 +27,17 @@ bool MakePath(const std::string& path) {
 } // namespace
 
 DestinationTree::~DestinationTree() {
-    CloseLast();
+    CloseCached();
     if (root_ >= 0)
         close(root_);
 }
 
-void DestinationTree::CloseLast() {
-    if (last_ >= 0)
-        close(last_);
-    last_ = -1;
-    lastKey_.clear();
+void DestinationTree::CloseCached() {
+    for (Cached& c : cache_) {
+        if (c.Fd >= 0)
+            close(c.Fd);
+        c = Cached{};
+    }
 }
 
 bool DestinationTree::Alive(int fd) {
@@ -68,7 +69,7 @@ bool DestinationTree::SetRoot(const char* destDir) {
     if (root_ >= 0 && exists && rootPath_ == destDir && st.st_dev == rootDev_ &&
         st.st_ino == rootIno_ && Alive(root_))
         return true;
-    CloseLast();
+    CloseCached();
     if (root_ >= 0)
         close(root_);
     root_ = -1;
@@ -90,16 +91,27 @@ DestinationTree::Result DestinationTree::Directory(const std::vector<std::string
         fd = root_;
         return Result::Ok;
     }
-    if (last_ >= 0 && key == lastKey_ && Alive(last_)) {
-        fd = last_;
-        return Result::Ok;
+    Cached* slot = &cache_[0];
+    for (Cached& c : cache_) {
+        if (c.Fd >= 0 && c.Key == key) {
+            // A directory removed meanwhile keeps its descriptor but no name: walk again.
+            if (Alive(c.Fd)) {
+                c.LastUse = ++uses_;
+                fd = c.Fd;
+                return Result::Ok;
+            }
+            slot = &c;
+            break;
+        }
+        if (c.LastUse < slot->LastUse)
+            slot = &c;
     }
-    CloseLast();
+    if (slot->Fd >= 0)
+        close(slot->Fd);
+    *slot = Cached{};
     const Result result = Walk(dirs, fd);
-    if (result == Result::Ok) {
-        last_ = fd;
-        lastKey_ = key;
-    }
+    if (result == Result::Ok)
+        *slot = Cached{key, fd, ++uses_};
     return result;
 }
 

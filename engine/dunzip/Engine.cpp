@@ -69,12 +69,16 @@ uint16_t Engine::Dispatch(ENGINECMDSTRUCT& cmd, CallbackChannel& channel) {
         return Next(cmd);
     case DUNZIP_ACTION_EXTRACT:
         return Extract(cmd, channel);
+    case DUNZIP_ACTION_RELEASE:
+        Release(cmd.ZipFileName);
+        return code::Ok;
     default:
         return code::NothingToDo;
     }
 }
 
-uint16_t Engine::Prepare(const char* path, bool mayTrust) {
+uint16_t Engine::Prepare(const char* path, bool mayTrust,
+                         const CentralDirectory::Progress& progress) {
     // The calls of one listing or extraction run follow each other closely: the file is looked
     // at again only now and then.
     struct timespec now {};
@@ -88,14 +92,20 @@ uint16_t Engine::Prepare(const char* path, bool mayTrust) {
         return code::Ok;
     next_ = 0;
     path_.clear();
-    const uint16_t rc = archive_.Open(path);
+    const uint16_t rc = archive_.Open(path, progress);
     if (rc == code::Ok)
         path_ = path;
     return rc;
 }
 
 uint16_t Engine::Count(ENGINECMDSTRUCT& cmd) {
-    const uint16_t rc = Prepare(cmd.ZipFileName, false);
+    CentralDirectory::Progress progress;
+    if (cmd.StatusProc != nullptr)
+        progress = [&cmd](uint64_t done, uint64_t total) {
+            const auto percent = static_cast<int32_t>(total == 0 ? 100 : done * 100 / total);
+            return cmd.StatusProc(nullptr, percent, cmd.StatusProcData) != 0;
+        };
+    const uint16_t rc = Prepare(cmd.ZipFileName, false, progress);
     next_ = 0;
     cmd.EntryCount = rc == code::Ok ? archive_.Count() : 0;
     return rc;
@@ -119,10 +129,20 @@ uint16_t Engine::Extract(ENGINECMDSTRUCT& cmd, CallbackChannel& channel) {
         return rc;
     if (cmd.ItemIndex >= archive_.Count())
         return code::IndexOutOfBounds;
+    if (const uint16_t rc = archive_.PrepareExtraction(); rc != code::Ok)
+        return rc;
     if (cmd.ItemInfo != nullptr)
         FillItem(cmd.ItemIndex, *cmd.ItemInfo);
     Extractor extractor(archive_, tree_, channel, cmd, buffer_, umask_);
     return extractor.Run(cmd.ItemIndex);
+}
+
+void Engine::Release(const char* path) {
+    if (path_ != path)
+        return;
+    archive_.Close();
+    path_.clear();
+    next_ = 0;
 }
 
 void Engine::FillItem(uint32_t index, ENGINEITEMSTRUCT& item) {
@@ -136,8 +156,7 @@ void Engine::FillItem(uint32_t index, ENGINEITEMSTRUCT& item) {
     item.MethodNumber = static_cast<int16_t>(cd.Method);
     item.HasPath = std::strchr(name, '/') != nullptr ? 1 : 0;
     facts.DateTimeText(item.DateTimeText, sizeof item.DateTimeText);
-    itemName_ = name;
-    item.StoredName = itemName_.c_str();
+    item.StoredName = name;
     item.AttrBits = facts.AttrBits();
     item.EntryFlags = facts.IsEncrypted() ? 0x80 : 0;
     item.Crc32 = cd.Crc32;

@@ -25,17 +25,19 @@ public:
 private:
     Engine();
     uint16_t Dispatch(ENGINECMDSTRUCT& cmd, CallbackChannel& channel);
-    uint16_t Prepare(const char* path, bool mayTrust);
+    uint16_t Prepare(const char* path, bool mayTrust,
+                     const CentralDirectory::Progress& progress = {});
     uint16_t Count(ENGINECMDSTRUCT& cmd);
     uint16_t Next(ENGINECMDSTRUCT& cmd);
     uint16_t Extract(ENGINECMDSTRUCT& cmd, CallbackChannel& channel);
+    // Closes the open archive when path names it.
+    void Release(const char* path);
     void FillItem(uint32_t index, ENGINEITEMSTRUCT& item);
 
     ZipArchive archive_;
     DestinationTree tree_;
     uint32_t next_ = 0;
-    std::string path_;     // the archive as last named
-    std::string itemName_; // StoredName of the last item record filled
+    std::string path_; // the archive as last named
     std::vector<uint8_t> buffer_;
     mode_t umask_ = 022;
     struct timespec checked_ {};

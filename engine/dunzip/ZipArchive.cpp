@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The one open archive: libzip's handle beside our own central-directory facts.
+// The one open archive: our own central-directory facts, and libzip's handle once extracting.
 #include "ZipArchive.h"
 
 #include "EngineCodes.h"
@@ -44,8 +44,13 @@ void ZipArchive::Close() {
     if (zip_ != nullptr)
         zip_discard(zip_);
     zip_ = nullptr;
+    libzipFailure_ = 0;
+    if (fd_ >= 0)
+        close(fd_);
+    fd_ = -1;
     path_.clear();
-    overlaps_.clear();
+    cd_.Clear();
+    std::vector<bool>().swap(overlaps_);
 }
 
 bool ZipArchive::Identify(const char* path, Identity& id, int& err) {
@@ -63,14 +68,14 @@ bool ZipArchive::Identify(const char* path, Identity& id, int& err) {
 }
 
 bool ZipArchive::IsCurrent(const char* path) const {
-    if (zip_ == nullptr || path_ != path)
+    if (fd_ < 0 || path_ != path)
         return false;
     Identity now;
     int err = 0;
     return Identify(path, now, err) && now == identity_;
 }
 
-uint16_t ZipArchive::Open(const char* path) {
+uint16_t ZipArchive::Open(const char* path, const CentralDirectory::Progress& progress) {
     Close();
     Identity id;
     int err = 0;
@@ -78,44 +83,52 @@ uint16_t ZipArchive::Open(const char* path) {
         return err == ENOENT || err == ENOTDIR ? code::NotFound : code::CannotOpen;
     if (id.Size == 0)
         return code::EmptyZip;
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return code::CannotOpen;
-    uint16_t rc = cd_.Read(fd, static_cast<uint64_t>(id.Size));
-    if (rc == code::Ok)
-        rc = OpenLibzip(fd, static_cast<uint64_t>(id.Size)); // takes the descriptor
-    else
+    const uint16_t rc = cd_.Read(fd, static_cast<uint64_t>(id.Size), progress);
+    if (rc != code::Ok) {
         close(fd);
-    if (rc != code::Ok)
+        cd_.Clear();
         return rc;
-    if (!AgreesWithLibzip()) {
-        Close();
-        return code::BadStructure;
     }
-    overlaps_ = cd_.FindOverlaps();
+    fd_ = fd;
     path_ = path;
     identity_ = id;
     return code::Ok;
 }
 
-zip_source_t* ZipArchive::MakeSource(int fd, uint64_t size, zip_error_t* error) const {
-    // libzip 1.7.3 checks a CRC on stored AE-2 entries even when asked for their raw data, and
-    // they carry none: it is shown a compressed method there, so that it only decrypts and
-    // authenticates. Our own records keep the real method.
-    // Stray bytes after the last extra field are shown as the zero padding libzip allows.
-    std::vector<PatchedFileSource::Patch> patches = cd_.PaddingPatches();
-    for (const CdEntry& e : cd_.Entries()) {
-        if (e.AesVersion == 2 && e.Method == 0 && e.AesMethodAt != 0)
-            patches.emplace_back(e.AesMethodAt, uint16_t{8});
+uint16_t ZipArchive::PrepareExtraction() {
+    if (zip_ != nullptr || libzipFailure_ != code::Ok)
+        return libzipFailure_;
+    uint16_t rc = OpenLibzip();
+    if (rc == code::Ok && !AgreesWithLibzip()) {
+        zip_discard(zip_);
+        zip_ = nullptr;
+        rc = code::BadStructure;
     }
+    if (rc != code::Ok) {
+        libzipFailure_ = rc;
+        return rc;
+    }
+    overlaps_ = cd_.FindOverlaps();
+    return code::Ok;
+}
+
+zip_source_t* ZipArchive::MakeSource(int fd, zip_error_t* error) const {
+    std::vector<PatchedFileSource::Patch> patches = cd_.LibzipPatches();
+    const uint64_t size = static_cast<uint64_t>(identity_.Size);
     return PatchedFileSource::Create(fd, cd_.Prefix(), size - cd_.Prefix(), std::move(patches),
                                      error);
 }
 
-uint16_t ZipArchive::OpenLibzip(int fd, uint64_t size) {
+uint16_t ZipArchive::OpenLibzip() {
+    const int fd = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return code::CannotOpen;
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* src = MakeSource(fd, size, &error);
+    zip_source_t* src = MakeSource(fd, &error); // takes the descriptor
     if (src == nullptr) {
         zip_error_fini(&error);
         return code::CannotOpen;
@@ -143,24 +156,6 @@ bool ZipArchive::AgreesWithLibzip() const {
             return false;
     }
     return true;
-}
-
-const char* ZipArchive::Name(uint32_t i) const {
-    // Unix zip programs store names in the system's character set, UTF-8 today, mostly without
-    // saying so: from a Unix host a name that is valid UTF-8 is taken as such.
-    const uint8_t host = static_cast<uint8_t>(Entry(i).MadeBy >> 8);
-    const zip_flags_t flags = host == 3 || host == 19 ? ZIP_FL_ENC_GUESS : ZIP_FL_ENC_STRICT;
-    const char* name = zip_get_name(zip_, i, flags);
-    if (name == nullptr)
-        return "";
-    // DOS and Windows writers (PowerShell among them) separate directories with '\', which
-    // cannot be part of a name there; elsewhere it is an ordinary character.
-    const bool dosHost = host == 0 || host == 6 || host == 10 || host == 14;
-    if (!dosHost || std::strchr(name, '\\') == nullptr)
-        return name;
-    converted_ = name;
-    std::replace(converted_.begin(), converted_.end(), '\\', '/');
-    return converted_.c_str();
 }
 
 } // namespace dunzip

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The one open archive: libzip's handle beside our own central-directory facts.
+// The one open archive: our own central-directory facts, and libzip's handle once extracting.
 #pragma once
 
 #include "CentralDirectory.h"
@@ -19,23 +19,31 @@ public:
     ZipArchive(const ZipArchive&) = delete;
     ZipArchive& operator=(const ZipArchive&) = delete;
 
-    // Opens path, closing what was open. Returns code::Ok or the engine code
-    // (NotFound, EmptyZip, CannotOpen, UnexpectedEnd, BadStructure, SplitArchive, OutOfMemory).
-    uint16_t Open(const char* path);
+    // Opens path, closing what was open, and reads its central directory with our own reader
+    // alone; progress (may be empty) is told how far that got. Returns code::Ok or the engine
+    // code (NotFound, EmptyZip, CannotOpen, UnexpectedEnd, BadStructure, SplitArchive,
+    // OutOfMemory, Cancelled).
+    uint16_t Open(const char* path, const CentralDirectory::Progress& progress = {});
+    // Closes the archive and gives back the memory of its records, names and libzip's handle.
     void Close();
     // True when path names the archive that is open and the file has not changed since.
     bool IsCurrent(const char* path) const;
-    bool IsOpen() const { return zip_ != nullptr; }
+    bool IsOpen() const { return fd_ >= 0; }
+    // Makes ready what extraction needs beyond the listing: libzip's handle on the open archive
+    // (which must agree with our records) and the entries' overlaps. Returns code::Ok or the
+    // engine code of the failure; the listing stays open either way.
+    uint16_t PrepareExtraction();
 
+    // libzip's handle; only after PrepareExtraction returned code::Ok.
     zip_t* Handle() const { return zip_; }
     uint32_t Count() const { return static_cast<uint32_t>(cd_.Entries().size()); }
     const CdEntry& Entry(uint32_t i) const { return cd_.Entries()[i]; }
-    // True when the entry shares bytes with another entry or with the directory.
+    // True when the entry shares bytes with another entry or with the directory; only after
+    // PrepareExtraction returned code::Ok.
     bool Overlaps(uint32_t i) const { return overlaps_[i]; }
-    // The entry's name in UTF-8: as the archive marks it, else CP437 converted, except that a
-    // valid UTF-8 name from a Unix host stays as it is; '/' between directories, also where a
-    // DOS or Windows writer put '\'. Valid until the next call or until the archive closes.
-    const char* Name(uint32_t i) const;
+    // The entry's name in UTF-8 (see NameDecoder), '/' between directories. Valid until the
+    // archive closes.
+    const char* Name(uint32_t i) const { return cd_.Name(i); }
 
 private:
     struct Identity {
@@ -46,16 +54,17 @@ private:
         bool operator==(const Identity&) const = default;
     };
     static bool Identify(const char* path, Identity& id, int& err);
-    uint16_t OpenLibzip(int fd, uint64_t size);
-    zip_source_t* MakeSource(int fd, uint64_t size, zip_error_t* error) const;
+    uint16_t OpenLibzip();
+    zip_source_t* MakeSource(int fd, zip_error_t* error) const;
     bool AgreesWithLibzip() const;
 
     std::string path_;
     Identity identity_;
+    int fd_ = -1; // the archive, read by our reader; libzip gets a duplicate
     zip_t* zip_ = nullptr;
+    uint16_t libzipFailure_ = 0; // why libzip's open failed, so that it is not tried again
     CentralDirectory cd_;
     std::vector<bool> overlaps_;
-    mutable std::string converted_; // a name with its separators turned into '/'
 };
 
 } // namespace dunzip

@@ -48,7 +48,9 @@ public:
     std::vector<std::string> faults; // what was wrong with the records received
     std::vector<uint16_t> extractCodes;
     std::function<void(int call, ENGINECMDSTRUCT* cmd)> onExtract;
-    std::vector<ScriptedExtract> extracts; // every extraction call, in order
+    std::vector<ScriptedExtract> extracts;             // every extraction call, in order
+    std::function<void(ENGINECMDSTRUCT* cmd)> onCount; // runs inside each count call
+    std::vector<std::string> releases;                 // the archive of every release call
 
     ScriptedEngine() {
         ZMeterDlg::SetEngine([this](ENGINECMDSTRUCT* cmd) { return Call(cmd); });
@@ -90,16 +92,24 @@ private:
     }
 
     uint16_t Call(ENGINECMDSTRUCT* cmd) {
-        Check(cmd);
+        // A release comes from a list going away, with no meter to answer messages.
+        if (cmd->EngineAction != DUNZIP_ACTION_RELEASE)
+            Check(cmd);
         if (cmd->EngineAction == DUNZIP_ACTION_COUNT) {
             ++countCalls;
             nextCalls = 0; // a count starts the listing again from the first entry
+            if (onCount)
+                onCount(cmd);
             cmd->EntryCount =
                 uint32_t(countOverride >= 0 ? countOverride : int64_t(entries.size()));
             return countCode;
         }
         if (cmd->EngineAction == DUNZIP_ACTION_EXTRACT)
             return Extract(cmd);
+        if (cmd->EngineAction == DUNZIP_ACTION_RELEASE) {
+            releases.push_back(cmd->ZipFileName ? cmd->ZipFileName : "");
+            return 0;
+        }
         if (cmd->EngineAction != DUNZIP_ACTION_NEXT || !cmd->ItemInfo) {
             faults.push_back("action");
             return 11;

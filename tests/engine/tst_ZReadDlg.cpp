@@ -123,6 +123,9 @@ private Q_SLOTS:
     void failureAtAnEntryStopsBeforeIt();
     void codeFortyNineGoesOnButFailsWhenLast();
     void cancelAtTheFifthOfTenKeepsFour();
+    void meterShowsAndFollowsTheCount();
+    void cancelDuringTheCountReleasesTheArchive();
+    void lastListOfAnArchiveReleasesIt();
     void engineMessagesShowDuringTheReading();
     void rowsArePlacedByTheSortCode();
     void refreshReplacesTheRows();
@@ -317,6 +320,64 @@ void TestZReadDlg::cancelAtTheFifthOfTenKeepsFour() {
     QCOMPARE(f.Names().last(), QStringLiteral("F4.TXT"));
     QVERIFY(boxes_.empty());
     QTRY_COMPARE(f.window.closeRequests, 1);
+}
+
+// The meter is visible when the count starts, and the count's progress moves its gauge.
+void TestZReadDlg::meterShowsAndFollowsTheCount() {
+    ScriptedEngine engine;
+    AddNames(engine, 3);
+    QElapsedTimer clock;
+    qint64 startedAfter = -1;
+    std::vector<int> gauge;
+    bool visible = false;
+    engine.onCount = [&](ENGINECMDSTRUCT* cmd) {
+        startedAfter = clock.elapsed();
+        auto* meter = static_cast<ZMeterDlg*>(cmd->MessageProcData);
+        visible = meter->isVisible();
+        QVERIFY(cmd->StatusProc != nullptr);
+        for (int percent : {0, 40, 100}) {
+            QCOMPARE(cmd->StatusProc(nullptr, percent, cmd->StatusProcData), 0);
+            gauge.push_back(meter->LowerGauge()->Value());
+        }
+    };
+    ListFixture f(QStringLiteral("/three.zip"));
+    clock.start();
+    QCOMPARE(f.list->ReadArchive(), 1);
+    QVERIFY(visible);
+    QVERIFY2(startedAfter >= 0 && startedAfter < 100, qPrintable(QString::number(startedAfter)));
+    QCOMPARE(gauge, (std::vector<int>{0, 40, 100}));
+    QVERIFY(engine.releases.empty());
+}
+
+// Cancel during the count ends the reading, and the engine is told to let the archive go.
+void TestZReadDlg::cancelDuringTheCountReleasesTheArchive() {
+    ScriptedEngine engine;
+    AddNames(engine, 10);
+    engine.onCount = [](ENGINECMDSTRUCT* cmd) {
+        auto* meter = static_cast<ZMeterDlg*>(cmd->MessageProcData);
+        QTest::mouseClick(qobject_cast<QPushButton*>(DialogBuilder::Control(meter, 2)),
+                          Qt::LeftButton);
+        cmd->EntryCount = 0;
+    };
+    engine.countCode = 40;
+    ListFixture f(QStringLiteral("/ten.zip"));
+    QCOMPARE(f.list->ReadArchive(), 2);
+    QCOMPARE(engine.nextCalls, 0);
+    QCOMPARE(engine.releases, std::vector<std::string>{"/ten.zip"});
+}
+
+// Only the last list showing an archive releases it when it goes.
+void TestZReadDlg::lastListOfAnArchiveReleasesIt() {
+    ScriptedEngine engine;
+    auto first = std::make_unique<ListFixture>(QStringLiteral("/same.zip"));
+    auto second = std::make_unique<ListFixture>(QStringLiteral("/same.zip"));
+    auto other = std::make_unique<ListFixture>(QStringLiteral("/other.zip"));
+    first.reset();
+    QVERIFY(engine.releases.empty());
+    other.reset();
+    QCOMPARE(engine.releases, std::vector<std::string>{"/other.zip"});
+    second.reset();
+    QCOMPARE(engine.releases, (std::vector<std::string>{"/other.zip", "/same.zip"}));
 }
 
 void TestZReadDlg::engineMessagesShowDuringTheReading() {

@@ -4,10 +4,14 @@
 
 #include <cstdint>
 
-// Actions of ENGINECMDSTRUCT::EngineAction.
+// Actions of ENGINECMDSTRUCT::EngineAction. Action 1 calls StatusProc, when set, while it reads
+// the archive's directory (text null, the percentage read); a non-zero answer ends it with 40.
 constexpr uint16_t DUNZIP_ACTION_COUNT = 1;   // count the entries of ZipFileName into EntryCount
 constexpr uint16_t DUNZIP_ACTION_NEXT = 2;    // fill ItemInfo with the next entry, in archive order
 constexpr uint16_t DUNZIP_ACTION_EXTRACT = 8; // extract entry ItemIndex into DestDir by the flags
+// Close ZipFileName when it is the archive the engine holds open, giving back its memory; a
+// later action opens it again. Returns 0 either way.
+constexpr uint16_t DUNZIP_ACTION_RELEASE = 16;
 
 // Message callback: kind, reserved, a, b, the engine's text, a caption buffer of at least
 // DUNZIP_CAPTION_SIZE bytes that receives the caption used, and MessageProcData. Returns the

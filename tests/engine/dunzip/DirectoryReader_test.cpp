@@ -1,0 +1,329 @@
+// SPDX-License-Identifier: MIT
+// The listing's own directory reader: names as libzip gives them, libzip left closed until an
+// entry is extracted, the memory an open listing keeps, and the destination's open directories.
+#include "DestinationTree.h"
+#include "ZipArchive.h"
+#include "dunzip/dunzip.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <malloc.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+#include <zip.h>
+#include <zlib.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void Put16(Bytes& z, uint32_t v) {
+    z.push_back(static_cast<uint8_t>(v));
+    z.push_back(static_cast<uint8_t>(v >> 8));
+}
+void Put32(Bytes& z, uint32_t v) {
+    Put16(z, v & 0xFFFF);
+    Put16(z, v >> 16);
+}
+
+// One stored empty entry as the central record has it.
+struct Member {
+    Member(std::string name = {}, uint8_t host = 3, uint16_t flags = 0, Bytes extra = {})
+        : Name(std::move(name)), Host(host), Flags(flags), Extra(std::move(extra)) {}
+    std::string Name;
+    uint8_t Host;
+    uint16_t Flags;
+    Bytes Extra;
+};
+
+void Header(Bytes& z, bool central, const Member& m, uint32_t localAt) {
+    Put32(z, central ? 0x02014b50 : 0x04034b50);
+    if (central)
+        Put16(z, static_cast<uint32_t>(m.Host << 8 | 20));
+    Put16(z, 20);
+    Put16(z, m.Flags);
+    Put16(z, 0);      // stored
+    Put16(z, 0x6000); // 12:00
+    Put16(z, 0x1C21); // 1994-01-01
+    Put32(z, 0);      // CRC of no bytes
+    Put32(z, 0);
+    Put32(z, 0);
+    Put16(z, static_cast<uint32_t>(m.Name.size()));
+    Put16(z, central ? static_cast<uint32_t>(m.Extra.size()) : 0);
+    if (central) {
+        Put16(z, 0);
+        Put16(z, 0);
+        Put16(z, 0);
+        Put32(z, m.Host == 3 ? 0100644u << 16 : 0x20);
+        Put32(z, localAt);
+    }
+    z.insert(z.end(), m.Name.begin(), m.Name.end());
+    if (central)
+        z.insert(z.end(), m.Extra.begin(), m.Extra.end());
+}
+
+Bytes MakeZip(const std::vector<Member>& members) {
+    Bytes z;
+    std::vector<uint32_t> at;
+    for (const Member& m : members) {
+        at.push_back(static_cast<uint32_t>(z.size()));
+        Header(z, false, m, 0);
+    }
+    const size_t cd = z.size();
+    for (size_t i = 0; i < members.size(); ++i)
+        Header(z, true, members[i], at[i]);
+    Put32(z, 0x06054b50);
+    Put32(z, 0);
+    Put16(z, static_cast<uint32_t>(members.size()));
+    Put16(z, static_cast<uint32_t>(members.size()));
+    Put32(z, static_cast<uint32_t>(z.size() - cd - 12));
+    Put32(z, static_cast<uint32_t>(cd));
+    Put16(z, 0);
+    return z;
+}
+
+// The Info-ZIP Unicode path field for a stored name (crc of the stored bytes, then the name).
+Bytes UnicodePath(const std::string& stored, const std::string& name, uint32_t crcDelta = 0) {
+    Bytes x;
+    Put16(x, 0x7075);
+    Put16(x, static_cast<uint32_t>(5 + name.size()));
+    x.push_back(1);
+    const auto* raw = reinterpret_cast<const Bytef*>(stored.data());
+    Put32(x, static_cast<uint32_t>(crc32(0, raw, static_cast<uInt>(stored.size()))) + crcDelta);
+    x.insert(x.end(), name.begin(), name.end());
+    return x;
+}
+
+class DirectoryReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/qbx-dirreader-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Write(const Bytes& z, const char* leaf = "t.zip") {
+        const std::string path = (dir_ / leaf).string();
+        FILE* f = std::fopen(path.c_str(), "wb");
+        std::fwrite(z.data(), 1, z.size(), f);
+        std::fclose(f);
+        return path;
+    }
+
+    // The name libzip gives entry i with the flags the engine always used, '\' turned into '/'
+    // for DOS and Windows hosts.
+    static std::string LibzipName(const std::string& path, zip_uint64_t i, uint8_t host) {
+        int err = 0;
+        zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &err);
+        if (z == nullptr)
+            return "<libzip cannot open: " + std::to_string(err) + ">";
+        const zip_flags_t flags = host == 3 || host == 19 ? ZIP_FL_ENC_GUESS : ZIP_FL_ENC_STRICT;
+        std::string name = zip_get_name(z, i, flags);
+        zip_discard(z);
+        if (host == 0 || host == 6 || host == 10 || host == 14)
+            std::replace(name.begin(), name.end(), '\\', '/');
+        return name;
+    }
+
+    fs::path dir_;
+};
+
+struct NameCase {
+    const char* What;
+    Member Entry;
+};
+
+class NameTest : public DirectoryReaderTest, public ::testing::WithParamInterface<NameCase> {};
+
+// Every kind of stored name decodes as libzip decodes it, so that what the list shows is what
+// extraction finds.
+TEST_P(NameTest, DecodesAsLibzipDoes) {
+    const Member& m = GetParam().Entry;
+    const std::string path = Write(MakeZip({m, Member{"plain.txt"}}));
+    dunzip::ZipArchive archive;
+    ASSERT_EQ(archive.Open(path.c_str()), 0);
+    ASSERT_EQ(archive.Count(), 2u);
+    EXPECT_EQ(std::string(archive.Name(0)), LibzipName(path, 0, m.Host));
+    EXPECT_STREQ(archive.Name(1), "plain.txt");
+}
+
+const std::string kUtf8 = "d\xc3\xa9j\xc3\xa0/na\xc3\xafve.txt"; // déjà/naïve.txt
+const std::string kHigh = "caf\x82\x81.txt";                     // CP437 é, ü
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, NameTest,
+    ::testing::Values(NameCase{"ascii", {"dir/file.txt", 3}}, NameCase{"utf8 unix", {kUtf8, 3}},
+                      NameCase{"utf8 osx", {kUtf8, 19}}, NameCase{"utf8 dos", {kUtf8, 0}},
+                      NameCase{"utf8 flagged", {kUtf8, 0, 0x0800}},
+                      NameCase{"cp437 unix", {kHigh, 3}}, NameCase{"cp437 ntfs", {kHigh, 10}},
+                      NameCase{"control code",
+                               {"a\x01"
+                                "b.txt",
+                                3}},
+                      NameCase{"tab kept", {"a\tb.txt", 0}},
+                      NameCase{"nul inside", {std::string("ab\0cd.txt", 9), 3}},
+                      NameCase{"backslash dos", {"dir\\sub\\f.txt", 0}},
+                      NameCase{"backslash unix", {"dir\\f.txt", 3}},
+                      NameCase{"unicode path", {kHigh, 0, 0, UnicodePath(kHigh, kUtf8)}},
+                      NameCase{"unicode path bad crc", {kHigh, 0, 0, UnicodePath(kHigh, kUtf8, 1)}},
+                      NameCase{"unicode path not utf8",
+                               {"x.txt", 3, 0, UnicodePath("x.txt", kHigh)}}),
+    [](const ::testing::TestParamInfo<NameCase>& info) {
+        std::string n = info.param.What;
+        std::replace(n.begin(), n.end(), ' ', '_');
+        return n;
+    });
+
+// A name marked UTF-8 that is not makes libzip refuse the archive; the listing says the same
+// rather than show an archive that then cannot be extracted.
+TEST_F(DirectoryReaderTest, RefusesWhatLibzipRefuses) {
+    const std::string path = Write(MakeZip({Member{kHigh, 0, 0x0800}}));
+    int err = 0;
+    EXPECT_EQ(zip_open(path.c_str(), ZIP_RDONLY, &err), nullptr);
+    dunzip::ZipArchive archive;
+    EXPECT_EQ(archive.Open(path.c_str()), 3);
+    EXPECT_FALSE(archive.IsOpen());
+}
+
+// Listing leaves libzip closed; the first extraction opens it, and closing gives both back.
+TEST_F(DirectoryReaderTest, OpensLibzipOnlyToExtract) {
+    const std::string path = Write(MakeZip({Member{"a.txt"}, Member{"b/c.txt"}}));
+    dunzip::ZipArchive archive;
+    ASSERT_EQ(archive.Open(path.c_str()), 0);
+    EXPECT_EQ(archive.Handle(), nullptr);
+    EXPECT_STREQ(archive.Name(1), "b/c.txt");
+    ASSERT_EQ(archive.PrepareExtraction(), 0);
+    EXPECT_NE(archive.Handle(), nullptr);
+    EXPECT_FALSE(archive.Overlaps(0));
+    archive.Close();
+    EXPECT_EQ(archive.Handle(), nullptr);
+    EXPECT_FALSE(archive.IsOpen());
+}
+
+size_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+int Quiet(uint16_t, uint16_t, int16_t, int16_t, const char*, char* caption, void*) {
+    caption[0] = '\0';
+    return 1;
+}
+
+ENGINECMDSTRUCT Command(uint16_t action, const std::string& zip) {
+    ENGINECMDSTRUCT cmd{};
+    cmd.StructSize = sizeof cmd;
+    cmd.EngineAction = action;
+    cmd.ZipFileName = zip.c_str();
+    cmd.MessageProc = &Quiet;
+    return cmd;
+}
+
+// An archive listed through the engine costs little beyond its directory's own size, and the
+// release action gives that back.
+TEST_F(DirectoryReaderTest, ListingKeepsLittleMoreThanTheDirectory) {
+    constexpr int kEntries = 20000;
+    std::vector<Member> members(kEntries);
+    for (int i = 0; i < kEntries; ++i)
+        members[i].Name = "dir" + std::to_string(i % 97) + "/entry" + std::to_string(i) + ".txt";
+    const Bytes z = MakeZip(members);
+    const std::string path = Write(z);
+    const size_t cdSize = z[z.size() - 10] | z[z.size() - 9] << 8 | z[z.size() - 8] << 16;
+    // The engine's own buffers exist from its first call on.
+    ENGINECMDSTRUCT warm = Command(DUNZIP_ACTION_COUNT, (dir_ / "none.zip").string());
+    DUNZIP(&warm);
+    const size_t before = HeapInUse();
+    ENGINECMDSTRUCT count = Command(DUNZIP_ACTION_COUNT, path);
+    ASSERT_EQ(DUNZIP(&count), 0);
+    ASSERT_EQ(count.EntryCount, uint32_t(kEntries));
+    ENGINEITEMSTRUCT item;
+    for (int i = 0; i < kEntries; ++i) {
+        ENGINECMDSTRUCT next = Command(DUNZIP_ACTION_NEXT, path);
+        next.ItemInfo = &item;
+        ASSERT_EQ(DUNZIP(&next), 0);
+    }
+    EXPECT_STREQ(item.StoredName, members.back().Name.c_str());
+    const size_t kept = HeapInUse() - before;
+    EXPECT_LE(kept, cdSize + 120u * kEntries) << kept / kEntries << " bytes per entry";
+    ENGINECMDSTRUCT release = Command(DUNZIP_ACTION_RELEASE, path);
+    EXPECT_EQ(DUNZIP(&release), 0);
+    EXPECT_LE(HeapInUse(), before + 4096);
+}
+
+// The count reports its progress through the status callback, and a non-zero answer ends it.
+TEST_F(DirectoryReaderTest, CountReportsProgressAndCanBeCancelled) {
+    std::vector<Member> members(60000);
+    for (size_t i = 0; i < members.size(); ++i)
+        members[i].Name = "some/longer/directory/name/entry" + std::to_string(i);
+    const std::string path = Write(MakeZip(members));
+    struct Seen {
+        std::vector<int32_t> Percents;
+        int CancelAt = -1;
+    } seen;
+    const auto status = [](const char*, int32_t percent, void* data) {
+        auto* s = static_cast<Seen*>(data);
+        s->Percents.push_back(percent);
+        return int(s->CancelAt >= 0 && percent >= s->CancelAt);
+    };
+    ENGINECMDSTRUCT count = Command(DUNZIP_ACTION_COUNT, path);
+    count.StatusProc = status;
+    count.StatusProcData = &seen;
+    ASSERT_EQ(DUNZIP(&count), 0);
+    ASSERT_GE(seen.Percents.size(), 3u);
+    EXPECT_EQ(seen.Percents.front(), 0);
+    EXPECT_EQ(seen.Percents.back(), 100);
+    EXPECT_TRUE(std::is_sorted(seen.Percents.begin(), seen.Percents.end()));
+
+    ENGINECMDSTRUCT release = Command(DUNZIP_ACTION_RELEASE, path);
+    DUNZIP(&release);
+    seen = Seen{{}, 1};
+    EXPECT_EQ(DUNZIP(&count), 40);
+    EXPECT_EQ(count.EntryCount, 0u);
+}
+
+bool IsOpenFd(int fd) {
+    return fcntl(fd, F_GETFD) != -1;
+}
+
+// Entries that alternate between directories find them still open; one removed meanwhile is
+// walked to again, never written through.
+TEST_F(DirectoryReaderTest, DestinationKeepsRecentDirectoriesOpen) {
+    dunzip::DestinationTree tree;
+    ASSERT_TRUE(tree.SetRoot(dir_.c_str()));
+    int a = -1, b = -1, again = -1;
+    using R = dunzip::DestinationTree::Result;
+    ASSERT_EQ(tree.Directory({"a", "x"}, "a/x", a), R::Ok);
+    ASSERT_EQ(tree.Directory({"b"}, "b", b), R::Ok);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(IsOpenFd(a));
+    ASSERT_EQ(tree.Directory({"a", "x"}, "a/x", again), R::Ok);
+    EXPECT_EQ(again, a);
+
+    fs::remove(dir_ / "b");
+    fs::create_directory(dir_ / "b");
+    ASSERT_EQ(tree.Directory({"b"}, "b", again), R::Ok);
+    struct stat now {
+    }, seen{};
+    ASSERT_EQ(stat((dir_ / "b").c_str(), &now), 0);
+    ASSERT_EQ(fstat(again, &seen), 0);
+    EXPECT_EQ(now.st_ino, seen.st_ino);
+}
+
+} // namespace
