@@ -227,9 +227,14 @@ uint16_t CentralDirectory::ReadRecords(int fd, uint64_t size, const EndRecord& e
     constexpr size_t kMaxRecord = kCentralSize + 3 * size_t{65535};
     constexpr size_t kWindow = size_t{1} << 20;
     const uint64_t backed = std::min(end.Entries, end.CdSize / kCentralSize);
+    // A sparse file backs any size without real records behind it: beyond these caps the
+    // blocks grow only as records are actually read.
+    constexpr uint64_t kReservedEntries = uint64_t{1} << 20;
+    constexpr uint64_t kReservedNames = uint64_t{32} << 20;
     try {
-        entries_.reserve(static_cast<size_t>(backed));
-        names_.reserve(static_cast<size_t>(end.CdSize - backed * kCentralSize + backed));
+        entries_.reserve(static_cast<size_t>(std::min(backed, kReservedEntries)));
+        names_.reserve(static_cast<size_t>(
+            std::min(end.CdSize - backed * kCentralSize + backed, kReservedNames)));
     } catch (const std::bad_alloc&) {
         Clear();
         return code::OutOfMemory;
