@@ -1,11 +1,38 @@
 // SPDX-License-Identifier: MIT
-// The program entry: one application object, run, destroyed; its result is the exit status.
+// The program entry: the command line read, one application object, run, destroyed; its result
+// is the exit status.
 #include "platform/SessionSignals.h"
+#include "settings/ProjectRCVersion.h"
+#include "shell/CommandLine.h"
 #include "shell/ZApp.h"
+
+#include <QFile>
+#include <cstdio>
 
 int main(int argc, char** argv) {
     // Before anything can write to a closed standard error or a signal can come unanswered.
     SessionSignals::Catch();
-    ZApp app(argc, argv);
+    // Answered before any window system is reached, so that they work without a display.
+    CommandLine line = CommandLine::Parse(argc, argv);
+    switch (line.What()) {
+    case CommandLine::Action::Help:
+        std::fputs(CommandLine::Usage(argv[0]).c_str(), stdout);
+        return 0;
+    case CommandLine::Action::Version: {
+        QString version;
+        ProjectRCVersion().GetProductVersion(version);
+        std::printf("Quillbox Lite %s\n", qPrintable(version));
+        return 0;
+    }
+    case CommandLine::Action::Error:
+        std::fprintf(stderr, "%s: %s (try --help)\n", argv[0], line.Error().c_str());
+        return 2;
+    case CommandLine::Action::Run:
+        break;
+    }
+    int toolkitArgc = int(line.ToolkitArguments().size()) - 1;
+    ZApp app(toolkitArgc, line.ToolkitArguments().data());
+    if (line.Archive())
+        app.SetArchiveArgument(QFile::decodeName(*line.Archive()));
     return app.Run();
 }

@@ -87,7 +87,9 @@ void ZApp::EndAtOnce() {
 }
 
 int ZApp::Run() {
-    QStringList args = arguments().mid(1);
+    QStringList args;
+    if (archiveArgument_)
+        args << *archiveArgument_;
     // The start-up directory has replaced the one the user started in, and a running instance
     // has a directory of its own: a relative name is made whole while it still means its file.
     if (!args.isEmpty() && !args.first().isEmpty())

@@ -2,6 +2,8 @@
 // The application object: settings, open-file data, the MDI client and the status gadgets.
 #pragma once
 
+#include <optional>
+
 #include "platform/CommandTarget.h"
 #include "platform/InstanceChannel.h"
 #include "settings/ZINISettings.h"
@@ -43,6 +45,8 @@ public:
     // and inside any modal loop, run the close query, end every modal loop and return 0, so
     // the destruction saves the settings.
     int Run();
+    // The archive named on the command line, made whole and opened by Run (none: an empty frame).
+    void SetArchiveArgument(const QString& name) { archiveArgument_ = name; }
     // Steps 3 to 8 of start-up without the instance checks: builds and shows the frame, then
     // opens the first argument. Tests call it directly.
     void StartFrame(const QStringList& arguments);
@@ -87,4 +91,5 @@ private:
     bool sessionEnded_ = false;
     // Where the process was started: the directory a relative argument names a file in.
     QString launchDir_;
+    std::optional<QString> archiveArgument_;
 };
