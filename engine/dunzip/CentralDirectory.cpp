@@ -3,8 +3,10 @@
 #include "CentralDirectory.h"
 
 #include "EngineCodes.h"
+#include "Utf8Text.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 #include <unistd.h>
 
@@ -183,6 +185,8 @@ bool CentralDirectory::LocateDirectory(int fd, uint64_t size, uint64_t cdEnd, co
 uint16_t CentralDirectory::ReadRecords(int fd, uint64_t size, const EndRecord& end) {
     entries_.clear();
     cdPadding_.clear();
+    nulNames_.clear();
+    badUtf8_.clear();
     if (end.CdSize > size - cdStart_)
         return code::UnexpectedEnd;
     // The directory is read through a window of bounded size, and the records are kept as they
@@ -255,8 +259,18 @@ bool CentralDirectory::ParseRecord(const uint8_t* p, size_t avail, uint64_t at, 
         q += 4 + static_cast<size_t>(len);
     }
     e.LocalOffset = SaturatingAdd(offset, prefix_);
+    CheckName(p + kCentralSize, nameLen, at, e.Flags);
     ZeroPadding(x, extraLen, at + kCentralSize + nameLen, cdPadding_);
     return true;
+}
+
+void CentralDirectory::CheckName(const uint8_t* name, size_t size, uint64_t at, uint16_t flags) {
+    // The record is parsed before it is kept: its index is the count so far.
+    const auto index = static_cast<uint32_t>(entries_.size());
+    if (std::memchr(name, 0, size) != nullptr)
+        nulNames_.push_back(index);
+    if ((flags & 0x0800) != 0 && !Utf8Text::Valid(name, size))
+        badUtf8_.emplace_back(at, index);
 }
 
 std::vector<bool> CentralDirectory::FindOverlaps() const {

@@ -48,6 +48,10 @@ public:
     // which other readers skip but libzip refuses unless they are zero: patches that show them
     // as zero.
     const std::vector<BytePatch>& PaddingPatches() const { return cdPadding_; }
+    // The entries, by index in ascending order, whose stored name holds a NUL byte.
+    const std::vector<uint32_t>& NulNames() const { return nulNames_; }
+    // The entries marked as UTF-8 whose name is not: (record position, index) in index order.
+    const std::vector<std::pair<uint64_t, uint32_t>>& BadUtf8Names() const { return badUtf8_; }
 
 private:
     struct EndRecord {
@@ -64,7 +68,11 @@ private:
     uint16_t ReadRecords(int fd, uint64_t size, const EndRecord& end);
     bool ParseRecord(const uint8_t* p, size_t avail, uint64_t at, size_t& used, CdEntry& e);
 
+    void CheckName(const uint8_t* name, size_t size, uint64_t at, uint16_t flags);
+
     std::vector<BytePatch> cdPadding_;
+    std::vector<uint32_t> nulNames_;
+    std::vector<std::pair<uint64_t, uint32_t>> badUtf8_;
     uint64_t prefix_ = 0;
     uint64_t cdStart_ = 0;
     std::vector<CdEntry> entries_;

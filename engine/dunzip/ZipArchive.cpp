@@ -4,6 +4,7 @@
 
 #include "EngineCodes.h"
 #include "PatchedFileSource.h"
+#include "Utf8Text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -108,8 +109,25 @@ zip_source_t* ZipArchive::MakeSource(int fd, uint64_t size, zip_error_t* error) 
         if (e.AesVersion == 2 && e.Method == 0 && e.AesMethodAt != 0)
             patches.emplace_back(e.AesMethodAt, uint16_t{8});
     }
+    AddNamePatches(fd, patches);
     return PatchedFileSource::Create(fd, cd_.Prefix(), size - cd_.Prefix(), std::move(patches),
                                      error);
+}
+
+void ZipArchive::AddNamePatches(int fd, std::vector<BytePatch>& patches) const {
+    // libzip refuses the whole archive for one name marked as UTF-8 that is not: it is shown
+    // the mark cleared (central and local), and Name mends the name itself.
+    constexpr uint16_t kUtf8Flag = 0x0800;
+    for (const auto& [at, index] : cd_.BadUtf8Names()) {
+        const CdEntry& e = cd_.Entries()[index];
+        patches.emplace_back(at + 8, static_cast<uint16_t>(e.Flags & ~kUtf8Flag));
+        uint8_t local[8];
+        if (pread(fd, local, sizeof local, static_cast<off_t>(e.LocalOffset)) == sizeof local &&
+            local[0] == 'P' && local[1] == 'K' && local[2] == 3 && local[3] == 4) {
+            const auto flags = static_cast<uint16_t>(local[6] | (local[7] << 8));
+            patches.emplace_back(e.LocalOffset + 6, static_cast<uint16_t>(flags & ~kUtf8Flag));
+        }
+    }
 }
 
 uint16_t ZipArchive::OpenLibzip(int fd, uint64_t size) {
@@ -149,18 +167,35 @@ const char* ZipArchive::Name(uint32_t i) const {
     // Unix zip programs store names in the system's character set, UTF-8 today, mostly without
     // saying so: from a Unix host a name that is valid UTF-8 is taken as such.
     const uint8_t host = static_cast<uint8_t>(Entry(i).MadeBy >> 8);
-    const zip_flags_t flags = host == 3 || host == 19 ? ZIP_FL_ENC_GUESS : ZIP_FL_ENC_STRICT;
+    const bool markedUtf8 = (Entry(i).Flags & 0x0800) != 0;
+    const zip_flags_t flags = markedUtf8                ? ZIP_FL_ENC_RAW
+                              : host == 3 || host == 19 ? ZIP_FL_ENC_GUESS
+                                                        : ZIP_FL_ENC_STRICT;
     const char* name = zip_get_name(zip_, i, flags);
     if (name == nullptr)
         return "";
+    if (markedUtf8) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(name);
+        const size_t size = std::strlen(name);
+        if (!Utf8Text::Valid(bytes, size)) {
+            converted_ = Utf8Text::Repaired(bytes, size);
+            name = converted_.c_str();
+        }
+    }
     // DOS and Windows writers (PowerShell among them) separate directories with '\', which
     // cannot be part of a name there; elsewhere it is an ordinary character.
     const bool dosHost = host == 0 || host == 6 || host == 10 || host == 14;
     if (!dosHost || std::strchr(name, '\\') == nullptr)
         return name;
-    converted_ = name;
+    if (name != converted_.c_str())
+        converted_ = name;
     std::replace(converted_.begin(), converted_.end(), '\\', '/');
     return converted_.c_str();
+}
+
+bool ZipArchive::NameHasNul(uint32_t i) const {
+    const std::vector<uint32_t>& nul = cd_.NulNames();
+    return std::binary_search(nul.begin(), nul.end(), i);
 }
 
 } // namespace dunzip

@@ -30,12 +30,17 @@ public:
     zip_t* Handle() const { return zip_; }
     uint32_t Count() const { return static_cast<uint32_t>(cd_.Entries().size()); }
     const CdEntry& Entry(uint32_t i) const { return cd_.Entries()[i]; }
+    // Where the entries' data must end: the start of the central directory.
+    uint64_t DataEnd() const { return cd_.CdStart(); }
     // True when the entry shares bytes with another entry or with the directory.
     bool Overlaps(uint32_t i) const { return overlaps_[i]; }
     // The entry's name in UTF-8: as the archive marks it, else CP437 converted, except that a
-    // valid UTF-8 name from a Unix host stays as it is; '/' between directories, also where a
-    // DOS or Windows writer put '\'. Valid until the next call or until the archive closes.
+    // valid UTF-8 name from a Unix host stays as it is; a name marked as UTF-8 that is not has
+    // U+FFFD for each faulty byte; '/' between directories, also where a DOS or Windows writer
+    // put '\'. Valid until the next call or until the archive closes.
     const char* Name(uint32_t i) const;
+    // True when the stored name holds a NUL byte, which Name cannot show.
+    bool NameHasNul(uint32_t i) const;
 
 private:
     struct Identity {
@@ -48,6 +53,7 @@ private:
     static bool Identify(const char* path, Identity& id, int& err);
     uint16_t OpenLibzip(int fd, uint64_t size);
     zip_source_t* MakeSource(int fd, uint64_t size, zip_error_t* error) const;
+    void AddNamePatches(int fd, std::vector<BytePatch>& patches) const;
     bool AgreesWithLibzip() const;
 
     std::string path_;

@@ -3,7 +3,6 @@
 #include "engine/dunzip/support/EngineHarness.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -181,7 +180,7 @@ int RunLimited(uint64_t limit, int (*body)(void*), void* context) {
     if (pid < 0)
         return -1;
     if (pid == 0) {
-        signal(SIGXFSZ, SIG_IGN);
+        // SIGXFSZ keeps the action it has: the engine, not the harness, must ignore it.
         const struct rlimit rl = {limit, limit};
         if (setrlimit(RLIMIT_FSIZE, &rl) != 0)
             _exit(99);

@@ -89,8 +89,9 @@ std::vector<std::string> Tree(const std::string& root);
 std::string TestData();
 // Builds one of the crafted archives of make_archives.py; true on success.
 bool Craft(const std::string& kind, const std::string& out);
-// Runs body in a child process whose files may grow to at most limit bytes (writes beyond it
-// fail instead of killing the child); returns the child's exit status, or -1.
+// Runs body in a child process whose files may grow to at most limit bytes, SIGXFSZ left as it
+// is (the engine must keep it from killing the child); returns the child's exit status, or -1
+// when the child did not exit by itself.
 int RunLimited(uint64_t limit, int (*body)(void*), void* context);
 // Single-quotes text for the shell.
 std::string Quote(const std::string& text);
