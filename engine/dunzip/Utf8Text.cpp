@@ -4,9 +4,10 @@
 
 namespace dunzip {
 
-size_t Utf8Text::SequenceAt(const uint8_t* text, size_t left) {
+size_t Utf8Text::SequenceAt(const uint8_t* text, size_t left, bool& valid) {
     const uint8_t lead = text[0];
-    if (lead < 0x80)
+    valid = lead < 0x80;
+    if (valid)
         return 1;
     size_t length = 0;
     uint8_t low = 0x80, high = 0xBF; // the range of the second byte
@@ -21,39 +22,37 @@ size_t Utf8Text::SequenceAt(const uint8_t* text, size_t left) {
         low = lead == 0xF0 ? 0x90 : 0x80;
         high = lead == 0xF4 ? 0x8F : 0xBF; // nothing above U+10FFFF
     } else {
-        return 0;
+        return 1;
     }
-    if (left < length || text[1] < low || text[1] > high)
-        return 0;
+    if (left < 2 || text[1] < low || text[1] > high)
+        return 1;
+    // A sequence cut short counts as one fault however many of its bytes are there.
     for (size_t i = 2; i < length; ++i) {
-        if ((text[i] & 0xC0) != 0x80)
-            return 0;
+        if (i >= left || (text[i] & 0xC0) != 0x80)
+            return i;
     }
+    valid = true;
     return length;
 }
 
 bool Utf8Text::Valid(const uint8_t* text, size_t size) {
-    for (size_t i = 0; i < size;) {
-        const size_t n = SequenceAt(text + i, size - i);
-        if (n == 0)
-            return false;
-        i += n;
-    }
-    return true;
+    bool valid = true;
+    for (size_t i = 0; i < size && valid;)
+        i += SequenceAt(text + i, size - i, valid);
+    return valid;
 }
 
 std::string Utf8Text::Repaired(const uint8_t* text, size_t size) {
     std::string out;
     out.reserve(size + 8);
     for (size_t i = 0; i < size;) {
-        const size_t n = SequenceAt(text + i, size - i);
-        if (n == 0) {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        } else {
+        bool valid = false;
+        const size_t n = SequenceAt(text + i, size - i, valid);
+        if (valid)
             out.append(reinterpret_cast<const char*>(text + i), n);
-            i += n;
-        }
+        else
+            out += "\xEF\xBF\xBD";
+        i += n;
     }
     return out;
 }

@@ -13,12 +13,14 @@ public:
     // True when the size bytes at text are well-formed UTF-8 (no overlong forms, surrogates or
     // values above U+10FFFF).
     static bool Valid(const uint8_t* text, size_t size);
-    // The text with every byte that starts no well-formed sequence replaced by U+FFFD.
+    // The text with U+FFFD for each fault: a byte that starts no sequence, or the bytes of a
+    // sequence that breaks off (the longest start of a well-formed one, as Unicode advises).
     static std::string Repaired(const uint8_t* text, size_t size);
 
 private:
-    // The length of the well-formed sequence at text (left bytes remain), 0 when there is none.
-    static size_t SequenceAt(const uint8_t* text, size_t left);
+    // The bytes of the sequence at text (left of them remain); valid tells whether it is
+    // well-formed, else it is one fault.
+    static size_t SequenceAt(const uint8_t* text, size_t left, bool& valid);
 };
 
 } // namespace dunzip
