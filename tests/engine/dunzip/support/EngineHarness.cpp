@@ -61,6 +61,8 @@ int EngineHarness::OnStatus(const char* text, int32_t percent, void* context) {
     self->StatusPercents.push_back(percent);
     if (self->StatusDelayMs > 0)
         usleep(static_cast<useconds_t>(self->StatusDelayMs) * 1000);
+    if (self->OnEachStatus)
+        self->OnEachStatus(self->StatusCalls);
     return self->StatusCalls++ == self->CancelAtStatus ? 1 : 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,8 @@ public:
     int CancelAtStatus = -1; // the status call (counted from 0) that asks to cancel
     int StatusCalls = 0;
     int StatusDelayMs = 0; // how long each status call takes
+    // Runs at each status call (given its number, from 0): a look at the destination meanwhile.
+    std::function<void(int)> OnEachStatus;
     std::vector<std::string> StatusTexts;
     std::vector<int32_t> StatusPercents;
 
