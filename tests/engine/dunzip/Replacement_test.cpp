@@ -34,38 +34,59 @@ std::string PartName(long pid, unsigned counter) {
     return ".qbx-" + std::to_string(pid) + "-" + std::to_string(counter) + ".part";
 }
 
-TEST(Replacement, NoNameAppearsWhileTheNewFileIsWritten) {
-    TempDir dir;
-    MakeArchive(dir);
-    WriteFile(dir / "out/data.txt", "old");
-    EngineHarness engine;
+struct ModeCase {
+    const char* Name;
+    bool Overwrite, Freshen, Update;
+};
+
+// Every way of replacing a file, over one older than the entry.
+class Replacing : public ::testing::TestWithParam<ModeCase> {
+protected:
+    void SetUp() override {
+        MakeArchive(dir_);
+        WriteFile(dir_ / "out/data.txt", "old");
+        ASSERT_TRUE(Shell("touch -d 2001-01-01 " + Quote(dir_ / "out/data.txt")));
+        options_.Overwrite = GetParam().Overwrite;
+        options_.Freshen = GetParam().Freshen;
+        options_.Update = GetParam().Update;
+        engine_.Answers = {6}; // Yes, where the question is asked
+    }
+    TempDir dir_;
+    EngineHarness engine_;
+    ExtractOptions options_;
+};
+
+TEST_P(Replacing, NoNameAppearsWhileTheNewFileIsWritten) {
     std::vector<std::vector<std::string>> seen;
-    engine.OnEachStatus = [&](int) { seen.push_back(Tree(dir / "out")); };
-    ASSERT_EQ(engine.Extract(dir / "z.zip", 0, dir / "out"), 0);
+    engine_.OnEachStatus = [&](int) { seen.push_back(Tree(dir_ / "out")); };
+    ASSERT_EQ(engine_.Extract(dir_ / "z.zip", 0, dir_ / "out", options_), 0);
     ASSERT_FALSE(seen.empty());
     for (const auto& tree : seen)
         EXPECT_EQ(tree, std::vector<std::string>{"data.txt"});
-    EXPECT_EQ(ReadFile(dir / "out/data.txt"), std::string(200000, 'n'));
+    EXPECT_EQ(ReadFile(dir_ / "out/data.txt"), std::string(200000, 'n'));
 }
 
-TEST(Replacement, AKillWhileReplacingLeavesOnlyTheOldFile) {
-    TempDir dir;
-    MakeArchive(dir);
-    WriteFile(dir / "out/data.txt", "old");
+TEST_P(Replacing, AKillWhileReplacingLeavesOnlyTheOldFile) {
     const pid_t pid = fork();
     if (pid == 0) {
-        EngineHarness engine;
         // The first status call comes once the new file is open, before its data.
-        engine.OnEachStatus = [](int) { kill(getpid(), SIGKILL); };
-        engine.Extract(dir / "z.zip", 0, dir / "out");
+        engine_.OnEachStatus = [](int) { kill(getpid(), SIGKILL); };
+        engine_.Extract(dir_ / "z.zip", 0, dir_ / "out", options_);
         _exit(0);
     }
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-    EXPECT_EQ(Tree(dir / "out"), std::vector<std::string>{"data.txt"});
-    EXPECT_EQ(ReadFile(dir / "out/data.txt"), "old");
+    EXPECT_EQ(Tree(dir_ / "out"), std::vector<std::string>{"data.txt"});
+    EXPECT_EQ(ReadFile(dir_ / "out/data.txt"), "old");
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, Replacing,
+                         ::testing::Values(ModeCase{"Overwrite", true, false, false},
+                                           ModeCase{"Asked", false, false, false},
+                                           ModeCase{"Freshen", true, true, false},
+                                           ModeCase{"Update", false, false, true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(Replacement, LeftoversOfDeadProcessesGoWhenWeExtractThere) {
     TempDir dir;
