@@ -116,7 +116,7 @@ uint16_t EngineHarness::Extract(const std::string& zip, uint32_t index, const st
     cmd.StatusProc = &EngineHarness::OnStatus;
     cmd.StatusProcData = this;
     if (options.Password != nullptr) {
-        cmd.PasswordFlag = 1;
+        cmd.PasswordFlag = options.PasswordFlag;
         cmd.PasswordPtr = options.Password;
     }
     return DUNZIP(&cmd);

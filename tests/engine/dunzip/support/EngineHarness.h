@@ -51,6 +51,7 @@ struct ExtractOptions {
     bool Update = false;
     bool LfToCrLf = false;
     const char* Password = nullptr;
+    uint16_t PasswordFlag = 1; // set with the password: 1 says the password is to be used
 };
 
 class EngineHarness {

@@ -68,6 +68,16 @@ def slip(out):
         z.writestr(entry("hop-escape", mode=0o120777), b"hop/hop/../..")
 
 
+def links(out):
+    # Links whose targets climb: from the top, from two levels down, and after a name.
+    with zipfile.ZipFile(out, "w") as z:
+        z.writestr(entry("x"), b"x")
+        z.writestr(entry("a/b/x"), b"x")
+        for name, target in (("up", b"../x"), ("a/b/l", b"x/../.."), ("a/b/in", b"../../x"),
+                             ("a/b/out", b"../../../x"), ("a/b/down", b"x/../x")):
+            z.writestr(entry(name, mode=0o120777), target)
+
+
 def badcrc(out):
     with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
         z.writestr(entry("data.txt"), b"hello world " * 1000)
