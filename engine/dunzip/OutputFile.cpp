@@ -92,7 +92,8 @@ uint16_t OutputFile::LinkUnnamed() {
         if (errno != EEXIST)
             return code::CannotCreate;
     }
-    // The name was taken meanwhile: give the file a temporary name and rename it over.
+    // A file of that name exists (or was made meanwhile): the whole file gets a temporary name
+    // and is renamed over it.
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string temp = TemporaryName();
         if (linkat(AT_FDCWD, self, dir_, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
