@@ -47,6 +47,7 @@ void ZipArchive::Close() {
     zip_ = nullptr;
     path_.clear();
     overlaps_.clear();
+    convertedFor_ = UINT32_MAX;
 }
 
 bool ZipArchive::Identify(const char* path, Identity& id, int& err) {
@@ -164,6 +165,8 @@ bool ZipArchive::AgreesWithLibzip() const {
 }
 
 const char* ZipArchive::Name(uint32_t i) const {
+    if (i == convertedFor_)
+        return converted_.c_str();
     // Unix zip programs store names in the system's character set, UTF-8 today, mostly without
     // saying so: from a Unix host a name that is valid UTF-8 is taken as such.
     const uint8_t host = static_cast<uint8_t>(Entry(i).MadeBy >> 8);
@@ -179,6 +182,7 @@ const char* ZipArchive::Name(uint32_t i) const {
         const size_t size = std::strlen(name);
         if (!Utf8Text::Valid(bytes, size)) {
             converted_ = Utf8Text::Repaired(bytes, size);
+            convertedFor_ = i;
             name = converted_.c_str();
         }
     }
@@ -189,6 +193,7 @@ const char* ZipArchive::Name(uint32_t i) const {
         return name;
     if (name != converted_.c_str())
         converted_ = name;
+    convertedFor_ = i;
     std::replace(converted_.begin(), converted_.end(), '\\', '/');
     return converted_.c_str();
 }

@@ -61,7 +61,9 @@ private:
     zip_t* zip_ = nullptr;
     CentralDirectory cd_;
     std::vector<bool> overlaps_;
-    mutable std::string converted_; // a name with its separators turned into '/'
+    mutable std::string converted_; // a name with its separators turned into '/', or mended
+    // The entry converted_ belongs to: asked again, Name keeps the pointer it gave valid.
+    mutable uint32_t convertedFor_ = UINT32_MAX;
 };
 
 } // namespace dunzip
