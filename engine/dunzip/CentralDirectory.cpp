@@ -3,9 +3,11 @@
 #include "CentralDirectory.h"
 
 #include "EngineCodes.h"
+#include "Utf8Text.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <numeric>
 #include <unistd.h>
@@ -92,6 +94,8 @@ void CentralDirectory::Clear() {
     std::vector<CdEntry>().swap(entries_);
     std::vector<char>().swap(names_);
     std::vector<BytePatch>().swap(patches_);
+    std::vector<uint32_t>().swap(nulNames_);
+    std::vector<std::pair<uint64_t, uint32_t>>().swap(badUtf8_);
 }
 
 uint16_t CentralDirectory::Read(int fd, uint64_t size, const Progress& progress) {
@@ -306,12 +310,23 @@ uint16_t CentralDirectory::ParseRecord(const uint8_t* p, size_t avail, uint64_t 
     if (names_.size() > UINT32_MAX - (3 * nameLen + extraLen + 1))
         return code::OutOfMemory;
     e.NameAt = static_cast<uint32_t>(names_.size());
+    CheckName(name, at);
     if (!NameDecoder::Append(name, names_)) {
         Refuse(code::BadStructure);
         names_.push_back('\0');
     }
     entries_.push_back(e);
     return code::Ok;
+}
+
+void CentralDirectory::CheckName(const NameDecoder::Stored& name, uint64_t at) {
+    // The record is parsed before it is kept: its index is the count so far.
+    const auto index = static_cast<uint32_t>(entries_.size());
+    if (std::memchr(name.Name, 0, name.NameLen) != nullptr)
+        nulNames_.push_back(index);
+    if (name.MarkedUtf8 && (!Utf8Text::Valid(name.Name, name.NameLen) ||
+                            !Utf8Text::Valid(name.Comment, name.CommentLen)))
+        badUtf8_.emplace_back(at, index);
 }
 
 bool CentralDirectory::ReadExtra(const uint8_t* x, size_t len, uint64_t at, CdEntry& e,

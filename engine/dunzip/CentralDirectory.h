@@ -63,6 +63,11 @@ public:
     // libzip refuses unless they are zero, as zero; and the method of stored AE-2 entries as 8,
     // since libzip 1.7.3 would check the CRC such an entry does not carry.
     const std::vector<BytePatch>& LibzipPatches() const { return patches_; }
+    // The entries, by index in ascending order, whose stored name holds a NUL byte.
+    const std::vector<uint32_t>& NulNames() const { return nulNames_; }
+    // The entries marked as UTF-8 whose name or comment is not: (record position, index), in
+    // index order. libzip refuses the whole archive for one of them.
+    const std::vector<std::pair<uint64_t, uint32_t>>& BadUtf8Names() const { return badUtf8_; }
 
 private:
     struct EndRecord {
@@ -87,7 +92,11 @@ private:
     bool ReadExtra(const uint8_t* x, size_t len, uint64_t at, CdEntry& e, uint64_t& offset,
                    const uint8_t* p, NameDecoder::Stored& name);
 
+    void CheckName(const NameDecoder::Stored& name, uint64_t at);
+
     std::vector<BytePatch> patches_;
+    std::vector<uint32_t> nulNames_;
+    std::vector<std::pair<uint64_t, uint32_t>> badUtf8_;
     uint64_t prefix_ = 0;
     uint64_t cdStart_ = 0;
     std::vector<CdEntry> entries_;

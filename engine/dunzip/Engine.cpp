@@ -7,6 +7,7 @@
 #include "EntryFacts.h"
 #include "Extractor.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
@@ -44,6 +45,11 @@ Engine::Engine() : buffer_(kBufferSize) {
     // The umask can only be read by setting it; the engine reads it once.
     umask_ = umask(022);
     umask(umask_);
+    // A write beyond the file-size limit must fail with EFBIG and end in "disk full", not kill
+    // the program; a handler the program installed itself is left alone.
+    struct sigaction current {};
+    if (sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+        std::signal(SIGXFSZ, SIG_IGN);
 }
 
 uint16_t Engine::Run(ENGINECMDSTRUCT& cmd) {
@@ -133,7 +139,7 @@ uint16_t Engine::Extract(ENGINECMDSTRUCT& cmd, CallbackChannel& channel) {
         return rc;
     if (cmd.ItemInfo != nullptr)
         FillItem(cmd.ItemIndex, *cmd.ItemInfo);
-    Extractor extractor(archive_, tree_, channel, cmd, buffer_, umask_);
+    Extractor extractor(archive_, tree_, sweeper_, channel, cmd, buffer_, umask_);
     return extractor.Run(cmd.ItemIndex);
 }
 

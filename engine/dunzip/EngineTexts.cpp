@@ -29,6 +29,11 @@ std::string EngineTexts::NameTooLong(const char* name) {
     return std::string(name) + "\nskipped: the name is too long for this system.";
 }
 
+std::string EngineTexts::UnsafeName(const char* name) {
+    return std::string(name) + "\nskipped: the name holds a NUL byte or a part made only of dots "
+                               "and blanks.";
+}
+
 std::string EngineTexts::LinkOnPath(const char* name) {
     return std::string(name) + "\nskipped: a symbolic link on its path is not followed.";
 }
@@ -90,6 +95,10 @@ std::string EngineTexts::PasswordOrDamage(const char* name) {
 std::string EngineTexts::Overlap(const char* name) {
     return std::string(name) + "\nshares its data with another entry (a possible zip bomb) and "
                                "is not extracted.";
+}
+
+std::string EngineTexts::ImpossibleSize(const char* name) {
+    return std::string(name) + "\nstates sizes its data cannot have: the archive is damaged.";
 }
 
 std::string EngineTexts::NoRoom(const char* name, uint64_t need, uint64_t room) {

@@ -14,12 +14,14 @@ public:
     static std::string ParentDirName(const char* name);
     static std::string EmptyName(const char* name);
     static std::string NameTooLong(const char* name);
+    static std::string UnsafeName(const char* name);
     static std::string LinkOnPath(const char* name);
     static std::string LinkEscapes(const char* name, const std::string& target);
     static std::string UnknownMethod(const char* name, uint16_t method);
     static std::string StrongEncryption(const char* name);
     static std::string PasswordOrDamage(const char* name);
     static std::string Overlap(const char* name);
+    static std::string ImpossibleSize(const char* name);
     static std::string NoRoom(const char* name, uint64_t need, uint64_t room);
 
 private:

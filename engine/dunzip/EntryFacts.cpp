@@ -71,9 +71,11 @@ time_t EntryFacts::ModificationTime() const {
 }
 
 mode_t EntryFacts::Permissions(mode_t umask) const {
-    if (IsUnix())
-        return static_cast<mode_t>(UnixMode() & 0777); // never set-id or sticky
-    const mode_t base = (cd_.ExternalAttr & 0x01) != 0 ? 0444 : 0666;
+    // The stored bits are only what the maker had: the user's umask decides here as for any
+    // other file we create, so a 0777 entry never lands world-writable. Never set-id or sticky.
+    const mode_t base = IsUnix()                         ? static_cast<mode_t>(UnixMode() & 0777)
+                        : (cd_.ExternalAttr & 0x01) != 0 ? 0444
+                                                         : 0666;
     return base & ~umask;
 }
 

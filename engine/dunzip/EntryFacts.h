@@ -31,7 +31,8 @@ public:
     // The DOS date and time as local time.
     time_t ModificationTime() const;
     // Permission bits for the extracted file: the stored rwx bits from Unix archives, else
-    // read-write (read-only when the DOS attribute says so) before the umask.
+    // read-write (read-only when the DOS attribute says so), either with the umask's bits taken
+    // away.
     mode_t Permissions(mode_t umask) const;
 
 private:

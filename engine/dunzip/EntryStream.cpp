@@ -111,9 +111,11 @@ int64_t EntryStream::Read(uint8_t* buf, size_t cap) {
 }
 
 int64_t EntryStream::Finish() {
-    if (raw_ != nullptr && !raw_->Drain())
+    uint64_t left = 0;
+    if (raw_ != nullptr && !raw_->Drain(left))
         return Fail(CodeOf(raw_->ZipError()));
-    if (done_ != size_)
+    // Data that goes on after the decoder's end is as damaged as data that stops short.
+    if (done_ != size_ || left > 0 || (decoder_ != nullptr && decoder_->Unused() > 0))
         return Fail(code::BadStructure);
     if (checkCrc_ && crc_ != expectedCrc_)
         return Fail(code::BadCrc);

@@ -6,6 +6,7 @@
 #include "EngineTexts.h"
 #include "EntryStream.h"
 #include "OutputFile.h"
+#include "SizeBounds.h"
 
 #include <algorithm>
 #include <climits>
@@ -24,7 +25,9 @@ uint16_t Extractor::Run(uint32_t index) {
         return code::VolumeLabel;
     const bool noDirs = cmd_.NoDirsA != 0 && cmd_.NoDirsB != 0;
     TargetPath target;
-    const TargetPath::Refusal refusal = target.Parse(name_, facts.IsDirectory(), noDirs);
+    const TargetPath::Refusal refusal = archive_.NameHasNul(index)
+                                            ? TargetPath::Refusal::Unsafe
+                                            : target.Parse(name_, facts.IsDirectory(), noDirs);
     if (refusal != TargetPath::Refusal::None)
         return Refuse(refusal);
     if (facts.IsDirectory())
@@ -68,6 +71,9 @@ uint16_t Extractor::Refuse(TargetPath::Refusal refusal) const {
     case TargetPath::Refusal::Empty:
         channel_.Warn(EngineTexts::EmptyName(name_));
         break;
+    case TargetPath::Refusal::Unsafe:
+        channel_.Warn(EngineTexts::UnsafeName(name_));
+        break;
     default:
         channel_.Warn(EngineTexts::NameTooLong(name_));
         break;
@@ -76,13 +82,18 @@ uint16_t Extractor::Refuse(TargetPath::Refusal refusal) const {
 }
 
 uint16_t Extractor::CheckEntry(const EntryFacts& facts) const {
-    if (archive_.Overlaps(index_)) {
-        channel_.Warn(EngineTexts::Overlap(name_));
-        return code::BadStructure;
-    }
     if (facts.IsStrongEncrypted()) {
         channel_.Warn(EngineTexts::StrongEncryption(name_));
         return code::UnknownMethod;
+    }
+    if (!SizeBounds::Possible(archive_.Entry(index_), facts.EncryptionOverhead(),
+                              archive_.DataEnd())) {
+        channel_.Warn(EngineTexts::ImpossibleSize(name_));
+        return code::BadStructure;
+    }
+    if (archive_.Overlaps(index_)) {
+        channel_.Warn(EngineTexts::Overlap(name_));
+        return code::BadStructure;
     }
     if (facts.IsEncrypted() && (cmd_.PasswordFlag != 1 || cmd_.PasswordPtr == nullptr))
         return code::NeedPassword;
@@ -135,9 +146,10 @@ uint16_t Extractor::DecideExisting(int dirFd, const TargetPath& target, time_t e
     }
 }
 
-uint16_t Extractor::CheckRoom(int dirFd, uint64_t size) const {
+uint16_t Extractor::CheckRoom(int dirFd, uint64_t size) {
     // A small file that does not fit fails on writing with the same code and leaves nothing.
     constexpr uint64_t kWorthChecking = 64 * 1024;
+    room_ = UINT64_MAX;
     if (size < kWorthChecking)
         return code::Ok;
     struct statvfs vfs {};
@@ -148,6 +160,7 @@ uint16_t Extractor::CheckRoom(int dirFd, uint64_t size) const {
     struct rlimit limit {};
     if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
         room = std::min<uint64_t>(room, limit.rlim_cur);
+    room_ = room;
     if (size <= room)
         return code::Ok;
     channel_.Warn(EngineTexts::NoRoom(name_, size, room));
@@ -170,6 +183,7 @@ uint16_t Extractor::StreamFailure(const EntryStream& stream) const {
 
 uint16_t Extractor::WriteFile(EntryStream& stream, int dirFd, const TargetPath& target,
                               const EntryFacts& facts) {
+    sweeper_.Sweep(dirFd, std::string(cmd_.DestDir) + "/" + target.DirKey());
     OutputFile out;
     if (const uint16_t rc =
             out.Create(dirFd, target.Leaf(), replacing_, facts.Permissions(umask_), umask_);
@@ -190,6 +204,12 @@ uint16_t Extractor::WriteFile(EntryStream& stream, int dirFd, const TargetPath& 
             rc != code::Ok)
             return rc;
         done += static_cast<uint64_t>(n);
+        // Line-end translation makes the file grow past its stated size: the room checked
+        // before is checked again against what it has become (at least the rest still to come).
+        if (out.Written() > room_ || total - done > room_ - out.Written()) {
+            channel_.Warn(EngineTexts::NoRoom(name_, out.Written() + (total - done), room_));
+            return code::DiskFull;
+        }
         if (channel_.Progress(name_, done, total, false))
             return code::Cancelled;
     }

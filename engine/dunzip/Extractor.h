@@ -5,6 +5,7 @@
 #include "CallbackChannel.h"
 #include "DestinationTree.h"
 #include "EntryFacts.h"
+#include "PartSweeper.h"
 #include "TargetPath.h"
 #include "ZipArchive.h"
 #include "dunzip/dunzip.h"
@@ -18,10 +19,12 @@ class EntryStream;
 
 class Extractor {
 public:
-    Extractor(const ZipArchive& archive, DestinationTree& tree, CallbackChannel& channel,
-              const ENGINECMDSTRUCT& cmd, std::vector<uint8_t>& buffer, mode_t umask)
-        : archive_(archive), tree_(tree), channel_(channel), cmd_(cmd), buffer_(buffer),
-          umask_(umask) {}
+    // The sweeper removes what killed runs left in each directory a file goes to.
+    Extractor(const ZipArchive& archive, DestinationTree& tree, PartSweeper& sweeper,
+              CallbackChannel& channel, const ENGINECMDSTRUCT& cmd, std::vector<uint8_t>& buffer,
+              mode_t umask)
+        : archive_(archive), tree_(tree), sweeper_(sweeper), channel_(channel), cmd_(cmd),
+          buffer_(buffer), umask_(umask) {}
 
     // Extracts entry index. Returns code::Ok, code::Skipped for an entry skipped while the run goes
     // on, or the code that ends the run; warnings and questions have been shown, the code's text
@@ -33,7 +36,7 @@ private:
     uint16_t CheckEntry(const EntryFacts& facts) const;
     uint16_t OpenDirectory(const TargetPath& target, int& dirFd) const;
     uint16_t DecideExisting(int dirFd, const TargetPath& target, time_t entryTime);
-    uint16_t CheckRoom(int dirFd, uint64_t size) const;
+    uint16_t CheckRoom(int dirFd, uint64_t size);
     uint16_t OpenStream(EntryStream& stream) const;
     uint16_t StreamFailure(const EntryStream& stream) const;
     uint16_t MakeDirectory(const TargetPath& target);
@@ -43,13 +46,15 @@ private:
 
     const ZipArchive& archive_;
     DestinationTree& tree_;
+    PartSweeper& sweeper_;
     CallbackChannel& channel_;
     const ENGINECMDSTRUCT& cmd_;
     std::vector<uint8_t>& buffer_;
     mode_t umask_;
     uint32_t index_ = 0;
     const char* name_ = "";
-    bool replacing_ = false; // a file of the target's name exists
+    bool replacing_ = false;     // a file of the target's name exists
+    uint64_t room_ = UINT64_MAX; // what the destination takes, as far as it was looked at
 };
 
 } // namespace dunzip

@@ -2,6 +2,8 @@
 // Turns a central record's stored name into the UTF-8 name the engine shows and extracts under.
 #include "NameDecoder.h"
 
+#include "Utf8Text.h"
+
 #include <algorithm>
 #include <zlib.h>
 
@@ -108,13 +110,14 @@ void NameDecoder::AppendRaw(const uint8_t* s, size_t len, std::vector<char>& out
 
 bool NameDecoder::Append(const Stored& stored, std::vector<char>& out) {
     const Kind name = Classify(stored.Name, stored.NameLen, true);
-    if (stored.MarkedUtf8 &&
-        (name == Kind::Cp437 || Classify(stored.Comment, stored.CommentLen, false) == Kind::Cp437))
-        return false;
     const size_t start = out.size();
     const bool unixHost = stored.Host == kHostUnix || stored.Host == kHostOsx;
     if (UsesUnicodePath(stored)) {
         AppendRaw(stored.UnicodePath + 5, stored.UnicodePathLen - 5, out);
+    } else if (stored.MarkedUtf8 && name == Kind::Cp437) {
+        // Marked as UTF-8 but not: one U+FFFD per fault, so that the entry can still be reached.
+        const std::string mended = Utf8Text::Repaired(stored.Name, stored.NameLen);
+        AppendRaw(reinterpret_cast<const uint8_t*>(mended.data()), mended.size(), out);
     } else if (name == Kind::Ascii || (name == Kind::Utf8 && (stored.MarkedUtf8 || unixHost))) {
         AppendRaw(stored.Name, stored.NameLen, out);
     } else {

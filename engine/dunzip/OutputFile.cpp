@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// An extracted file written under a temporary name and renamed into place only when complete.
+// An extracted file written unnamed (or under a temporary name) and put in place only when
+// complete.
 #include "OutputFile.h"
 
 #include "EngineCodes.h"
@@ -15,7 +16,8 @@ namespace dunzip {
 namespace {
 
 uint16_t CodeOfWriteError(int err) {
-    return err == ENOSPC || err == EDQUOT ? code::DiskFull : code::WriteFailure;
+    // EFBIG: the process's file-size limit, which bounds what fits just as the disk does.
+    return err == ENOSPC || err == EDQUOT || err == EFBIG ? code::DiskFull : code::WriteFailure;
 }
 
 } // namespace
@@ -37,13 +39,16 @@ uint16_t OutputFile::Create(int dirFd, const std::string& leaf, bool replace, mo
     Discard();
     dir_ = dirFd;
     leaf_ = leaf;
+    written_ = 0;
     lastWasCr_ = false;
     permissions_ = permissions;
     needChmod_ = (permissions & umask) != 0;
-    // A new file is best written unnamed and linked in when complete: half the directory work
-    // of a temporary name and a rename, and nothing to clean up after a crash.
+    // A file is best written unnamed and linked in when complete: nothing is left behind by a
+    // crash or a kill. A new one is linked under its name directly, half the directory work of
+    // a temporary name and a rename; a replacement gets a temporary name only once complete.
     static const bool procFds = access("/proc/self/fd", X_OK) == 0;
-    if (!replace && procFds) {
+    replace_ = replace;
+    if (procFds) {
         fd_ = openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, permissions_);
         if (fd_ >= 0) {
             unnamed_ = true;
@@ -75,17 +80,20 @@ uint16_t OutputFile::LinkUnnamed() {
     // Linking a descriptor directly needs a capability most users lack; the /proc name of the
     // descriptor works for everyone.
     static bool direct = true;
-    if (direct && linkat(fd_, "", dir_, leaf_.c_str(), AT_EMPTY_PATH) == 0)
-        return code::Ok;
-    if (errno == EPERM || errno == ENOENT)
-        direct = false;
     char self[64];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
-    if (linkat(AT_FDCWD, self, dir_, leaf_.c_str(), AT_SYMLINK_FOLLOW) == 0)
-        return code::Ok;
-    if (errno != EEXIST)
-        return code::CannotCreate;
-    // The name was taken meanwhile: give the file a temporary name and rename it over.
+    if (!replace_) {
+        if (direct && linkat(fd_, "", dir_, leaf_.c_str(), AT_EMPTY_PATH) == 0)
+            return code::Ok;
+        if (errno == EPERM || errno == ENOENT)
+            direct = false;
+        if (linkat(AT_FDCWD, self, dir_, leaf_.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return code::Ok;
+        if (errno != EEXIST)
+            return code::CannotCreate;
+    }
+    // A file of that name exists (or was made meanwhile): the whole file gets a temporary name
+    // and is renamed over it.
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string temp = TemporaryName();
         if (linkat(AT_FDCWD, self, dir_, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
@@ -107,6 +115,7 @@ uint16_t OutputFile::WriteAll(const uint8_t* data, size_t size) {
             return CodeOfWriteError(n < 0 ? errno : ENOSPC);
         data += n;
         size -= static_cast<size_t>(n);
+        written_ += static_cast<uint64_t>(n);
     }
     return code::Ok;
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// An extracted file written under a temporary name and renamed into place only when complete.
+// An extracted file written unnamed (or under a temporary name) and put in place only when
+// complete.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,8 @@ public:
     // Appends data, turning each LF not preceded by CR into CR LF when crlf is set.
     // Returns code::Ok, WriteFailure or DiskFull.
     uint16_t Write(const uint8_t* data, size_t size, bool crlf);
+    // The bytes written so far, line-end translation included.
+    uint64_t Written() const { return written_; }
     // Sets permissions and time, then puts the file in place under leaf, replacing any file of
     // that name. Returns code::Ok, WriteFailure or CannotCreate.
     uint16_t Commit(time_t mtime);
@@ -41,11 +44,13 @@ private:
     int fd_ = -1;
     std::string temp_; // empty for an unnamed file (O_TMPFILE), which needs no removal
     bool unnamed_ = false;
+    bool replace_ = false; // a file of the final name exists
     mode_t permissions_ = 0600;
     bool needChmod_ = true; // the umask took bits that the file must have
     std::string leaf_;
     std::vector<uint8_t> crlfBuffer_;
     bool lastWasCr_ = false;
+    uint64_t written_ = 0;
 };
 
 } // namespace dunzip

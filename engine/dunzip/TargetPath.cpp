@@ -28,6 +28,12 @@ std::vector<std::string> Split(const char* text, bool& parentDir) {
     return parts;
 }
 
+// Other systems drop trailing dots and blanks from a name, so such a part can come to mean ".."
+// or nothing at all there; no one names a file like that on purpose.
+bool OnlyDotsAndBlanks(const std::string& part) {
+    return part.find_first_not_of(". ") == std::string::npos;
+}
+
 } // namespace
 
 TargetPath::Refusal TargetPath::Parse(const char* name, bool isDirectory, bool noDirs) {
@@ -45,6 +51,8 @@ TargetPath::Refusal TargetPath::Parse(const char* name, bool isDirectory, bool n
     for (const std::string& part : parts) {
         if (part.size() > NAME_MAX)
             return Refusal::TooLong;
+        if (OnlyDotsAndBlanks(part))
+            return Refusal::Unsafe;
     }
     if (!isDirectory) {
         if (parts.empty())

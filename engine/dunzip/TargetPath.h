@@ -9,11 +9,12 @@ namespace dunzip {
 
 class TargetPath {
 public:
-    enum class Refusal { None, Absolute, ParentDir, Empty, TooLong };
+    enum class Refusal { None, Absolute, ParentDir, Empty, TooLong, Unsafe };
 
-    // Splits name at '/', dropping empty and "." parts. An absolute name, a ".." part, a file
-    // without a name and a part or path too long for the platform are refused. noDirs keeps
-    // only the file name; a directory entry has no file name.
+    // Splits name at '/', dropping empty and "." parts. An absolute name, a ".." part, a part
+    // made only of dots and blanks (Unsafe), a file without a name and a part or path too long
+    // for the platform are refused. noDirs keeps only the file name; a directory entry has no
+    // file name.
     Refusal Parse(const char* name, bool isDirectory, bool noDirs);
     const std::vector<std::string>& Dirs() const { return dirs_; }
     const std::string& Leaf() const { return leaf_; }

@@ -117,9 +117,31 @@ uint16_t ZipArchive::PrepareExtraction() {
 
 zip_source_t* ZipArchive::MakeSource(int fd, zip_error_t* error) const {
     std::vector<PatchedFileSource::Patch> patches = cd_.LibzipPatches();
+    AddNamePatches(fd, patches);
     const uint64_t size = static_cast<uint64_t>(identity_.Size);
     return PatchedFileSource::Create(fd, cd_.Prefix(), size - cd_.Prefix(), std::move(patches),
                                      error);
+}
+
+void ZipArchive::AddNamePatches(int fd, std::vector<BytePatch>& patches) const {
+    // libzip refuses the whole archive for one name or comment marked as UTF-8 that is not: it
+    // is shown the mark cleared (central and local); our reader has mended the name itself.
+    constexpr uint16_t kUtf8Flag = 0x0800;
+    for (const auto& [at, index] : cd_.BadUtf8Names()) {
+        const CdEntry& e = cd_.Entries()[index];
+        patches.emplace_back(at + 8, static_cast<uint16_t>(e.Flags & ~kUtf8Flag));
+        uint8_t local[8];
+        if (pread(fd, local, sizeof local, static_cast<off_t>(e.LocalOffset)) == sizeof local &&
+            local[0] == 'P' && local[1] == 'K' && local[2] == 3 && local[3] == 4) {
+            const auto flags = static_cast<uint16_t>(local[6] | (local[7] << 8));
+            patches.emplace_back(e.LocalOffset + 6, static_cast<uint16_t>(flags & ~kUtf8Flag));
+        }
+    }
+}
+
+bool ZipArchive::NameHasNul(uint32_t i) const {
+    const std::vector<uint32_t>& nul = cd_.NulNames();
+    return std::binary_search(nul.begin(), nul.end(), i);
 }
 
 uint16_t ZipArchive::OpenLibzip() {

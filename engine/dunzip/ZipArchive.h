@@ -38,12 +38,16 @@ public:
     zip_t* Handle() const { return zip_; }
     uint32_t Count() const { return static_cast<uint32_t>(cd_.Entries().size()); }
     const CdEntry& Entry(uint32_t i) const { return cd_.Entries()[i]; }
+    // Where the entries' data must end: the start of the central directory.
+    uint64_t DataEnd() const { return cd_.CdStart(); }
     // True when the entry shares bytes with another entry or with the directory; only after
     // PrepareExtraction returned code::Ok.
     bool Overlaps(uint32_t i) const { return overlaps_[i]; }
     // The entry's name in UTF-8 (see NameDecoder), '/' between directories. Valid until the
     // archive closes.
     const char* Name(uint32_t i) const { return cd_.Name(i); }
+    // True when the stored name holds a NUL byte, which Name cannot show.
+    bool NameHasNul(uint32_t i) const;
 
 private:
     struct Identity {
@@ -56,6 +60,7 @@ private:
     static bool Identify(const char* path, Identity& id, int& err);
     uint16_t OpenLibzip();
     zip_source_t* MakeSource(int fd, zip_error_t* error) const;
+    void AddNamePatches(int fd, std::vector<BytePatch>& patches) const;
     bool AgreesWithLibzip() const;
 
     std::string path_;

@@ -15,11 +15,12 @@ int64_t ZipFileSource::Read(uint8_t* buf, size_t cap) {
     return n;
 }
 
-bool ZipFileSource::Drain() {
+bool ZipFileSource::Drain(uint64_t& left) {
     uint8_t buf[4096];
     int64_t n = 0;
-    while ((n = Read(buf, sizeof buf)) > 0) {
-    }
+    left = 0;
+    while ((n = Read(buf, sizeof buf)) > 0)
+        left += static_cast<uint64_t>(n);
     return n == 0;
 }
 

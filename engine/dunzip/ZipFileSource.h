@@ -12,8 +12,9 @@ class ZipFileSource : public ByteSource {
 public:
     explicit ZipFileSource(zip_file_t* file) : file_(file) {}
     int64_t Read(uint8_t* buf, size_t cap) override;
-    // Reads what is left, so that libzip checks the AES authentication code at the end.
-    bool Drain();
+    // Reads what is left, so that libzip checks the AES authentication code at the end; left
+    // is the count of bytes that were there. False when a read failed.
+    bool Drain(uint64_t& left);
     // libzip's error code of the failed read, 0 when none failed.
     int ZipError() const { return zipError_; }
 

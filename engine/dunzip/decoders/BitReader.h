@@ -30,6 +30,8 @@ public:
     bool Bits(int n, uint32_t& value);
     // Drops the bits up to the next byte boundary.
     void AlignToByte() { Drop(count_ % 8); }
+    // Whole bytes read from the source and not yet consumed.
+    uint64_t Unused() const { return len_ - pos_ + static_cast<uint64_t>(count_ / 8); }
     // Hands back the buffered whole bytes and the rest of the raw data, byte by byte.
     bool Byte(uint8_t& value);
 

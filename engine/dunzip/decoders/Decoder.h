@@ -26,6 +26,9 @@ public:
     // code::BadStructure when it is malformed or would give more than UncompressedSize bytes.
     virtual int64_t Read(uint8_t* out, size_t cap) = 0;
     uint16_t Error() const { return error_; }
+    // Whole bytes the decoder took from its source but did not use; once Read gave 0, data that
+    // does not end where the decoder did.
+    virtual uint64_t Unused() const { return 0; }
 
 protected:
     // Records the code of a failure and gives Read's failure result.

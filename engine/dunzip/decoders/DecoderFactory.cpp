@@ -25,8 +25,10 @@ constexpr uint16_t kStored = 0, kShrink = 1, kReduce1 = 2, kReduce2 = 3, kReduce
 } // namespace
 
 bool DecoderFactory::LibzipDecodes(uint16_t method, bool ae2) {
-    // libzip 1.7.3 fails every AE-2 entry on the CRC it does not carry.
-    return (method == kStored || method == kDeflate || method == kBzip2) && !ae2;
+    // libzip 1.7.3 fails every AE-2 entry on the CRC it does not carry. Its decoders do not
+    // tell whether the data ended where the stream did: only stored data, whose sizes are
+    // checked to agree beforehand, is left to it.
+    return method == kStored && !ae2;
 }
 
 std::unique_ptr<Decoder> DecoderFactory::Make(const DecodeParams& params, ByteSource& raw) {

@@ -12,9 +12,9 @@ namespace dunzip {
 
 class DecoderFactory {
 public:
-    // True when libzip's own decoding of an entry is sound: stored, deflate and bzip2, unless the
-    // entry is AES AE-2 (which carries no CRC for libzip to check). The entry is then read decoded
-    // from libzip and no decoder is made.
+    // True when libzip's own decoding of an entry is sound: stored data, unless the entry is AES
+    // AE-2 (which carries no CRC for libzip to check). The entry is then read decoded from libzip
+    // and no decoder is made.
     static bool LibzipDecodes(uint16_t method, bool ae2);
     // A decoder of raw data of params.Method reading from raw, which must outlive it; null when
     // there is none for the method (code::UnknownMethod). Covers stored, deflate and bzip2 too, for

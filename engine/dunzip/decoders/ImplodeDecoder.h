@@ -13,6 +13,7 @@ class ImplodeDecoder : public Decoder {
 public:
     ImplodeDecoder(const DecodeParams& params, ByteSource& raw);
     int64_t Read(uint8_t* out, size_t cap) override;
+    uint64_t Unused() const override { return bits_.Unused(); }
 
 private:
     bool LoadTrees();

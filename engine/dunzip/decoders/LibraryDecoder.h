@@ -16,6 +16,7 @@ public:
     // that ends before the stream does is code::UnexpectedEnd; whatever the library refuses is
     // code::BadStructure.
     int64_t Read(uint8_t* out, size_t cap) final;
+    uint64_t Unused() const final { return inLeft_; }
 
 protected:
     // What one call of the library came to.

@@ -14,6 +14,7 @@ class ReduceDecoder : public Decoder {
 public:
     ReduceDecoder(const DecodeParams& params, ByteSource& raw);
     int64_t Read(uint8_t* out, size_t cap) override;
+    uint64_t Unused() const override { return bits_.Unused(); }
 
 private:
     bool ReadFollowerSets();

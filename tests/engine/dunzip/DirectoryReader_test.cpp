@@ -189,15 +189,18 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
-// A name marked UTF-8 that is not makes libzip refuse the archive; the listing says the same
-// rather than show an archive that then cannot be extracted.
-TEST_F(DirectoryReaderTest, RefusesWhatLibzipRefuses) {
-    const std::string path = Write(MakeZip({Member{kHigh, 0, 0x0800}}));
+// A name marked UTF-8 that is not makes libzip refuse the whole archive; we list it mended
+// (U+FFFD for each fault) and libzip, shown the mark cleared, opens it for extraction.
+TEST_F(DirectoryReaderTest, AMisMarkedNameIsMendedAndStillExtracts) {
+    const std::string path = Write(MakeZip({Member{kHigh, 0, 0x0800}, Member{"b.txt"}}));
     int err = 0;
     EXPECT_EQ(zip_open(path.c_str(), ZIP_RDONLY, &err), nullptr);
     dunzip::ZipArchive archive;
-    EXPECT_EQ(archive.Open(path.c_str()), 3);
-    EXPECT_FALSE(archive.IsOpen());
+    ASSERT_EQ(archive.Open(path.c_str()), 0);
+    EXPECT_NE(std::string(archive.Name(0)).find("\xEF\xBF\xBD"), std::string::npos);
+    EXPECT_STREQ(archive.Name(1), "b.txt");
+    EXPECT_EQ(archive.PrepareExtraction(), 0);
+    EXPECT_NE(archive.Handle(), nullptr);
 }
 
 // Listing leaves libzip closed; the first extraction opens it, and closing gives both back.

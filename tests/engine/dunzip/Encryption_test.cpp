@@ -55,6 +55,16 @@ TEST_P(EncryptedArchive, MissingPasswordIsCode41) {
     EXPECT_FALSE(Exists(dir_ / "out/plain.txt"));
 }
 
+TEST_P(EncryptedArchive, APasswordWhoseFlagIsNotSetIsNoPassword) {
+    ExtractOptions options;
+    options.Password = "s3cret"; // the right one, but not to be used
+    options.PasswordFlag = 0;
+    EXPECT_EQ(engine_.Extract(zip_, 0, dir_ / "out", options), 41);
+    EXPECT_FALSE(Exists(dir_ / "out"));
+    options.PasswordFlag = 1;
+    EXPECT_EQ(engine_.Extract(zip_, 0, dir_ / "out", options), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Makers, EncryptedArchive,
     ::testing::Values(

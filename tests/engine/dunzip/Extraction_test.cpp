@@ -259,7 +259,7 @@ TEST(ExtractionFailure, WriteFailureUnderAFileSizeLimitKeepsTheExistingFile) {
     ASSERT_TRUE(Shell("cd " + Quote(dir.Path()) + " && zip -q l.zip lines.txt"));
     WriteFile(dir / "out/lines.txt", "precious");
     LimitedRun run{dir / "l.zip", dir / "out", true};
-    EXPECT_EQ(RunLimited(1024 * 1024, &ExtractUnderLimit, &run), 14);
+    EXPECT_EQ(RunLimited(1024 * 1024, &ExtractUnderLimit, &run), 50);
     EXPECT_EQ(ReadFile(dir / "out/lines.txt"), "precious");
     EXPECT_EQ(Tree(dir / "out"), std::vector<std::string>{"lines.txt"});
     // Known to be too large before writing: refused as not fitting.

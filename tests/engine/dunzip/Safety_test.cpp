@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace dunzip::test;
@@ -51,6 +53,42 @@ TEST(Safety, EscapingNamesAndLinksAreSkippedWithAWarning) {
                                         "deep/dest/sub/up-link", "s.zip"}));
     EXPECT_EQ(ReadFile(dir / "deep/dest/sub/up-link"), "good");
 }
+
+struct LinkCase {
+    const char* Name;
+    uint16_t Code;
+};
+
+class ClimbingLinks : public ::testing::TestWithParam<LinkCase> {};
+
+// A link's target is judged from the link's own directory, and ".." after a name is never
+// taken for a step back (that name may itself be a link).
+TEST_P(ClimbingLinks, OnlyThoseThatStayInsideAreMade) {
+    TempDir dir;
+    ASSERT_TRUE(Craft("links", dir / "l.zip"));
+    EngineHarness engine;
+    const auto codes = ExtractAll(engine, dir / "l.zip", dir / "dest");
+    const LinkCase& c = GetParam();
+    EXPECT_EQ(codes.at(c.Name), c.Code);
+    EXPECT_EQ(Warned(engine, c.Name), c.Code == 49);
+    struct stat st {};
+    const bool made = lstat((dir / "dest/" + c.Name).c_str(), &st) == 0;
+    EXPECT_EQ(made, c.Code == 0);
+    if (made) {
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        EXPECT_EQ(ReadFile(dir / "dest/" + c.Name), "x");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, ClimbingLinks,
+                         ::testing::Values(LinkCase{"up", 49}, LinkCase{"a/b/l", 49},
+                                           LinkCase{"a/b/out", 49}, LinkCase{"a/b/in", 0},
+                                           LinkCase{"a/b/down", 49}),
+                         [](const auto& info) {
+                             std::string name = info.param.Name;
+                             std::replace(name.begin(), name.end(), '/', '_');
+                             return name;
+                         });
 
 TEST(Safety, ALinkAlreadyInTheDestinationIsNeverFollowed) {
     TempDir dir;

@@ -7,6 +7,7 @@
 
 #include <bzlib.h>
 #include <random>
+#include <string>
 #include <zlib.h>
 
 using dunzip::DecodeParams;
@@ -120,5 +121,55 @@ TEST(ClassicMethodsEnd, StreamShorterThanDeclaredIsMalformed) {
         EXPECT_EQ(DecodeResult::Run(p, raw).Error, 3) << c.Name;
     }
 }
+
+// Shrink raises its code size by a control code (256, then 1) from 9 bits up to 13; a stream that
+// asks for a 14th bit is malformed.
+class ShrinkBits {
+public:
+    void Put(uint32_t value, int bits) { // lowest bit first
+        for (int i = 0; i < bits; ++i) {
+            if (used_ % 8 == 0)
+                out_.push_back(0);
+            out_.back() |= static_cast<uint8_t>(((value >> i) & 1) << (used_++ % 8));
+        }
+    }
+    std::vector<uint8_t> Bytes() const { return out_; }
+
+private:
+    std::vector<uint8_t> out_;
+    int used_ = 0;
+};
+
+struct RaiseCase {
+    int Raises;
+    uint16_t Error;
+};
+
+class ShrinkCodeSize : public testing::TestWithParam<RaiseCase> {};
+
+TEST_P(ShrinkCodeSize, ThirteenBitsAtMost) {
+    ShrinkBits bits;
+    int size = 9;
+    bits.Put('a', size);
+    for (int i = 0; i < GetParam().Raises; ++i) {
+        bits.Put(256, size);
+        bits.Put(1, size);
+        ++size;
+    }
+    bits.Put('b', size);
+    const DecodeParams p{1, 0, bits.Bytes().size(), 2};
+    const DecodeResult r = DecodeResult::Run(p, bits.Bytes());
+    EXPECT_EQ(r.Error, GetParam().Error);
+    if (GetParam().Error == 0) {
+        EXPECT_EQ(std::string(r.Bytes.begin(), r.Bytes.end()), "ab");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Raises, ShrinkCodeSize,
+                         testing::Values(RaiseCase{0, 0}, RaiseCase{4, 0}, RaiseCase{5, 3},
+                                         RaiseCase{6, 3}),
+                         [](const auto& info) {
+                             return "Raised" + std::to_string(info.param.Raises) + "Times";
+                         });
 
 } // namespace

@@ -18,6 +18,9 @@ namespace {
 struct DamageCase {
     const char* Archive;
     const char* Member;
+    // Of the 60 mutants the fixed seed makes, how many the decoder refuses: fewer means damage
+    // it used to catch now passes (or the mutants changed), more that it refuses what it took.
+    int Refused;
 };
 
 class Damage : public testing::TestWithParam<DamageCase> {
@@ -66,22 +69,22 @@ TEST_P(Damage, FlippedBitsEndInACodeOrInTheEntrysSize) {
             EXPECT_EQ(r.Bytes.size(), bad.UncompressedSize) << "round " << round;
         }
     }
-    RecordProperty("refused", refused);
+    EXPECT_EQ(refused, GetParam().Refused);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     OwnMethods, Damage,
-    testing::Values(DamageCase{"legacy/zr-shrink.zip", "FIRST.TXT"},
-                    DamageCase{"legacy/d2-hwshrink.zip", "TESTDAT3.TXT"},
-                    DamageCase{"legacy/zr-reduce4.zip", "first.txt"},
-                    DamageCase{"legacy/sc-reduce1.zip", "TEST.JPG"},
-                    DamageCase{"legacy/sc-reduce3.zip", "TEST.JPG"},
-                    DamageCase{"legacy/cc-implode-4k-2trees.zip", "HEADER.TXT"},
-                    DamageCase{"legacy/cc-implode-8k-3trees.zip", "LICENSE.TXT"},
-                    DamageCase{"modern/cc-deflate64-lorem.zip", "lorem-ipsum.txt"},
-                    DamageCase{"modern/lz-testfile-lzma.zip", "abac-repeat.txt"},
-                    DamageCase{"modern/lz-lzma-no-eos.zip", "testfile-with-eos.data"},
-                    DamageCase{"modern/zr-xz.zip", "hello.txt"},
-                    DamageCase{"modern/la-zstd.zipx", "vimrc"}));
+    testing::Values(DamageCase{"legacy/zr-shrink.zip", "FIRST.TXT", 27},
+                    DamageCase{"legacy/d2-hwshrink.zip", "TESTDAT3.TXT", 36},
+                    DamageCase{"legacy/zr-reduce4.zip", "first.txt", 57},
+                    DamageCase{"legacy/sc-reduce1.zip", "TEST.JPG", 32},
+                    DamageCase{"legacy/sc-reduce3.zip", "TEST.JPG", 32},
+                    DamageCase{"legacy/cc-implode-4k-2trees.zip", "HEADER.TXT", 30},
+                    DamageCase{"legacy/cc-implode-8k-3trees.zip", "LICENSE.TXT", 42},
+                    DamageCase{"modern/cc-deflate64-lorem.zip", "lorem-ipsum.txt", 52},
+                    DamageCase{"modern/lz-testfile-lzma.zip", "abac-repeat.txt", 58},
+                    DamageCase{"modern/lz-lzma-no-eos.zip", "testfile-with-eos.data", 59},
+                    DamageCase{"modern/zr-xz.zip", "hello.txt", 56},
+                    DamageCase{"modern/la-zstd.zipx", "vimrc", 43}));
 
 } // namespace

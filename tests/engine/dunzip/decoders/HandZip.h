@@ -2,6 +2,7 @@
 // Test support: writes a one-member archive around raw data the test made itself.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,17 +12,20 @@ namespace dunzip::test {
 
 class HandZip {
 public:
-    // An archive holding name, stored with method and flags as raw, which expands to original.
+    // An archive holding name, stored with method and flags as raw, which expands to original
+    // (with original's CRC); stated, when given, is the size the headers claim instead.
     static std::vector<uint8_t> Make(const std::string& name, uint16_t method, uint16_t flags,
                                      const std::vector<uint8_t>& raw,
-                                     const std::vector<uint8_t>& original) {
+                                     const std::vector<uint8_t>& original,
+                                     size_t stated = SIZE_MAX) {
         const uint32_t crc =
             static_cast<uint32_t>(crc32(0L, original.data(), static_cast<uInt>(original.size())));
+        const size_t size = stated == SIZE_MAX ? original.size() : stated;
         std::vector<uint8_t> z;
-        Header(z, 0x04034b50, false, name, method, flags, crc, raw.size(), original.size());
+        Header(z, 0x04034b50, false, name, method, flags, crc, raw.size(), size);
         z.insert(z.end(), raw.begin(), raw.end());
         const size_t cd = z.size();
-        Header(z, 0x02014b50, true, name, method, flags, crc, raw.size(), original.size());
+        Header(z, 0x02014b50, true, name, method, flags, crc, raw.size(), size);
         const size_t cdSize = z.size() - cd;
         Put32(z, 0x06054b50);
         Put16(z, 0);

@@ -3,7 +3,6 @@
 #include "engine/dunzip/support/EngineHarness.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -62,6 +61,8 @@ int EngineHarness::OnStatus(const char* text, int32_t percent, void* context) {
     self->StatusPercents.push_back(percent);
     if (self->StatusDelayMs > 0)
         usleep(static_cast<useconds_t>(self->StatusDelayMs) * 1000);
+    if (self->OnEachStatus)
+        self->OnEachStatus(self->StatusCalls);
     return self->StatusCalls++ == self->CancelAtStatus ? 1 : 0;
 }
 
@@ -115,7 +116,7 @@ uint16_t EngineHarness::Extract(const std::string& zip, uint32_t index, const st
     cmd.StatusProc = &EngineHarness::OnStatus;
     cmd.StatusProcData = this;
     if (options.Password != nullptr) {
-        cmd.PasswordFlag = 1;
+        cmd.PasswordFlag = options.PasswordFlag;
         cmd.PasswordPtr = options.Password;
     }
     return DUNZIP(&cmd);
@@ -181,7 +182,7 @@ int RunLimited(uint64_t limit, int (*body)(void*), void* context) {
     if (pid < 0)
         return -1;
     if (pid == 0) {
-        signal(SIGXFSZ, SIG_IGN);
+        // SIGXFSZ keeps the action it has: the engine, not the harness, must ignore it.
         const struct rlimit rl = {limit, limit};
         if (setrlimit(RLIMIT_FSIZE, &rl) != 0)
             _exit(99);

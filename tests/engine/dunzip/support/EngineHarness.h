@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,7 @@ struct ExtractOptions {
     bool Update = false;
     bool LfToCrLf = false;
     const char* Password = nullptr;
+    uint16_t PasswordFlag = 1; // set with the password: 1 says the password is to be used
 };
 
 class EngineHarness {
@@ -65,6 +67,8 @@ public:
     int CancelAtStatus = -1; // the status call (counted from 0) that asks to cancel
     int StatusCalls = 0;
     int StatusDelayMs = 0; // how long each status call takes
+    // Runs at each status call (given its number, from 0): a look at the destination meanwhile.
+    std::function<void(int)> OnEachStatus;
     std::vector<std::string> StatusTexts;
     std::vector<int32_t> StatusPercents;
 
@@ -89,8 +93,9 @@ std::vector<std::string> Tree(const std::string& root);
 std::string TestData();
 // Builds one of the crafted archives of make_archives.py; true on success.
 bool Craft(const std::string& kind, const std::string& out);
-// Runs body in a child process whose files may grow to at most limit bytes (writes beyond it
-// fail instead of killing the child); returns the child's exit status, or -1.
+// Runs body in a child process whose files may grow to at most limit bytes, SIGXFSZ left as it
+// is (the engine must keep it from killing the child); returns the child's exit status, or -1
+// when the child did not exit by itself.
 int RunLimited(uint64_t limit, int (*body)(void*), void* context);
 // Single-quotes text for the shell.
 std::string Quote(const std::string& text);

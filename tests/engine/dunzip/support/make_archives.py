@@ -68,6 +68,16 @@ def slip(out):
         z.writestr(entry("hop-escape", mode=0o120777), b"hop/hop/../..")
 
 
+def links(out):
+    # Links whose targets climb: from the top, from two levels down, and after a name.
+    with zipfile.ZipFile(out, "w") as z:
+        z.writestr(entry("x"), b"x")
+        z.writestr(entry("a/b/x"), b"x")
+        for name, target in (("up", b"../x"), ("a/b/l", b"x/../.."), ("a/b/in", b"../../x"),
+                             ("a/b/out", b"../../../x"), ("a/b/down", b"x/../x")):
+            z.writestr(entry(name, mode=0o120777), target)
+
+
 def badcrc(out):
     with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
         z.writestr(entry("data.txt"), b"hello world " * 1000)
@@ -185,6 +195,40 @@ def longfields(out):
             info = entry("n%02d" % i + "x" * 65000)
             info.extra = struct.pack("<HH", 0xCAFE, 65000) + b"e" * 65000
             z.writestr(info, b"")
+
+
+def oddnames(out):
+    # Each placeholder is swapped for the bytes named beside it, in both headers.
+    odd = [("good.txt", None, {}),
+           ("bad-@@.txt", b"bad-\xff\xfe.txt", {}),
+           ("half-@@@@.txt", b"half-\xc3\xa4\xe2\x82.txt", {}),
+           ("osx-@@@@.txt", b"osx-\xc3\xa4\xc3\x9f.txt", {"system": 19}),
+           ("nul-@.txt", b"nul-\x00.txt", {}),
+           ("...", None, {}),
+           (". .", None, {}),
+           (" ", None, {}),
+           ("dir/ ../file.txt", None, {}),
+           ("dots.../.hidden", None, {}),
+           ("...x", None, {}),
+           ("last.txt", None, {})]
+    with zipfile.ZipFile(out, "w") as z:
+        for i, (name, _, how) in enumerate(odd):
+            z.writestr(entry(name, **how), b"entry %d" % i)
+    data = bytearray(open(out, "rb").read())
+    # zipfile sets the UTF-8 flag only for names it had to encode: the faulty ones get it here.
+    for name in (b"bad-@@.txt", b"half-@@@@.txt"):
+        pos = data.find(name)
+        while pos >= 0:
+            if data[pos - 30:pos - 26] == b"PK\x03\x04":
+                struct.pack_into("<H", data, pos - 30 + 6, 0x800)
+            elif data[pos - 46:pos - 42] == b"PK\x01\x02":
+                struct.pack_into("<H", data, pos - 46 + 8, 0x800)
+            pos = data.find(name, pos + 1)
+    data = bytes(data)
+    for name, raw, _ in odd:
+        if raw is not None:
+            data = data.replace(name.encode("ascii"), raw)
+    open(out, "wb").write(data)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+// Removes the temporary files a killed extraction left in a destination directory.
+#pragma once
+
+#include <ctime>
+#include <set>
+#include <string>
+#include <sys/types.h>
+
+namespace dunzip {
+
+class PartSweeper {
+public:
+    // Once per directory (named by key) in the life of the process: removes from dirFd every
+    // regular file of ours (owned by this user, named as OutputFile names its temporaries)
+    // whose maker is dead: no process has its number, or the one that has it started after the
+    // file's last change of status (its time of change; the modification time is the entry's).
+    // Nothing is removed when the processes cannot be looked at.
+    void Sweep(int dirFd, const std::string& key);
+
+private:
+    static bool MakerIsDead(long pid, time_t changed);
+    static bool StartOf(long pid, time_t& start);
+    // Pid of a temporary's name, or -1 when the name is not one of ours.
+    static long PidOfName(const char* name);
+
+    std::set<std::string> swept_;
+};
+
+} // namespace dunzip
