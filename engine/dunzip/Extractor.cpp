@@ -80,11 +80,9 @@ uint16_t Extractor::CheckEntry(const EntryFacts& facts) const {
         channel_.Warn(EngineTexts::Overlap(name_));
         return code::BadStructure;
     }
-    if (facts.IsStrongEncrypted()) {
-        channel_.Warn(EngineTexts::StrongEncryption(name_));
-        return code::UnknownMethod;
-    }
-    if (facts.IsEncrypted() && (cmd_.PasswordFlag != 1 || cmd_.PasswordPtr == nullptr))
+    // Whether a strongly encrypted entry wants a password at all, only its data says.
+    if (facts.IsEncrypted() && !facts.IsStrongEncrypted() &&
+        (cmd_.PasswordFlag != 1 || cmd_.PasswordPtr == nullptr))
         return code::NeedPassword;
     return code::Ok;
 }
@@ -157,7 +155,14 @@ uint16_t Extractor::CheckRoom(int dirFd, uint64_t size) const {
 uint16_t Extractor::OpenStream(EntryStream& stream) const {
     const char* password = cmd_.PasswordFlag == 1 ? cmd_.PasswordPtr : nullptr;
     const uint16_t rc = stream.Open(archive_, index_, password);
-    if (rc == code::UnknownMethod)
+    const StrongDecryption* strong = stream.Strong();
+    if (rc == code::UnknownMethod && strong != nullptr &&
+        strong->Refused() == StrongDecryption::Refusal::Certificate)
+        channel_.Warn(EngineTexts::CertificateEncryption(name_));
+    else if (rc == code::UnknownMethod && strong != nullptr &&
+             strong->Refused() == StrongDecryption::Refusal::Algorithm)
+        channel_.Warn(EngineTexts::StrongEncryption(name_, strong->Format(), strong->AlgId()));
+    else if (rc == code::UnknownMethod)
         channel_.Warn(EngineTexts::UnknownMethod(name_, archive_.Entry(index_).Method));
     return rc;
 }
