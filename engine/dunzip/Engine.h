@@ -26,7 +26,7 @@ private:
     Engine();
     uint16_t Dispatch(ENGINECMDSTRUCT& cmd, CallbackChannel& channel);
     uint16_t Prepare(const char* path, bool mayTrust);
-    uint16_t Count(ENGINECMDSTRUCT& cmd);
+    uint16_t Count(ENGINECMDSTRUCT& cmd, CallbackChannel& channel);
     uint16_t Next(ENGINECMDSTRUCT& cmd);
     uint16_t Extract(ENGINECMDSTRUCT& cmd, CallbackChannel& channel);
     void FillItem(uint32_t index, ENGINEITEMSTRUCT& item);

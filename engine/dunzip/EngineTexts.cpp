@@ -92,6 +92,11 @@ std::string EngineTexts::CertificateEncryption(const char* name) {
                                "decrypted with a password.";
 }
 
+std::string EngineTexts::EncryptedDirectory(const char* archive) {
+    return std::string(archive) + "\nkeeps its central directory encrypted (PKWARE strong "
+                                  "encryption), which cannot be read here: no entry can be listed.";
+}
+
 std::string EngineTexts::PasswordOrDamage(const char* name) {
     return std::string(name) +
            "\npassed the password check, but its data does not match its CRC: the password is "

@@ -21,6 +21,8 @@ public:
     static std::string StrongEncryption(const char* name, uint16_t format, uint16_t algId);
     // Strong encryption that only a certificate opens.
     static std::string CertificateEncryption(const char* name);
+    // An archive whose central directory is encrypted, so that no entry can be listed.
+    static std::string EncryptedDirectory(const char* archive);
     static std::string PasswordOrDamage(const char* name);
     static std::string Overlap(const char* name);
     static std::string NoRoom(const char* name, uint64_t need, uint64_t room);

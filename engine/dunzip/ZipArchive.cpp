@@ -2,6 +2,7 @@
 // The one open archive: libzip's handle beside our own central-directory facts.
 #include "ZipArchive.h"
 
+#include "DirectoryEncryption.h"
 #include "EngineCodes.h"
 #include "PatchedFileSource.h"
 
@@ -44,6 +45,7 @@ void ZipArchive::Close() {
     if (zip_ != nullptr)
         zip_discard(zip_);
     zip_ = nullptr;
+    directoryEncrypted_ = false;
     path_.clear();
     overlaps_.clear();
 }
@@ -84,8 +86,10 @@ uint16_t ZipArchive::Open(const char* path) {
     uint16_t rc = cd_.Read(fd, static_cast<uint64_t>(id.Size));
     if (rc == code::Ok)
         rc = OpenLibzip(fd, static_cast<uint64_t>(id.Size)); // takes the descriptor
-    else
+    else {
+        directoryEncrypted_ = DirectoryEncryption::Detect(fd, static_cast<uint64_t>(id.Size));
         close(fd);
+    }
     if (rc != code::Ok)
         return rc;
     if (!AgreesWithLibzip()) {

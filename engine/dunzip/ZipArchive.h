@@ -26,6 +26,8 @@ public:
     // True when path names the archive that is open and the file has not changed since.
     bool IsCurrent(const char* path) const;
     bool IsOpen() const { return zip_ != nullptr; }
+    // True when the last Open failed on a central directory that is itself encrypted.
+    bool DirectoryEncrypted() const { return directoryEncrypted_; }
 
     zip_t* Handle() const { return zip_; }
     uint32_t Count() const { return static_cast<uint32_t>(cd_.Entries().size()); }
@@ -53,6 +55,7 @@ private:
     std::string path_;
     Identity identity_;
     zip_t* zip_ = nullptr;
+    bool directoryEncrypted_ = false;
     CentralDirectory cd_;
     std::vector<bool> overlaps_;
     mutable std::string converted_; // a name with its separators turned into '/'

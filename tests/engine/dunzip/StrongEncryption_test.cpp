@@ -309,3 +309,95 @@ TEST(StrongCorpus, ExtractsAsSevenZipDoesAndRefusesAWrongPassword) {
         EXPECT_FALSE(Exists(dir / "wrong"));
     }
 }
+
+namespace {
+
+// The end of an archive whose directory (here noise) is described by a ZIP64 end record of the
+// given version needed to extract, naming algId for the directory's encryption.
+std::string Zip64EndedArchive(uint16_t algId, uint16_t versionNeeded) {
+    std::string z(64, '\x5A');
+    const auto put = [&z](uint64_t v, int width) {
+        for (int i = 0; i < width; ++i)
+            z += static_cast<char>(v >> (8 * i));
+    };
+    const size_t record = z.size();
+    z += "PK\x06\x06";
+    put(72, 8); // the record's size after this field
+    put(0x3F, 2);
+    put(versionNeeded, 2);
+    put(0, 4);
+    put(0, 4);
+    put(2, 8);
+    put(2, 8);
+    put(64, 8); // the directory's size
+    put(0, 8);  // and offset
+    put(8, 2);  // the directory is deflated, then encrypted:
+    put(64, 8);
+    put(100, 8);
+    put(algId, 2);
+    put(256, 2);
+    put(1, 2);
+    put(0x8004, 2);
+    put(0, 2);
+    z += "PK\x06\x07";
+    put(0, 4);
+    put(record, 8);
+    put(1, 4);
+    z += "PK\x05\x06";
+    put(0, 4);
+    put(0xFFFF, 2);
+    put(0xFFFF, 2);
+    put(0xFFFFFFFF, 4);
+    put(0xFFFFFFFF, 4);
+    put(0, 2);
+    return z;
+}
+
+struct DirectoryCase {
+    const char* Name;
+    uint16_t AlgId;
+    uint16_t VersionNeeded;
+    bool Encrypted;
+};
+
+class EncryptedDirectory : public ::testing::TestWithParam<DirectoryCase> {};
+
+// Counts zip's entries and tells whether a warning said its directory is encrypted.
+bool WarnsOfAnEncryptedDirectory(const std::string& zip, uint16_t& code) {
+    EngineHarness engine;
+    uint32_t count = 0;
+    code = engine.Count(zip, count);
+    const auto warnings = engine.OfKind(12);
+    for (const Message& m : warnings) {
+        if (m.Text.rfind(zip + "\n", 0) == 0 &&
+            m.Text.find("directory encrypted") != std::string::npos)
+            return warnings.size() == 1;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_P(EncryptedDirectory, IsNamedOnlyWhenTheEndRecordSaysSo) {
+    TempDir dir;
+    WriteFile(dir / "d.zip", Zip64EndedArchive(GetParam().AlgId, GetParam().VersionNeeded));
+    uint16_t code = 0;
+    EXPECT_EQ(WarnsOfAnEncryptedDirectory(dir / "d.zip", code), GetParam().Encrypted);
+    EXPECT_EQ(code, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tails, EncryptedDirectory,
+                         ::testing::Values(DirectoryCase{"AesDirectory", 0x6610, 62, true},
+                                           DirectoryCase{"TripleDesDirectory", 0x6603, 62, true},
+                                           DirectoryCase{"NoAlgorithm", 0, 62, false},
+                                           DirectoryCase{"FirstVersionRecord", 0x6610, 45, false}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(EncryptedDirectoryCorpus, IsStructureInvalidWithAWarningSayingWhy) {
+    const std::string data = TestData();
+    if (data.empty())
+        GTEST_SKIP() << "QUILLBOX_TESTDATA not present";
+    uint16_t code = 0;
+    EXPECT_TRUE(WarnsOfAnEncryptedDirectory(data + "/encrypted/la-encryption_header.zip", code));
+    EXPECT_EQ(code, 3);
+}
