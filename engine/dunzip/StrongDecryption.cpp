@@ -54,7 +54,9 @@ bool StrongDecryption::ReadExactly(uint8_t* buf, size_t size) {
 
 uint16_t StrongDecryption::ReadHeader() {
     uint8_t field[4];
-    if (dataSize_ < 6 || !ReadExactly(field, 2))
+    if (dataSize_ < 6)
+        return code::BadStructure;
+    if (!ReadExactly(field, 2))
         return code::UnexpectedEnd;
     const size_t ivSize = Little(field, 2);
     std::vector<uint8_t> storedIv(ivSize);
