@@ -155,14 +155,15 @@ uint16_t Extractor::CheckRoom(int dirFd, uint64_t size) const {
 uint16_t Extractor::OpenStream(EntryStream& stream) const {
     const char* password = cmd_.PasswordFlag == 1 ? cmd_.PasswordPtr : nullptr;
     const uint16_t rc = stream.Open(archive_, index_, password);
+    if (rc != code::UnknownMethod)
+        return rc;
     const StrongDecryption* strong = stream.Strong();
-    if (rc == code::UnknownMethod && strong != nullptr &&
-        strong->Refused() == StrongDecryption::Refusal::Certificate)
+    const auto refusal = strong != nullptr ? strong->Refused() : StrongDecryption::Refusal::None;
+    if (refusal == StrongDecryption::Refusal::Certificate)
         channel_.Warn(EngineTexts::CertificateEncryption(name_));
-    else if (rc == code::UnknownMethod && strong != nullptr &&
-             strong->Refused() == StrongDecryption::Refusal::Algorithm)
+    else if (refusal == StrongDecryption::Refusal::Algorithm)
         channel_.Warn(EngineTexts::StrongEncryption(name_, strong->Format(), strong->AlgId()));
-    else if (rc == code::UnknownMethod)
+    else
         channel_.Warn(EngineTexts::UnknownMethod(name_, archive_.Entry(index_).Method));
     return rc;
 }

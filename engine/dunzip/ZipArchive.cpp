@@ -84,9 +84,9 @@ uint16_t ZipArchive::Open(const char* path) {
     if (fd < 0)
         return code::CannotOpen;
     uint16_t rc = cd_.Read(fd, static_cast<uint64_t>(id.Size));
-    if (rc == code::Ok)
+    if (rc == code::Ok) {
         rc = OpenLibzip(fd, static_cast<uint64_t>(id.Size)); // takes the descriptor
-    else {
+    } else {
         directoryEncrypted_ = DirectoryEncryption::Detect(fd, static_cast<uint64_t>(id.Size));
         close(fd);
     }
