@@ -30,6 +30,24 @@ def raw_members(path):
         yield info, data[start:start + info.compress_size]
 
 
+def strong_members(path):
+    # Strongly encrypted members, behind the strong target's CRC and 16-bit size.
+    with open(path, "rb") as f:
+        data = f.read()
+    try:
+        zf = zipfile.ZipFile(path)
+    except Exception:
+        return
+    for info in zf.infolist():
+        at = info.header_offset
+        if info.flag_bits & 0x41 != 0x41 or data[at:at + 4] != b"PK\x03\x04":
+            continue
+        name_len, extra_len = struct.unpack("<HH", data[at + 26:at + 30])
+        start = at + 30 + name_len + extra_len
+        yield struct.pack("<IH", info.CRC, min(info.file_size, 0xFFFF)) + \
+            data[start:start + info.compress_size]
+
+
 def header(info):
     # The decoder fuzzers read: variant (method or flags), then the entry size / 4, 16 bits.
     variant = info.compress_type - 2 if 2 <= info.compress_type <= 5 else info.flag_bits
@@ -47,6 +65,11 @@ def main(testdata, out):
             os.makedirs(os.path.join(out, "archive"), exist_ok=True)
             with open(os.path.join(out, "archive", name), "wb") as f, open(path, "rb") as src:
                 f.write(src.read())
+            for seed in strong_members(path):
+                os.makedirs(os.path.join(out, "strong"), exist_ok=True)
+                count += 1
+                with open(os.path.join(out, "strong", f"{name}-{count}"), "wb") as f:
+                    f.write(seed)
             for info, raw in raw_members(path):
                 if len(raw) > MAX_SEED or info.file_size > 0xFFFF * 4:
                     continue

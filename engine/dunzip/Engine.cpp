@@ -4,6 +4,7 @@
 #include "Engine.h"
 
 #include "EngineCodes.h"
+#include "EngineTexts.h"
 #include "EntryFacts.h"
 #include "Extractor.h"
 
@@ -70,7 +71,7 @@ uint16_t Engine::Dispatch(ENGINECMDSTRUCT& cmd, CallbackChannel& channel) {
         return code::NothingToDo;
     switch (cmd.EngineAction) {
     case DUNZIP_ACTION_COUNT:
-        return Count(cmd);
+        return Count(cmd, channel);
     case DUNZIP_ACTION_NEXT:
         return Next(cmd);
     case DUNZIP_ACTION_EXTRACT:
@@ -104,7 +105,7 @@ uint16_t Engine::Prepare(const char* path, bool mayTrust,
     return rc;
 }
 
-uint16_t Engine::Count(ENGINECMDSTRUCT& cmd) {
+uint16_t Engine::Count(ENGINECMDSTRUCT& cmd, CallbackChannel& channel) {
     CentralDirectory::Progress progress;
     if (cmd.StatusProc != nullptr)
         progress = [&cmd](uint64_t done, uint64_t total) {
@@ -112,6 +113,8 @@ uint16_t Engine::Count(ENGINECMDSTRUCT& cmd) {
             return cmd.StatusProc(nullptr, percent, cmd.StatusProcData) != 0;
         };
     const uint16_t rc = Prepare(cmd.ZipFileName, false, progress);
+    if (rc != code::Ok && archive_.DirectoryEncrypted())
+        channel.Warn(EngineTexts::EncryptedDirectory(cmd.ZipFileName));
     next_ = 0;
     cmd.EntryCount = rc == code::Ok ? archive_.Count() : 0;
     return rc;

@@ -28,7 +28,7 @@ private:
     uint16_t Dispatch(ENGINECMDSTRUCT& cmd, CallbackChannel& channel);
     uint16_t Prepare(const char* path, bool mayTrust,
                      const CentralDirectory::Progress& progress = {});
-    uint16_t Count(ENGINECMDSTRUCT& cmd);
+    uint16_t Count(ENGINECMDSTRUCT& cmd, CallbackChannel& channel);
     uint16_t Next(ENGINECMDSTRUCT& cmd);
     uint16_t Extract(ENGINECMDSTRUCT& cmd, CallbackChannel& channel);
     // Closes the open archive when path names it.

@@ -2,6 +2,8 @@
 // The engine's own texts for its questions and warnings, each naming the entry concerned.
 #include "EngineTexts.h"
 
+#include <cstdio>
+
 namespace dunzip {
 
 std::string EngineTexts::Overwrite(const std::string& path) {
@@ -82,8 +84,22 @@ std::string EngineTexts::UnknownMethod(const char* name, uint16_t method) {
            MethodName(method) + "), which cannot be extracted.";
 }
 
-std::string EngineTexts::StrongEncryption(const char* name) {
-    return std::string(name) + "\nuses PKWARE strong encryption, which cannot be decrypted.";
+std::string EngineTexts::StrongEncryption(const char* name, uint16_t format, uint16_t algId) {
+    char id[8];
+    std::snprintf(id, sizeof id, "0x%04X", algId);
+    return std::string(name) + "\nuses PKWARE strong encryption with algorithm " + id +
+           " (record format " + std::to_string(format) +
+           "), which cannot be decrypted: only AES and 3DES can.";
+}
+
+std::string EngineTexts::CertificateEncryption(const char* name) {
+    return std::string(name) + "\nis encrypted for certificate holders only: it cannot be "
+                               "decrypted with a password.";
+}
+
+std::string EngineTexts::EncryptedDirectory(const char* archive) {
+    return std::string(archive) + "\nkeeps its central directory encrypted (PKWARE strong "
+                                  "encryption), which cannot be read here: no entry can be listed.";
 }
 
 std::string EngineTexts::PasswordOrDamage(const char* name) {

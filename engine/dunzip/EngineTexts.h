@@ -18,7 +18,12 @@ public:
     static std::string LinkOnPath(const char* name);
     static std::string LinkEscapes(const char* name, const std::string& target);
     static std::string UnknownMethod(const char* name, uint16_t method);
-    static std::string StrongEncryption(const char* name);
+    // Strong encryption of a format or an algorithm that cannot be decrypted (AES and 3DES can).
+    static std::string StrongEncryption(const char* name, uint16_t format, uint16_t algId);
+    // Strong encryption that only a certificate opens.
+    static std::string CertificateEncryption(const char* name);
+    // An archive whose central directory is encrypted, so that no entry can be listed.
+    static std::string EncryptedDirectory(const char* archive);
     static std::string PasswordOrDamage(const char* name);
     static std::string Overlap(const char* name);
     static std::string ImpossibleSize(const char* name);

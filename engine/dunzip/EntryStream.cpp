@@ -13,6 +13,7 @@ namespace dunzip {
 
 EntryStream::~EntryStream() {
     decoder_.reset();
+    strong_.reset();
     raw_.reset();
     if (file_ != nullptr)
         zip_fclose(file_);
@@ -43,10 +44,10 @@ uint16_t EntryStream::CodeOf(int zipError) {
 uint16_t EntryStream::Open(const ZipArchive& archive, uint32_t i, const char* password) {
     const CdEntry& cd = archive.Entry(i);
     const EntryFacts facts(cd, archive.Name(i));
-    traditional_ = facts.IsEncrypted() && !facts.IsAes();
+    traditional_ = facts.IsEncrypted() && !facts.IsAes() && !facts.IsStrongEncrypted();
     size_ = cd.UncompressedSize;
     expectedCrc_ = cd.Crc32;
-    if (!DecoderFactory::LibzipDecodes(cd.Method, facts.IsAe2()))
+    if (facts.IsStrongEncrypted() || !DecoderFactory::LibzipDecodes(cd.Method, facts.IsAe2()))
         return OpenRaw(archive, i, password);
     zip_error_clear(archive.Handle());
     file_ =
@@ -59,9 +60,12 @@ uint16_t EntryStream::Open(const ZipArchive& archive, uint32_t i, const char* pa
 uint16_t EntryStream::OpenRaw(const ZipArchive& archive, uint32_t i, const char* password) {
     const CdEntry& cd = archive.Entry(i);
     const EntryFacts facts(cd, archive.Name(i));
+    const bool strong = facts.IsStrongEncrypted();
     zip_error_clear(archive.Handle());
-    file_ = zip_fopen_index_encrypted(archive.Handle(), i, ZIP_FL_COMPRESSED,
-                                      facts.IsEncrypted() ? password : nullptr);
+    // libzip cannot decrypt strong encryption: it hands over the data as stored.
+    file_ = zip_fopen_index_encrypted(archive.Handle(), i,
+                                      strong ? ZIP_FL_ENCRYPTED : ZIP_FL_COMPRESSED,
+                                      facts.IsEncrypted() && !strong ? password : nullptr);
     if (file_ == nullptr)
         return CodeOf(zip_error_code_zip(zip_get_error(archive.Handle())));
     raw_ = std::make_unique<ZipFileSource>(file_);
@@ -71,12 +75,26 @@ uint16_t EntryStream::OpenRaw(const ZipArchive& archive, uint32_t i, const char*
     const uint64_t overhead = facts.EncryptionOverhead();
     params.CompressedSize = cd.CompressedSize > overhead ? cd.CompressedSize - overhead : 0;
     params.UncompressedSize = cd.UncompressedSize;
-    decoder_ = DecoderFactory::Make(params, *raw_);
+    if (strong) {
+        if (const uint16_t rc = OpenStrong(cd, password); rc != code::Ok)
+            return rc;
+        params.CompressedSize = strong_->PayloadSize();
+    }
+    decoder_ = DecoderFactory::Make(params, strong ? static_cast<ByteSource&>(*strong_) : *raw_);
     if (decoder_ == nullptr)
         return code::UnknownMethod;
     checkCrc_ = !facts.IsAe2();
     crc_ = static_cast<uint32_t>(crc32(0, nullptr, 0));
     return code::Ok;
+}
+
+uint16_t EntryStream::OpenStrong(const CdEntry& cd, const char* password) {
+    strong_ =
+        std::make_unique<StrongDecryption>(*raw_, cd.CompressedSize, cd.Crc32, cd.UncompressedSize);
+    const uint16_t rc = strong_->Open(password);
+    if (rc != code::Ok && raw_->ZipError() != 0)
+        return CodeOf(raw_->ZipError());
+    return rc;
 }
 
 int64_t EntryStream::Fail(uint16_t rc) {
@@ -95,8 +113,11 @@ int64_t EntryStream::Read(uint8_t* buf, size_t cap) {
     int64_t n = 0;
     if (decoder_ != nullptr) {
         n = decoder_->Read(buf, cap);
+        if (n < 0 && raw_->ZipError() != 0)
+            return Fail(CodeOf(raw_->ZipError()));
         if (n < 0)
-            return Fail(raw_->ZipError() != 0 ? CodeOf(raw_->ZipError()) : decoder_->Error());
+            return Fail(strong_ != nullptr && strong_->Error() != code::Ok ? strong_->Error()
+                                                                           : decoder_->Error());
         if (checkCrc_ && n > 0)
             crc_ = static_cast<uint32_t>(crc32(crc_, buf, static_cast<uInt>(n)));
     } else {
@@ -111,8 +132,12 @@ int64_t EntryStream::Read(uint8_t* buf, size_t cap) {
 }
 
 int64_t EntryStream::Finish() {
+    // The strong decryption has read exactly the entry's data; reading on, libzip would check
+    // the CRC of a stored entry against its still encrypted bytes.
+    if (strong_ != nullptr && !strong_->Finish())
+        return Fail(raw_->ZipError() != 0 ? CodeOf(raw_->ZipError()) : strong_->Error());
     uint64_t left = 0;
-    if (raw_ != nullptr && !raw_->Drain(left))
+    if (strong_ == nullptr && raw_ != nullptr && !raw_->Drain(left))
         return Fail(CodeOf(raw_->ZipError()));
     // Data that goes on after the decoder's end is as damaged as data that stops short.
     if (done_ != size_ || left > 0 || (decoder_ != nullptr && decoder_->Unused() > 0))

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "EngineCodes.h"
+#include "StrongDecryption.h"
 #include "ZipArchive.h"
 #include "ZipFileSource.h"
 #include "decoders/Decoder.h"
@@ -22,6 +23,7 @@ public:
 
     // Opens entry i of archive; password may be null. Returns code::Ok or the engine code
     // (NeedPassword, UnknownMethod, BadPassword, UnexpectedEnd, BadStructure, OutOfMemory).
+    // For a strongly encrypted entry, UnknownMethod comes with Strong() saying why.
     uint16_t Open(const ZipArchive& archive, uint32_t i, const char* password);
     // Up to cap decoded bytes; 0 once the entry is complete and checked; -1 with Error().
     int64_t Read(uint8_t* buf, size_t cap);
@@ -29,15 +31,19 @@ public:
     // True when the failure may come from a wrong password that passed traditional
     // encryption's one-byte check: the format cannot tell that from damaged data.
     bool MaybeWrongPassword() const { return maybeWrongPassword_; }
+    // The decryption of a strongly encrypted entry once Open has read its header, else null.
+    const StrongDecryption* Strong() const { return strong_.get(); }
 
 private:
     uint16_t OpenRaw(const ZipArchive& archive, uint32_t i, const char* password);
+    uint16_t OpenStrong(const CdEntry& cd, const char* password);
     uint16_t CodeOf(int zipError);
     int64_t Fail(uint16_t code);
     int64_t Finish();
 
     zip_file_t* file_ = nullptr;
     std::unique_ptr<ZipFileSource> raw_;
+    std::unique_ptr<StrongDecryption> strong_; // between raw_ and the decoder when present
     std::unique_ptr<Decoder> decoder_;
     bool traditional_ = false;
     bool checkCrc_ = false;

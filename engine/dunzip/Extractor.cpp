@@ -82,11 +82,10 @@ uint16_t Extractor::Refuse(TargetPath::Refusal refusal) const {
 }
 
 uint16_t Extractor::CheckEntry(const EntryFacts& facts) const {
-    if (facts.IsStrongEncrypted()) {
-        channel_.Warn(EngineTexts::StrongEncryption(name_));
-        return code::UnknownMethod;
-    }
-    if (!SizeBounds::Possible(archive_.Entry(index_), facts.EncryptionOverhead(),
+    // A strongly encrypted entry's sizes include a decryption header only its data tells; its
+    // decryption checks them.
+    if (!facts.IsStrongEncrypted() &&
+        !SizeBounds::Possible(archive_.Entry(index_), facts.EncryptionOverhead(),
                               archive_.DataEnd())) {
         channel_.Warn(EngineTexts::ImpossibleSize(name_));
         return code::BadStructure;
@@ -95,7 +94,9 @@ uint16_t Extractor::CheckEntry(const EntryFacts& facts) const {
         channel_.Warn(EngineTexts::Overlap(name_));
         return code::BadStructure;
     }
-    if (facts.IsEncrypted() && (cmd_.PasswordFlag != 1 || cmd_.PasswordPtr == nullptr))
+    // Whether a strongly encrypted entry wants a password at all, only its data says.
+    if (facts.IsEncrypted() && !facts.IsStrongEncrypted() &&
+        (cmd_.PasswordFlag != 1 || cmd_.PasswordPtr == nullptr))
         return code::NeedPassword;
     return code::Ok;
 }
@@ -170,7 +171,15 @@ uint16_t Extractor::CheckRoom(int dirFd, uint64_t size) {
 uint16_t Extractor::OpenStream(EntryStream& stream) const {
     const char* password = cmd_.PasswordFlag == 1 ? cmd_.PasswordPtr : nullptr;
     const uint16_t rc = stream.Open(archive_, index_, password);
-    if (rc == code::UnknownMethod)
+    if (rc != code::UnknownMethod)
+        return rc;
+    const StrongDecryption* strong = stream.Strong();
+    const auto refusal = strong != nullptr ? strong->Refused() : StrongDecryption::Refusal::None;
+    if (refusal == StrongDecryption::Refusal::Certificate)
+        channel_.Warn(EngineTexts::CertificateEncryption(name_));
+    else if (refusal == StrongDecryption::Refusal::Algorithm)
+        channel_.Warn(EngineTexts::StrongEncryption(name_, strong->Format(), strong->AlgId()));
+    else
         channel_.Warn(EngineTexts::UnknownMethod(name_, archive_.Entry(index_).Method));
     return rc;
 }

@@ -2,6 +2,7 @@
 // The one open archive: our own central-directory facts, and libzip's handle once extracting.
 #include "ZipArchive.h"
 
+#include "DirectoryEncryption.h"
 #include "EngineCodes.h"
 #include "PatchedFileSource.h"
 
@@ -48,6 +49,7 @@ void ZipArchive::Close() {
     if (fd_ >= 0)
         close(fd_);
     fd_ = -1;
+    directoryEncrypted_ = false;
     path_.clear();
     cd_.Clear();
     std::vector<bool>().swap(overlaps_);
@@ -88,6 +90,7 @@ uint16_t ZipArchive::Open(const char* path, const CentralDirectory::Progress& pr
         return code::CannotOpen;
     const uint16_t rc = cd_.Read(fd, static_cast<uint64_t>(id.Size), progress);
     if (rc != code::Ok) {
+        directoryEncrypted_ = DirectoryEncryption::Detect(fd, static_cast<uint64_t>(id.Size));
         close(fd);
         cd_.Clear();
         return rc;

@@ -33,6 +33,8 @@ public:
     // (which must agree with our records) and the entries' overlaps. Returns code::Ok or the
     // engine code of the failure; the listing stays open either way.
     uint16_t PrepareExtraction();
+    // True when the last Open failed on a central directory that is itself encrypted.
+    bool DirectoryEncrypted() const { return directoryEncrypted_; }
 
     // libzip's handle; only after PrepareExtraction returned code::Ok.
     zip_t* Handle() const { return zip_; }
@@ -68,6 +70,7 @@ private:
     int fd_ = -1; // the archive, read by our reader; libzip gets a duplicate
     zip_t* zip_ = nullptr;
     uint16_t libzipFailure_ = 0; // why libzip's open failed, so that it is not tried again
+    bool directoryEncrypted_ = false;
     CentralDirectory cd_;
     std::vector<bool> overlaps_;
 };

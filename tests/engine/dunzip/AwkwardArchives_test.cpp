@@ -134,7 +134,7 @@ TEST(AwkwardArchives, MethodsNoDecoderKnowsEndIn42NamingTheEntry) {
     EXPECT_EQ(Tree(dir / "out"), std::vector<std::string>{"plain.txt"});
 }
 
-TEST(AwkwardArchives, CorpusStrongEncryptionAndPpmdEndIn42) {
+TEST(AwkwardArchives, CorpusPpmdAndTokenizeEndIn42) {
     const std::string data = TestData();
     if (data.empty())
         GTEST_SKIP() << "QUILLBOX_TESTDATA not present";
@@ -143,8 +143,7 @@ TEST(AwkwardArchives, CorpusStrongEncryptionAndPpmdEndIn42) {
         const char* Password;
         const char* Says;
     };
-    for (const Case& c : {Case{"encrypted/la-encryption_data.zip", "12345678", "strong"},
-                          Case{"encrypted/la-winzip_aes256_large_ppmd.zip", "password", "PPMd"},
+    for (const Case& c : {Case{"encrypted/la-winzip_aes256_large_ppmd.zip", "password", "PPMd"},
                           Case{"legacy/cc-moby-tokenized.zip", nullptr, "tokenize"}}) {
         TempDir dir;
         EngineHarness engine;

@@ -57,8 +57,6 @@ int Expected(const ManifestRow& row, const ListedEntry& e) {
     if (e.Method == 98 || e.Method == 7 ||
         (e.Method == 99 && row.Methods.find("PPMd") != std::string::npos))
         return 42;
-    if (e.Encrypted && row.Says("strong"))
-        return 42;
     return 0;
 }
 
