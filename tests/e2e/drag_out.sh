@@ -85,11 +85,7 @@ gtk_pid=${targets##* }
 pid=$!
 wait_window "^Quillbox Lite$" 30 >/dev/null || fail "no frame"
 sleep 1
-i=0
-while xdotool search --onlyvisible --name "^Reading$" >/dev/null 2>&1 && [ $i -lt 100 ]; do
-    sleep 0.2
-    i=$((i + 1))
-done
+wait_reading
 xdotool mousemove 300 950
 settled base
 

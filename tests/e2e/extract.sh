@@ -38,11 +38,7 @@ pid=$!
 frame=$(wait_window "Set.zip" 30) || fail "no frame with Set.zip"
 # The reading has ended once its meter is gone; then the keyboard is in the list.
 sleep 1
-i=0
-while xdotool search --onlyvisible --name "^Reading$" >/dev/null 2>&1 && [ $i -lt 100 ]; do
-    sleep 0.2
-    i=$((i + 1))
-done
+wait_reading
 xdotool mousemove --window "$frame" 400 300
 xdotool key KP_Add
 sleep 0.5
