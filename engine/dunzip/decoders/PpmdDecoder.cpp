@@ -19,10 +19,10 @@ int64_t PpmdDecoder::Read(uint8_t* out, size_t cap) {
     size_t n = 0;
     while (n < cap && left_ > 0) {
         const int symbol = model_->DecodeSymbol(rc_);
-        if (rc_.PastEnd())
+        if (rc_.PastEnd() || rc_.ReadFailed())
             return Fail(code::UnexpectedEnd);
-        if (symbol < 0)
-            return Fail(symbol == PpmdModel::kEndMark ? code::UnexpectedEnd : code::BadStructure);
+        if (symbol < 0) // an end mark before the stated size is as malformed as damage
+            return Fail(code::BadStructure);
         out[n++] = static_cast<uint8_t>(symbol);
         --left_;
     }
@@ -62,15 +62,24 @@ bool PpmdDecoder::Start() {
     return true;
 }
 
-// After the last symbol the data may hold the end mark, then must be over.
+// After the last symbol the data may hold the end mark, then must be over, with the coder where
+// the encoder's flush left it (which also catches an end mark cut off whole).
 bool PpmdDecoder::Finish() {
     finished_ = true;
     if (!rc_.AtEnd()) {
         const int symbol = model_->DecodeSymbol(rc_);
-        if (symbol != PpmdModel::kEndMark || rc_.PastEnd() || !rc_.AtEnd()) {
+        if (rc_.PastEnd()) {
+            Fail(code::UnexpectedEnd);
+            return false;
+        }
+        if (symbol != PpmdModel::kEndMark || !rc_.AtEnd()) {
             Fail(code::BadStructure);
             return false;
         }
+    }
+    if (!rc_.Settled()) {
+        Fail(code::UnexpectedEnd);
+        return false;
     }
     if (rc_.ReadFailed()) {
         Fail(code::UnexpectedEnd);

@@ -38,6 +38,9 @@ public:
     bool ReadFailed() const { return failed_; }
     // True when every byte of the raw data has been taken.
     bool AtEnd();
+    // True when the code has come down to exactly where the encoder's final flush put it, as it
+    // does after the last symbol of a whole stream.
+    bool Settled() const { return code_ == 0; }
 
 private:
     uint8_t NextByte();

@@ -129,12 +129,12 @@ TEST(AwkwardArchives, MethodsNoDecoderKnowsEndIn42NamingTheEntry) {
     ASSERT_EQ(warnings.size(), 2u);
     EXPECT_EQ(warnings[0].Text.rfind("token.txt\n", 0), 0u);
     EXPECT_NE(warnings[0].Text.find("method 7"), std::string::npos);
-    EXPECT_EQ(warnings[1].Text.rfind("ppmd.txt\n", 0), 0u);
-    EXPECT_NE(warnings[1].Text.find("PPMd"), std::string::npos);
+    EXPECT_EQ(warnings[1].Text.rfind("wavpack.txt\n", 0), 0u);
+    EXPECT_NE(warnings[1].Text.find("WavPack"), std::string::npos);
     EXPECT_EQ(Tree(dir / "out"), std::vector<std::string>{"plain.txt"});
 }
 
-TEST(AwkwardArchives, CorpusStrongEncryptionAndPpmdEndIn42) {
+TEST(AwkwardArchives, CorpusStrongEncryptionAndTokenizeEndIn42) {
     const std::string data = TestData();
     if (data.empty())
         GTEST_SKIP() << "QUILLBOX_TESTDATA not present";
@@ -144,7 +144,6 @@ TEST(AwkwardArchives, CorpusStrongEncryptionAndPpmdEndIn42) {
         const char* Says;
     };
     for (const Case& c : {Case{"encrypted/la-encryption_data.zip", "12345678", "strong"},
-                          Case{"encrypted/la-winzip_aes256_large_ppmd.zip", "password", "PPMd"},
                           Case{"legacy/cc-moby-tokenized.zip", nullptr, "tokenize"}}) {
         TempDir dir;
         EngineHarness engine;

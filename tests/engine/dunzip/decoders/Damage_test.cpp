@@ -82,6 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DamageCase{"modern/lz-testfile-lzma.zip", "abac-repeat.txt"},
                     DamageCase{"modern/lz-lzma-no-eos.zip", "testfile-with-eos.data"},
                     DamageCase{"modern/zr-xz.zip", "hello.txt"},
-                    DamageCase{"modern/la-zstd.zipx", "vimrc"}));
+                    DamageCase{"modern/la-zstd.zipx", "vimrc"},
+                    DamageCase{"modern/sc-ppmd.zip", "jpg/test.jpg"},
+                    DamageCase{"modern/la-ppmd8.zipx", "vimrc"}));
 
 } // namespace
