@@ -282,74 +282,8 @@ void PpmdModel::NextContext() {
     }
 }
 
-// Halves the frequencies of minContext_'s states (keeping them sorted) and drops those that fall
-// to zero.
 void PpmdModel::Rescale() {
-    const uint32_t mc = minContext_;
-    const uint32_t stats = Stats(mc);
-    uint32_t s = foundState_;
-    const State found = ReadState(s);
-    for (; s != stats; s -= kState)
-        WriteState(s, ReadState(s - kState));
-    WriteState(s, found);
-    unsigned escFreq = SummFreq(mc) - Freq(s);
-    const unsigned adder = orderFall_ != 0 ? 1 : 0;
-    unsigned f = (((Freq(s) + 4u) & 0xFF) + adder) >> 1;
-    SetFreq(s, f);
-    unsigned sumFreq = f;
-    for (unsigned i = NumStats(mc); i > 0; --i) {
-        s += kState;
-        escFreq -= Freq(s);
-        f = (Freq(s) + adder) >> 1;
-        SetFreq(s, f);
-        sumFreq += f;
-        if (f > Freq(s - kState)) {
-            const State moving = ReadState(s);
-            uint32_t s1 = s;
-            do
-                WriteState(s1, ReadState(s1 - kState));
-            while ((s1 -= kState) != stats && moving.freq > Freq(s1 - kState));
-            WriteState(s1, moving);
-        }
-    }
-    RescaleDropZeros(stats, s, escFreq, sumFreq);
-}
-
-void PpmdModel::RescaleDropZeros(uint32_t stats, uint32_t last, unsigned escFreq,
-                                 unsigned sumFreq) {
-    const uint32_t mc = minContext_;
-    if (Freq(last) == 0) {
-        const unsigned numStats = NumStats(mc);
-        unsigned zeros = 0;
-        uint32_t s = last;
-        do
-            ++zeros;
-        while ((s -= kState) > stats && Freq(s) == 0);
-        escFreq += zeros;
-        heap_.SetU8(mc, static_cast<uint8_t>(numStats - zeros));
-        if (numStats - zeros == 0) {
-            State only = ReadState(stats);
-            const unsigned freq = escFreq != 0 ? (2 * only.freq + escFreq - 1) / escFreq : 1;
-            only.freq = static_cast<uint8_t>(std::min(freq, kMaxFreq / 3));
-            heap_.InsertNode(stats, heap_.IndexOf((numStats + 2) >> 1));
-            heap_.SetU8(mc + 1,
-                        static_cast<uint8_t>((Flags(mc) & 0x10) + HighFlag(only.symbol, 0x08)));
-            WriteState(OneState(mc), only);
-            foundState_ = OneState(mc);
-            return;
-        }
-        const unsigned n0 = (numStats + 2) >> 1, n1 = (numStats - zeros + 2) >> 1;
-        if (n0 != n1)
-            heap_.SetU32(mc + 4, heap_.ShrinkUnits(stats, n0, n1));
-        uint8_t flags = Flags(mc) & static_cast<uint8_t>(~0x08);
-        const uint32_t kept = Stats(mc);
-        for (unsigned i = 0; i <= NumStats(mc); ++i)
-            flags |= HighFlag(Sym(kept + i * kState), 0x08);
-        heap_.SetU8(mc + 1, flags);
-    }
-    SetSummFreq(mc, sumFreq + escFreq - (escFreq >> 1));
-    heap_.SetU8(mc + 1, Flags(mc) | 0x04);
-    foundState_ = Stats(mc);
+    foundState_ = pruner_.Rescale(minContext_, foundState_, orderFall_ != 0 ? 1 : 0);
 }
 
 // Adds the symbol just coded to the contexts that lacked it and grows the tree by one order.

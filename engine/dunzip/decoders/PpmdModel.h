@@ -71,7 +71,6 @@ private:
     void UpdateBin();
     void NextContext();
     void Rescale();
-    void RescaleDropZeros(uint32_t stats, uint32_t last, unsigned escFreq, unsigned sumFreq);
 
     void UpdateModel();
     uint32_t BumpSuffix();

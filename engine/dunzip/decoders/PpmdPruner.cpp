@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
-// Shrinks a full PPMd model: undoes a half-made update and cuts the tree to fit its memory again.
+// Shrinks a PPMd model: halves a context's counts, undoes a half-made update, cuts the tree.
 #include "decoders/PpmdPruner.h"
 
 namespace dunzip {
 
 namespace {
 constexpr uint32_t kState = 6;
+constexpr unsigned kMaxFreq = 124;
 // Single-state contexts up to this order stay even when they lead nowhere.
 constexpr unsigned kKeepOrder = 9;
 // A bound on cutting rounds that a sound model never reaches.
@@ -139,6 +140,80 @@ void PpmdPruner::Refresh(uint32_t ctx, unsigned oldUnits, unsigned scale) {
     } while (--i != 0 && !heap_.Broken());
     heap_.SetU16(ctx + 2, static_cast<uint16_t>(sumFreq + ((escFreq + scale) >> scale)));
     heap_.SetU8(ctx + 1, static_cast<uint8_t>(flags));
+}
+
+uint32_t PpmdPruner::Rescale(uint32_t mc, uint32_t found, unsigned adder) {
+    const uint32_t stats = heap_.U32(mc + 4);
+    MoveDown(found, stats);
+    uint32_t s = stats;
+    unsigned escFreq = heap_.U16(mc + 2) - heap_.U8(s + 1);
+    unsigned f = (((heap_.U8(s + 1) + 4u) & 0xFF) + adder) >> 1;
+    heap_.SetU8(s + 1, static_cast<uint8_t>(f));
+    unsigned sumFreq = f;
+    for (unsigned i = heap_.U8(mc); i > 0 && !heap_.Broken(); --i) {
+        s += kState;
+        escFreq -= heap_.U8(s + 1);
+        f = (heap_.U8(s + 1) + adder) >> 1;
+        heap_.SetU8(s + 1, static_cast<uint8_t>(f));
+        sumFreq += f;
+        if (f > heap_.U8(s - kState + 1)) {
+            uint32_t at = s;
+            do
+                at -= kState;
+            while (at != stats && f > heap_.U8(at - kState + 1));
+            MoveDown(s, at);
+        }
+    }
+    return DropZeros(mc, s, escFreq, sumFreq);
+}
+
+// Moves the state at s down to position at (at <= s), shifting the states in between up by one.
+void PpmdPruner::MoveDown(uint32_t s, uint32_t at) {
+    uint8_t moving[kState];
+    for (uint32_t k = 0; k < kState; ++k)
+        moving[k] = heap_.U8(s + k);
+    for (; s != at && !heap_.Broken(); s -= kState)
+        heap_.Copy(s, s - kState, kState);
+    for (uint32_t k = 0; k < kState; ++k)
+        heap_.SetU8(at + k, moving[k]);
+}
+
+uint32_t PpmdPruner::DropZeros(uint32_t mc, uint32_t last, unsigned escFreq, unsigned sumFreq) {
+    const uint32_t stats = heap_.U32(mc + 4);
+    if (heap_.U8(last + 1) == 0) {
+        const unsigned numStats = heap_.U8(mc);
+        unsigned zeros = 0;
+        uint32_t s = last;
+        do
+            ++zeros;
+        while ((s -= kState) > stats && heap_.U8(s + 1) == 0);
+        escFreq += zeros;
+        const unsigned left = numStats - zeros;
+        heap_.SetU8(mc, static_cast<uint8_t>(left));
+        if (left == 0) {
+            // One state left: it moves into the context, its frequency scaled by the escapes.
+            const unsigned freq =
+                escFreq != 0 ? (2 * heap_.U8(stats + 1) + escFreq - 1) / escFreq : 1;
+            const uint8_t symbol = heap_.U8(stats);
+            heap_.SetU8(mc + 1, static_cast<uint8_t>((heap_.U8(mc + 1) & 0x10) +
+                                                     (symbol >= 0x40 ? 0x08 : 0)));
+            heap_.Copy(mc + 2, stats, kState);
+            heap_.SetU8(mc + 3, static_cast<uint8_t>(freq < kMaxFreq / 3 ? freq : kMaxFreq / 3));
+            heap_.InsertNode(stats, heap_.IndexOf((numStats + 2) >> 1));
+            return mc + 2;
+        }
+        const unsigned n0 = (numStats + 2) >> 1, n1 = (left + 2) >> 1;
+        if (n0 != n1)
+            heap_.SetU32(mc + 4, heap_.ShrinkUnits(stats, n0, n1));
+        uint8_t flags = heap_.U8(mc + 1) & static_cast<uint8_t>(~0x08);
+        const uint32_t kept = heap_.U32(mc + 4);
+        for (unsigned i = 0; i <= left; ++i)
+            flags |= heap_.U8(kept + i * kState) >= 0x40 ? 0x08 : 0;
+        heap_.SetU8(mc + 1, flags);
+    }
+    heap_.SetU16(mc + 2, static_cast<uint16_t>(sumFreq + escFreq - (escFreq >> 1)));
+    heap_.SetU8(mc + 1, heap_.U8(mc + 1) | 0x04);
+    return heap_.U32(mc + 4);
 }
 
 } // namespace dunzip

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Shrinks a full PPMd model: undoes a half-made update and cuts the tree to fit its memory again.
+// Shrinks a PPMd model: halves a context's counts, undoes a half-made update, cuts the tree.
 #pragma once
 
 #include "decoders/PpmdHeap.h"
@@ -20,6 +20,9 @@ public:
     void Soften(uint32_t c, uint32_t stop);
     // Cuts the tree under root (the order-0 context) until at most 3/4 of the memory is used.
     void CutDown(uint32_t root);
+    // Halves the frequencies of context mc's states (adding adder first), found first and the
+    // rest kept sorted, and drops those that fall to zero; returns mc's first state afterwards.
+    uint32_t Rescale(uint32_t mc, uint32_t found, unsigned adder);
 
 private:
     uint32_t CutOff(uint32_t ctx, unsigned order);
@@ -28,6 +31,9 @@ private:
     void Refresh(uint32_t ctx, unsigned oldUnits, unsigned scale);
     // Turns a context whose states fell to one into a single-state context.
     void MakeSingle(uint32_t ctx, uint32_t stats);
+    uint32_t DropZeros(uint32_t mc, uint32_t last, unsigned escFreq, unsigned sumFreq);
+    // Moves the state at s down to at, shifting the states from at up by one.
+    void MoveDown(uint32_t s, uint32_t at);
 
     PpmdHeap& heap_;
     unsigned maxOrder_;
