@@ -172,15 +172,8 @@ int PpmdModel::DecodeMasked(PpmdRangeDecoder& rc) {
         } while (NumStats(minContext_) == numMasked && !heap_.Broken());
         if (NumStats(minContext_) < numMasked)
             return kDamaged;
-        const unsigned want = NumStats(minContext_) - numMasked;
-        unsigned n = 0;
         uint32_t hi = 0;
-        uint32_t s = Stats(minContext_);
-        for (unsigned i = 0; i <= NumStats(minContext_) && n < want; ++i, s += kState)
-            if (!masked_[Sym(s)]) {
-                ps[n++] = s;
-                hi += Freq(s);
-            }
+        const unsigned n = Unmasked(NumStats(minContext_) - numMasked, ps, hi);
         uint32_t freqSum = 0;
         See& see = EscapeFreq(numMasked, freqSum);
         freqSum += hi;
@@ -204,6 +197,18 @@ int PpmdModel::DecodeMasked(PpmdRangeDecoder& rc) {
         for (unsigned k = 0; k < n; ++k)
             masked_[Sym(ps[k])] = 1;
     }
+}
+
+// Collects the first want states of minContext_ not yet excluded, and the sum of their counts.
+unsigned PpmdModel::Unmasked(unsigned want, std::array<uint32_t, 256>& ps, uint32_t& hi) const {
+    unsigned n = 0;
+    uint32_t s = Stats(minContext_);
+    for (unsigned i = 0; i <= NumStats(minContext_) && n < want; ++i, s += kState)
+        if (!masked_[Sym(s)]) {
+            ps[n++] = s;
+            hi += Freq(s);
+        }
+    return n;
 }
 
 PpmdModel::See& PpmdModel::EscapeFreq(unsigned numMasked, uint32_t& escFreq) {
@@ -356,20 +361,8 @@ bool PpmdModel::AddSymbol(uint32_t c, unsigned ns, unsigned s0, uint32_t success
                           unsigned fFreq) {
     const unsigned ns1 = NumStats(c);
     if (ns1 != 0) {
-        if ((ns1 & 1) != 0) {
-            // The states fill their units: move them to a block one unit larger.
-            const unsigned oldUnits = (ns1 + 1) >> 1;
-            const unsigned i = heap_.IndexOf(oldUnits);
-            if (i != heap_.IndexOf(oldUnits + 1)) {
-                const uint32_t block = heap_.AllocUnits(i + 1);
-                if (block == 0)
-                    return false;
-                const uint32_t old = Stats(c);
-                heap_.Copy(block, old, oldUnits * PpmdHeap::kUnit);
-                heap_.InsertNode(old, i);
-                heap_.SetU32(c + 4, block);
-            }
-        }
+        if (!Grow(c, ns1))
+            return false;
         SetSummFreq(c, SummFreq(c) + (3 * ns1 + 1 < ns ? 1 : 0));
     } else {
         const uint32_t s2 = heap_.AllocUnits(0);
@@ -396,46 +389,38 @@ bool PpmdModel::AddSymbol(uint32_t c, unsigned ns, unsigned s0, uint32_t success
     return true;
 }
 
+// Makes room for one more state in c, which has ns1 + 1; false when memory ran out.
+bool PpmdModel::Grow(uint32_t c, unsigned ns1) {
+    if ((ns1 & 1) == 0)
+        return true; // the last unit still has room for a state
+    const unsigned oldUnits = (ns1 + 1) >> 1;
+    const unsigned i = heap_.IndexOf(oldUnits);
+    if (i == heap_.IndexOf(oldUnits + 1))
+        return true; // the block's size class already holds one unit more
+    const uint32_t block = heap_.AllocUnits(i + 1);
+    if (block == 0)
+        return false;
+    const uint32_t old = Stats(c);
+    heap_.Copy(block, old, oldUnits * PpmdHeap::kUnit);
+    heap_.InsertNode(old, i);
+    heap_.SetU32(c + 4, block);
+    return true;
+}
+
 // Makes the chain of single-state contexts that continue the found state's branch; returns its
 // deepest context, or 0 when memory ran out.
 uint32_t PpmdModel::CreateSuccessors(bool skip, uint32_t s1, uint32_t c) {
     const uint32_t upBranch = Succ(foundState_);
-    const uint8_t fSymbol = Sym(foundState_);
-    std::array<uint32_t, kMaxOrder + 1> ps;
+    Chain ps;
     unsigned n = 0;
     if (!skip)
         ps[n++] = foundState_;
-    while (Suffix(c) != 0) {
-        c = Suffix(c);
-        uint32_t s = s1;
-        if (s1 != 0) {
-            s1 = 0;
-        } else if (NumStats(c) != 0) {
-            s = FindSymbol(c, fSymbol);
-            if (Freq(s) < kMaxFreq - 9) {
-                SetFreq(s, Freq(s) + 1u);
-                SetSummFreq(c, SummFreq(c) + 1);
-            }
-        } else {
-            s = OneState(c);
-            SetFreq(s, Freq(s) + (NumStats(Suffix(c)) == 0 && Freq(s) < 24 ? 1u : 0u));
-        }
-        if (Succ(s) != upBranch) {
-            c = Succ(s);
-            if (n == 0)
-                return c;
-            break;
-        }
-        if (n == ps.size() || broken_) {
-            broken_ = true;
-            return 0;
-        }
-        ps[n++] = s;
-    }
-    if (n == 0)
-        return c;
+    c = WalkToBranch(upBranch, s1, c, ps, n);
+    if (n == 0 || broken_)
+        return broken_ ? 0 : c;
     State up{heap_.U8(upBranch), 0, upBranch + 1};
-    const uint8_t flags = static_cast<uint8_t>(HighFlag(fSymbol, 0x10) + HighFlag(up.symbol, 0x08));
+    const uint8_t flags =
+        static_cast<uint8_t>(HighFlag(Sym(foundState_), 0x10) + HighFlag(up.symbol, 0x08));
     if (NumStats(c) == 0) {
         up.freq = Freq(OneState(c));
     } else {
@@ -463,6 +448,37 @@ uint32_t PpmdModel::CreateSuccessors(bool skip, uint32_t s1, uint32_t c) {
     return c;
 }
 
+// Walks up from c, crediting the found symbol in each suffix (s1 is its state in the first),
+// and stacks in ps the states that still lead to upBranch; gives the context to grow from.
+uint32_t PpmdModel::WalkToBranch(uint32_t upBranch, uint32_t s1, uint32_t c, Chain& ps,
+                                 unsigned& n) {
+    const uint8_t fSymbol = Sym(foundState_);
+    while (Suffix(c) != 0) {
+        c = Suffix(c);
+        uint32_t s = s1;
+        if (s1 != 0) {
+            s1 = 0;
+        } else if (NumStats(c) != 0) {
+            s = FindSymbol(c, fSymbol);
+            if (Freq(s) < kMaxFreq - 9) {
+                SetFreq(s, Freq(s) + 1u);
+                SetSummFreq(c, SummFreq(c) + 1);
+            }
+        } else {
+            s = OneState(c);
+            SetFreq(s, Freq(s) + (NumStats(Suffix(c)) == 0 && Freq(s) < 24 ? 1u : 0u));
+        }
+        if (Succ(s) != upBranch)
+            return Succ(s);
+        if (n == ps.size() || broken_) {
+            broken_ = true;
+            return 0;
+        }
+        ps[n++] = s;
+    }
+    return c;
+}
+
 // For a found state with no successor yet: points it and its suffixes' states at the text, then
 // finds or makes the context that follows.
 uint32_t PpmdModel::ReduceOrder(uint32_t s1, uint32_t c) {
@@ -485,16 +501,7 @@ uint32_t PpmdModel::ReduceOrder(uint32_t s1, uint32_t c) {
             if (Suffix(c) == 0)
                 return c;
             c = Suffix(c);
-            if (NumStats(c) != 0) {
-                s = FindSymbol(c, fSymbol);
-                if (Freq(s) < kMaxFreq - 9) {
-                    SetFreq(s, Freq(s) + 2u);
-                    SetSummFreq(c, SummFreq(c) + 2);
-                }
-            } else {
-                s = OneState(c);
-                SetFreq(s, Freq(s) + (Freq(s) < 32 ? 1u : 0u));
-            }
+            s = Credit(c, fSymbol);
         }
         if (Succ(s) != 0)
             break;
@@ -512,6 +519,21 @@ uint32_t PpmdModel::ReduceOrder(uint32_t s1, uint32_t c) {
         --heap_.text;
     }
     return Succ(s);
+}
+
+// Credits symbol in context c as a branch is reduced; gives its state there.
+uint32_t PpmdModel::Credit(uint32_t c, uint8_t symbol) {
+    if (NumStats(c) == 0) {
+        const uint32_t s = OneState(c);
+        SetFreq(s, Freq(s) + (Freq(s) < 32 ? 1u : 0u));
+        return s;
+    }
+    const uint32_t s = FindSymbol(c, symbol);
+    if (Freq(s) < kMaxFreq - 9) {
+        SetFreq(s, Freq(s) + 2u);
+        SetSummFreq(c, SummFreq(c) + 2);
+    }
+    return s;
 }
 
 // Memory ran out while updating: restart, or cut the model down when so configured and it is

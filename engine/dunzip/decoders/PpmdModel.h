@@ -62,6 +62,7 @@ private:
     int DecodeBinary(PpmdRangeDecoder& rc);
     int DecodeFirst(PpmdRangeDecoder& rc);
     int DecodeMasked(PpmdRangeDecoder& rc);
+    unsigned Unmasked(unsigned want, std::array<uint32_t, 256>& ps, uint32_t& hi) const;
     See& EscapeFreq(unsigned numMasked, uint32_t& escFreq);
     static void UpdateSee(See& see);
 
@@ -76,7 +77,11 @@ private:
     uint32_t BumpSuffix();
     bool AddSymbol(uint32_t c, unsigned ns, unsigned s0, uint32_t successor, uint8_t fSymbol,
                    unsigned fFreq);
+    using Chain = std::array<uint32_t, kMaxOrder + 1>;
     uint32_t CreateSuccessors(bool skip, uint32_t s1, uint32_t c);
+    uint32_t WalkToBranch(uint32_t upBranch, uint32_t s1, uint32_t c, Chain& ps, unsigned& n);
+    uint32_t Credit(uint32_t c, uint8_t symbol);
+    bool Grow(uint32_t c, unsigned ns1);
     uint32_t ReduceOrder(uint32_t s1, uint32_t c);
     void RestoreModel(uint32_t c1);
     void Restart();
