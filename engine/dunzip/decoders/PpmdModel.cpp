@@ -11,8 +11,6 @@ constexpr uint32_t kState = 6;
 constexpr unsigned kMaxFreq = 124;
 constexpr unsigned kIntBits = 7, kPeriodBits = 7, kBinScale = 1u << 14;
 constexpr uint8_t kExpEscape[16] = {25, 14, 9, 7, 5, 5, 4, 4, 4, 3, 3, 3, 2, 2, 2, 2};
-constexpr uint16_t kInitBinEsc[8] = {0x3CDD, 0x1F3F, 0x59BF, 0x48F3,
-                                     0x64A1, 0x5ABC, 0x6632, 0x6051};
 
 uint8_t HighFlag(uint8_t symbol, uint8_t flag) {
     return symbol >= 0x40 ? flag : 0;
@@ -21,19 +19,6 @@ uint8_t HighFlag(uint8_t symbol, uint8_t flag) {
 
 PpmdModel::PpmdModel(PpmdHeap& heap, unsigned maxOrder, bool cutOff)
     : heap_(heap), pruner_(heap, maxOrder), maxOrder_(maxOrder), cutOff_(cutOff) {
-    ns2BinIndex_[0] = 0;
-    ns2BinIndex_[1] = 2;
-    std::fill(ns2BinIndex_.begin() + 2, ns2BinIndex_.begin() + 11, uint8_t{4});
-    std::fill(ns2BinIndex_.begin() + 11, ns2BinIndex_.end(), uint8_t{6});
-    unsigned i = 0;
-    for (; i < 5; ++i)
-        ns2Index_[i] = static_cast<uint8_t>(i);
-    for (unsigned m = i, k = 1; i < 260; ++i) {
-        ns2Index_[i] = static_cast<uint8_t>(m);
-        if (--k == 0)
-            k = ++m - 4;
-    }
-    dummySee_ = {0, kPeriodBits, 64};
     Restart();
 }
 
@@ -56,22 +41,7 @@ void PpmdModel::Restart() {
     heap_.SetU32(mc + 8, 0);
     for (unsigned s = 0; s < 256; ++s)
         WriteState(stats + s * kState, {static_cast<uint8_t>(s), 1, 0});
-    // Each row starts from the escape estimate of the largest count it covers.
-    unsigned n = 0;
-    for (unsigned row = 0; row < binSumm_.size(); ++row) {
-        while (ns2Index_[n] == row)
-            ++n;
-        for (unsigned k = 0; k < 8; ++k)
-            for (unsigned m = 0; m < 64; m += 8)
-                binSumm_[row][k + m] = static_cast<uint16_t>(kBinScale - kInitBinEsc[k] / (n + 1));
-    }
-    n = 0;
-    for (unsigned row = 0; row < see_.size(); ++row) {
-        while (ns2Index_[n + 3] == row + 3)
-            ++n;
-        for (See& see : see_[row])
-            see = {static_cast<uint16_t>((2 * n + 5) << (kPeriodBits - 4)), kPeriodBits - 4, 7};
-    }
+    estimator_.Reset();
 }
 
 void PpmdModel::WriteState(uint32_t s, const State& st) {
@@ -106,9 +76,9 @@ int PpmdModel::DecodeSymbol(PpmdRangeDecoder& rc) {
 
 int PpmdModel::DecodeBinary(PpmdRangeDecoder& rc) {
     const uint32_t one = OneState(minContext_);
-    const unsigned column = ns2BinIndex_[NumStats(Suffix(minContext_))] + prevSuccess_ +
-                            Flags(minContext_) + ((runLength_ >> 26) & 0x20);
-    uint16_t& prob = binSumm_[ns2Index_[Freq(one) - 1u]][column & 63];
+    uint16_t& prob =
+        estimator_.Binary(Freq(one), NumStats(Suffix(minContext_)),
+                          prevSuccess_ + Flags(minContext_) + ((runLength_ >> 26) & 0x20));
     if (rc.BinaryThreshold() < prob) {
         rc.Decode(0, prob);
         prob = static_cast<uint16_t>(prob + (1u << kIntBits) - ((prob + 32u) >> kPeriodBits));
@@ -175,7 +145,9 @@ int PpmdModel::DecodeMasked(PpmdRangeDecoder& rc) {
         uint32_t hi = 0;
         const unsigned n = Unmasked(NumStats(minContext_) - numMasked, ps, hi);
         uint32_t freqSum = 0;
-        See& see = EscapeFreq(numMasked, freqSum);
+        const uint32_t mc = minContext_;
+        PpmdEstimator::See& see = estimator_.Escape(
+            NumStats(mc), SummFreq(mc), NumStats(Suffix(mc)), numMasked, Flags(mc), freqSum);
         freqSum += hi;
         const uint32_t count = rc.Threshold(freqSum);
         if (count < hi) {
@@ -184,7 +156,7 @@ int PpmdModel::DecodeMasked(PpmdRangeDecoder& rc) {
             while (acc <= count && k + 1 < n)
                 acc += Freq(ps[++k]);
             rc.Decode(acc - Freq(ps[k]), Freq(ps[k]));
-            UpdateSee(see);
+            PpmdEstimator::Hit(see);
             foundState_ = ps[k];
             const uint8_t symbol = Sym(ps[k]);
             Update2();
@@ -209,29 +181,6 @@ unsigned PpmdModel::Unmasked(unsigned want, std::array<uint32_t, 256>& ps, uint3
             hi += Freq(s);
         }
     return n;
-}
-
-PpmdModel::See& PpmdModel::EscapeFreq(unsigned numMasked, uint32_t& escFreq) {
-    const uint32_t mc = minContext_;
-    const unsigned numStats = NumStats(mc);
-    if (numStats == 0xFF) {
-        escFreq = 1;
-        return dummySee_;
-    }
-    const unsigned column = (SummFreq(mc) > 11 * (numStats + 1) ? 1u : 0u) +
-                            (2 * numStats < NumStats(Suffix(mc)) + numMasked ? 2u : 0u) + Flags(mc);
-    See& see = see_[ns2Index_[numStats + 2] - 3u][column & 31];
-    const unsigned r = see.summ >> see.shift;
-    see.summ = static_cast<uint16_t>(see.summ - r);
-    escFreq = r + (r == 0 ? 1 : 0);
-    return see;
-}
-
-void PpmdModel::UpdateSee(See& see) {
-    if (see.shift < kPeriodBits && --see.count == 0) {
-        see.summ = static_cast<uint16_t>(see.summ << 1);
-        see.count = static_cast<uint8_t>(3u << see.shift++);
-    }
 }
 
 void PpmdModel::Update1() {

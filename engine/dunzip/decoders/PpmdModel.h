@@ -2,6 +2,7 @@
 // The PPMd variant I (revision 1) context model: predicts each byte from the bytes before it.
 #pragma once
 
+#include "decoders/PpmdEstimator.h"
 #include "decoders/PpmdHeap.h"
 #include "decoders/PpmdPruner.h"
 #include "decoders/PpmdRangeDecoder.h"
@@ -28,11 +29,6 @@ public:
     int DecodeSymbol(PpmdRangeDecoder& rc);
 
 private:
-    struct See {
-        uint16_t summ;
-        uint8_t shift;
-        uint8_t count;
-    };
     struct State {
         uint8_t symbol;
         uint8_t freq;
@@ -63,8 +59,6 @@ private:
     int DecodeFirst(PpmdRangeDecoder& rc);
     int DecodeMasked(PpmdRangeDecoder& rc);
     unsigned Unmasked(unsigned want, std::array<uint32_t, 256>& ps, uint32_t& hi) const;
-    See& EscapeFreq(unsigned numMasked, uint32_t& escFreq);
-    static void UpdateSee(See& see);
 
     void Update1();
     void Update1First();
@@ -97,11 +91,7 @@ private:
     unsigned initEsc_ = 0, prevSuccess_ = 0;
     uint32_t runLength_ = 0, initRL_ = 0; // signed counts kept in two's complement
     std::array<uint8_t, 256> masked_{};
-    std::array<uint8_t, 260> ns2Index_{};
-    std::array<uint8_t, 256> ns2BinIndex_{};
-    std::array<std::array<uint16_t, 64>, 25> binSumm_{};
-    std::array<std::array<See, 32>, 24> see_{};
-    See dummySee_{};
+    PpmdEstimator estimator_;
 };
 
 } // namespace dunzip
