@@ -14,8 +14,10 @@ namespace dunzip {
 // The header is 16 bits little-endian: model order - 1 (bits 0-3, order 2..16), memory in MiB - 1
 // (bits 4-11) and the restoration method when memory is full (bits 12-15: 0 restart, 1 cut off).
 // The model's memory is exactly what the header states, at most 256 MiB, taken when the first byte
-// is asked for. The data must hold exactly UncompressedSize symbols, optionally followed by the
-// encoder's end mark, and nothing more.
+// is asked for (code::OutOfMemory when it cannot be had). The data must hold exactly
+// UncompressedSize symbols, optionally followed by the encoder's end mark, and nothing more; an
+// end mark before that size or data after it is code::BadStructure, data that ends too soon
+// code::UnexpectedEnd.
 class PpmdDecoder : public Decoder {
 public:
     static constexpr uint32_t kMaxMemory = 256u << 20;
