@@ -30,6 +30,8 @@ dunzip::DecodeParams ParamsFor(const char* name, uint8_t variant, uint64_t size)
         p.Flags = variant & 2;
     } else if (std::strcmp(name, "xz") == 0) {
         p.Method = 95;
+    } else if (std::strcmp(name, "ppmd") == 0) {
+        p.Method = 98;
     } else {
         p.Method = 93;
     }

@@ -70,10 +70,13 @@ QString ShellTexts::ColumnCaption(int column) {
     return QString::fromLatin1(captions[column - 1]);
 }
 QString ShellTexts::MethodName(int method) {
-    static const char* const names[] = {"Stored",   "Shrunk",   "Reduced1",  "Reduced2", "Reduced3",
-                                        "Reduced4", "Imploded", "Tokenized", "Deflated", "Unknown"};
-    constexpr int unknown = int(std::size(names)) - 1;
-    return QString::fromLatin1(names[method >= 0 && method < unknown ? method : unknown]);
+    static const char* const names[] = {"Stored",   "Shrunk",   "Reduced1",  "Reduced2",
+                                        "Reduced3", "Reduced4", "Imploded",  "Tokenized",
+                                        "Deflated", "Unknown",  "Deflate64", "BZip2",
+                                        "LZMA",     "XZ",       "Zstandard", "PPMd"};
+    constexpr int unknown = 9;
+    return QString::fromLatin1(
+        names[method >= 0 && method < int(std::size(names)) ? method : unknown]);
 }
 QString ShellTexts::SortingText() {
     return QStringLiteral("Sorting...");

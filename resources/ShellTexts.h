@@ -38,7 +38,8 @@ const char* DiskNumberFormat();
 
 // The list's column captions, columns 1 to 9; empty outside.
 QString ColumnCaption(int column);
-// The method names 0 to 8, and "Unknown" for any other number.
+// The method names: 0 to 8 those of the ZIP numbers, 9 "Unknown" (also for any number outside
+// 0 to 15), then 10 "Deflate64", 11 "BZip2", 12 "LZMA", 13 "XZ", 14 "Zstandard", 15 "PPMd".
 QString MethodName(int method);
 // Shown in the selection gadget while a re-sort runs.
 QString SortingText();

@@ -19,7 +19,8 @@ public:
 
     // The text column shows for record; empty for a column outside 1 to 9.
     static QString Text(const ZIPRECORDSTRUCT& record, int column);
-    // "Stored" ... "Deflated" for 0 to 8, "Unknown" for anything else.
+    // The record's method name: "Stored" ... "Deflated" for 0 to 8, "Unknown" for 9, "Deflate64"
+    // ... "PPMd" for 10 to 15, "Unknown" for anything else.
     static QString MethodName(int method);
 
     // A byte count up to 1024 in bytesFormat with the count, above 1024 in kFormat with the count

@@ -6,7 +6,31 @@
 #include <cstring>
 
 namespace {
-constexpr int kUnknownMethod = 9;
+constexpr int16_t kUnknownMethod = 9;
+
+// The record's method number for a ZIP method number: 0 to 8 kept, the later methods the engine
+// decodes numbered 10 to 15 after their names, anything else 9.
+int16_t MethodOf(int16_t zipMethod) {
+    if (zipMethod >= 0 && zipMethod < kUnknownMethod)
+        return zipMethod;
+    switch (zipMethod) {
+    case 9: // Deflate64
+        return 10;
+    case 12: // BZip2
+        return 11;
+    case 14: // LZMA
+        return 12;
+    case 95: // XZ
+        return 13;
+    case 93: // Zstandard
+        return 14;
+    case 98: // PPMd
+        return 15;
+    default:
+        return kUnknownMethod;
+    }
+}
+
 constexpr uint8_t kDirectory = 0x10;
 constexpr uint8_t kVolumeLabel = 0x08;
 constexpr uint8_t kEncrypted = 0x80;
@@ -48,8 +72,7 @@ std::unique_ptr<ZIPRECORDSTRUCT> EntryRecord::MakeRecord(const ENGINEITEMSTRUCT&
     r->OriginalSize = item.OriginalSize;
     r->CompressedSize = item.CompressedSize;
     r->RatioPercent = RatioOf(item.OriginalSize, item.CompressedSize);
-    const bool known = item.MethodNumber >= 0 && item.MethodNumber < kUnknownMethod;
-    r->MethodNumber = known ? item.MethodNumber : int16_t(kUnknownMethod);
+    r->MethodNumber = MethodOf(item.MethodNumber);
     return r;
 }
 

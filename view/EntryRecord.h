@@ -16,7 +16,8 @@
 class EntryRecord {
 public:
     // The record of one engine item: the name split at its last '/', the ratio, the method
-    // (9 for any number outside 0 to 8) and the attribute letters.
+    // (0 to 8 as stored; ZIP's 9, 12, 14, 95, 93 and 98 as 10 to 15, named Deflate64, BZip2,
+    // LZMA, XZ, Zstandard and PPMd; 9 for any other number) and the attribute letters.
     static std::unique_ptr<ZIPRECORDSTRUCT> MakeRecord(const ENGINEITEMSTRUCT& item);
     // "rhsadv" letters of AttrBits, each '-' when clear, then '*' for an encrypted entry or ' '.
     static void MakeAttrText(uint8_t attrBits, uint8_t entryFlags, char out[8]);

@@ -14,7 +14,7 @@ struct ZIPRECORDSTRUCT {
     int64_t OriginalSize = 0;
     int64_t CompressedSize = 0;
     int16_t RatioPercent = 0; // percent of space saved, 0 or more
-    int16_t MethodNumber = 0; // 0 to 8 as stored, 9 for any other method
+    int16_t MethodNumber = 0; // 0 to 8 as stored, 10 to 15 for the later methods, 9 for others
     char AttrText[8] = {};    // "rhsadv" letters or '-', then '*' when encrypted, else ' '
     QString DirPath;          // the stored name before its last '/', '/' between directories
 };

@@ -92,13 +92,15 @@ TEST(ColumnText, LongNamesAndPathsAreNotCut) {
     EXPECT_EQ(ColumnText::Text(r, 9).size(), 600);
 }
 
-TEST(MethodName, TenNamesByNumberAndUnknownOutside) {
-    const char* names[] = {"Stored",   "Shrunk",   "Reduced1",  "Reduced2", "Reduced3",
-                           "Reduced4", "Imploded", "Tokenized", "Deflated", "Unknown"};
-    for (int m = 0; m <= 9; ++m)
+TEST(MethodName, SixteenNamesByNumberAndUnknownOutside) {
+    const char* names[] = {"Stored",   "Shrunk",   "Reduced1",  "Reduced2",
+                           "Reduced3", "Reduced4", "Imploded",  "Tokenized",
+                           "Deflated", "Unknown",  "Deflate64", "BZip2",
+                           "LZMA",     "XZ",       "Zstandard", "PPMd"};
+    for (int m = 0; m <= 15; ++m)
         EXPECT_EQ(ColumnText::MethodName(m).toStdString(), names[m]) << m;
-    EXPECT_EQ(ColumnText::MethodName(-1), QStringLiteral("Unknown"));
-    EXPECT_EQ(ColumnText::MethodName(93), QStringLiteral("Unknown"));
+    for (int m : {-1, 16, 93, 98})
+        EXPECT_EQ(ColumnText::MethodName(m), QStringLiteral("Unknown")) << m;
 }
 
 struct SizeCase {

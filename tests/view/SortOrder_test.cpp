@@ -86,6 +86,8 @@ const PairCase kPairs[] = {
     {"ratio by number", 6, {.ratio = 90}, {.ratio = 10}, 1},
     {"method Stored before Deflated by number", 7, {.method = 0}, {.method = 8}, -1},
     {"method Unknown last", 7, {.method = 9}, {.method = 8}, 1},
+    {"method PPMd after Unknown by number", 7, {.method = 15}, {.method = 9}, 1},
+    {"method Deflate64 before Zstandard by number", 7, {.method = 10}, {.method = 14}, -1},
     {"attributes as text", 8, {.attr = "---a-- "}, {.attr = "r--a-- "}, -1},
     {"attributes ignore case", 8, {.attr = "R--A-- "}, {.attr = "r--a--*"}, -1},
     {"path as text", 9, {.dir = "docs"}, {.dir = "DOCS/SUB"}, -1},
@@ -154,7 +156,7 @@ TEST(SortOrder, CachedKeysAgreeWithFreshCollationUnderEveryCode) {
         r->OriginalSize = int64_t(random()) << (random() % 20);
         r->CompressedSize = int64_t(random() % 5000);
         r->RatioPercent = int16_t(random() % 101);
-        r->MethodNumber = int16_t(random() % 10);
+        r->MethodNumber = int16_t(random() % 16);
         made.push_back(rows.AddRecord(std::move(r)));
     }
     int16_t code = 0;

@@ -14,8 +14,8 @@ private Q_SLOTS:
     void makeRecord();
     void ratio_data();
     void ratio();
-    void methodOutsideZeroToEightIsNine_data();
-    void methodOutsideZeroToEightIsNine();
+    void zipMethodMapsToItsNameNumber_data();
+    void zipMethodMapsToItsNameNumber();
     void directoryTextIsSharedWithThePreviousRecord_data();
     void directoryTextIsSharedWithThePreviousRecord();
 };
@@ -95,16 +95,20 @@ void TestEntryRecord::ratio() {
     QCOMPARE(int(EntryRecord::RatioOf(original, compressed)), ratio);
 }
 
-void TestEntryRecord::methodOutsideZeroToEightIsNine_data() {
+void TestEntryRecord::zipMethodMapsToItsNameNumber_data() {
     QTest::addColumn<int>("method");
     QTest::addColumn<int>("stored");
     for (int m : {0, 1, 6, 8})
         QTest::addRow("%d", m) << m << m;
-    for (int m : {9, 12, 14, 93, 99, -1, -32768})
+    // The methods the engine decodes beyond 0 to 8 get names of their own from 10 on.
+    const int named[][2] = {{9, 10}, {12, 11}, {14, 12}, {95, 13}, {93, 14}, {98, 15}};
+    for (const auto& [zip, stored] : named)
+        QTest::addRow("%d", zip) << zip << stored;
+    for (int m : {10, 13, 15, 96, 97, 99, -1, -32768})
         QTest::addRow("%d", m) << m << 9;
 }
 
-void TestEntryRecord::methodOutsideZeroToEightIsNine() {
+void TestEntryRecord::zipMethodMapsToItsNameNumber() {
     QFETCH(int, method);
     QFETCH(int, stored);
     ENGINEITEMSTRUCT item;

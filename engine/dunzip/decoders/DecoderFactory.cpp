@@ -7,6 +7,7 @@
 #include "decoders/ImplodeDecoder.h"
 #include "decoders/InflateDecoder.h"
 #include "decoders/LzmaDecoder.h"
+#include "decoders/PpmdDecoder.h"
 #include "decoders/ReduceDecoder.h"
 #include "decoders/ShrinkDecoder.h"
 #include "decoders/StoredDecoder.h"
@@ -20,7 +21,7 @@ namespace {
 // ZIP method numbers.
 constexpr uint16_t kStored = 0, kShrink = 1, kReduce1 = 2, kReduce2 = 3, kReduce3 = 4, kReduce4 = 5,
                    kImplode = 6, kDeflate = 8, kDeflate64 = 9, kBzip2 = 12, kLzma = 14, kZstd = 93,
-                   kXz = 95;
+                   kXz = 95, kPpmd = 98;
 
 } // namespace
 
@@ -56,6 +57,8 @@ std::unique_ptr<Decoder> DecoderFactory::Make(const DecodeParams& params, ByteSo
         return std::make_unique<ZstdDecoder>(params, raw);
     case kXz:
         return std::make_unique<XzDecoder>(params, raw);
+    case kPpmd:
+        return std::make_unique<PpmdDecoder>(params, raw);
     default:
         return nullptr;
     }

@@ -129,30 +129,21 @@ TEST(AwkwardArchives, MethodsNoDecoderKnowsEndIn42NamingTheEntry) {
     ASSERT_EQ(warnings.size(), 2u);
     EXPECT_EQ(warnings[0].Text.rfind("token.txt\n", 0), 0u);
     EXPECT_NE(warnings[0].Text.find("method 7"), std::string::npos);
-    EXPECT_EQ(warnings[1].Text.rfind("ppmd.txt\n", 0), 0u);
-    EXPECT_NE(warnings[1].Text.find("PPMd"), std::string::npos);
+    EXPECT_EQ(warnings[1].Text.rfind("wavpack.txt\n", 0), 0u);
+    EXPECT_NE(warnings[1].Text.find("WavPack"), std::string::npos);
     EXPECT_EQ(Tree(dir / "out"), std::vector<std::string>{"plain.txt"});
 }
 
-TEST(AwkwardArchives, CorpusPpmdAndTokenizeEndIn42) {
+TEST(AwkwardArchives, CorpusTokenizeEndsIn42) {
     const std::string data = TestData();
     if (data.empty())
         GTEST_SKIP() << "QUILLBOX_TESTDATA not present";
-    struct Case {
-        const char* Name;
-        const char* Password;
-        const char* Says;
-    };
-    for (const Case& c : {Case{"encrypted/la-winzip_aes256_large_ppmd.zip", "password", "PPMd"},
-                          Case{"legacy/cc-moby-tokenized.zip", nullptr, "tokenize"}}) {
-        TempDir dir;
-        EngineHarness engine;
-        ExtractOptions options;
-        options.Password = c.Password;
-        EXPECT_EQ(engine.Extract(data + "/" + c.Name, 0, dir.Path(), options), 42) << c.Name;
-        const auto warnings = engine.OfKind(12);
-        ASSERT_EQ(warnings.size(), 1u) << c.Name;
-        EXPECT_NE(warnings[0].Text.find(c.Says), std::string::npos) << warnings[0].Text;
-        EXPECT_TRUE(Tree(dir.Path()).empty()) << c.Name;
-    }
+    const std::string name = data + "/legacy/cc-moby-tokenized.zip";
+    TempDir dir;
+    EngineHarness engine;
+    EXPECT_EQ(engine.Extract(name, 0, dir.Path()), 42);
+    const auto warnings = engine.OfKind(12);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].Text.find("tokenize"), std::string::npos) << warnings[0].Text;
+    EXPECT_TRUE(Tree(dir.Path()).empty());
 }

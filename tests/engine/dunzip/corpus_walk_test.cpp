@@ -54,8 +54,7 @@ int Expected(const ManifestRow& row, const ListedEntry& e) {
         return -1;
     if (Split(row))
         return -1;
-    if (e.Method == 98 || e.Method == 7 ||
-        (e.Method == 99 && row.Methods.find("PPMd") != std::string::npos))
+    if (e.Method == 7)
         return 42;
     return 0;
 }

@@ -16,7 +16,7 @@ using dunzip::test::ZipMembers;
 
 namespace {
 
-const std::set<uint16_t> kOwnMethods = {1, 2, 3, 4, 5, 6, 9, 14, 93, 95};
+const std::set<uint16_t> kOwnMethods = {1, 2, 3, 4, 5, 6, 9, 14, 93, 95, 98};
 
 fs::path Corpus() {
     const char* dir = std::getenv("QUILLBOX_TESTDATA");
@@ -142,5 +142,11 @@ INSTANTIATE_TEST_SUITE_P(
         CorpusCase{"modern/sc-xz.zipx", 3}, CorpusCase{"modern/sc-zstd.zipx", 3},
         CorpusCase{"modern/zr-xz.zip", 1}),
     CaseName);
+
+INSTANTIATE_TEST_SUITE_P(Ppmd, CorpusMembers,
+                         testing::Values(CorpusCase{"modern/zr-ppmd.zip", 1},
+                                         CorpusCase{"modern/sc-ppmd.zip", 3},
+                                         CorpusCase{"modern/la-ppmd8.zipx", 1}),
+                         CaseName);
 
 } // namespace

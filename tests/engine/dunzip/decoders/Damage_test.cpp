@@ -85,6 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DamageCase{"modern/lz-testfile-lzma.zip", "abac-repeat.txt", 58},
                     DamageCase{"modern/lz-lzma-no-eos.zip", "testfile-with-eos.data", 59},
                     DamageCase{"modern/zr-xz.zip", "hello.txt", 56},
-                    DamageCase{"modern/la-zstd.zipx", "vimrc", 43}));
+                    DamageCase{"modern/la-zstd.zipx", "vimrc", 43},
+                    DamageCase{"modern/sc-ppmd.zip", "jpg/test.jpg", 60},
+                    DamageCase{"modern/la-ppmd8.zipx", "vimrc", 60}));
 
 } // namespace

@@ -122,13 +122,13 @@ def split(out):
 
 
 def methods(out):
-    # Entries whose method numbers no decoder knows: 7 (tokenize) and 98 (PPMd).
+    # Entries whose method numbers no decoder knows: 7 (tokenize) and 97 (WavPack).
     with zipfile.ZipFile(out, "w") as z:
         z.writestr(entry("token.txt"), b"t" * 10)
-        z.writestr(entry("ppmd.txt"), b"p" * 10)
+        z.writestr(entry("wavpack.txt"), b"w" * 10)
         z.writestr(entry("plain.txt"), b"plain")
     data = bytearray(open(out, "rb").read())
-    for name, method in ((b"token.txt", 7), (b"ppmd.txt", 98)):
+    for name, method in ((b"token.txt", 7), (b"wavpack.txt", 97)):
         pos = 0
         while True:
             pos = data.find(name, pos + 1)
