@@ -43,22 +43,28 @@ EOF
 metainfo=$(ls "$share"/metainfo/*.metainfo.xml 2>/dev/null | head -n1)
 [ -n "$metainfo" ] || fail "no AppStream metadata in share/metainfo"
 appstreamcli validate --no-net "$metainfo" || fail "the AppStream metadata is not valid"
-python3 - "$metainfo" <<'EOF' || fail "the AppStream metadata does not match the install tree"
+python3 - "$metainfo" "$source/packaging/screenshots" <<'EOF' ||
 import os, sys, xml.etree.ElementTree as ET
-path = sys.argv[1]
+path, shots = sys.argv[1], sys.argv[2]
 root = ET.parse(path).getroot()
 cid = root.findtext("id")
 assert os.path.basename(path) == cid + ".metainfo.xml", (path, cid)
 assert root.findtext("launchable[@type='desktop-id']") == "quillbox-lite.desktop"
 assert root.findtext("provides/binary") == "quillbox-lite"
-assert root.findall("screenshots/screenshot/image"), "no screenshot"
+images = [i.text for i in root.findall("screenshots/screenshot/image")]
+assert images, "no screenshot"
+for url in images:
+    # Published from the tree, where scripts/make-screenshots keeps them.
+    assert url.startswith("https://"), url
+    assert os.path.isfile(os.path.join(shots, os.path.basename(url))), url
 EOF
+    fail "the AppStream metadata does not match the install tree"
 manual="$share/man/man1/quillbox-lite.1"
 [ -f "$manual" ] || fail "no manual page in share/man/man1"
 warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$manual" 2>&1 >"$work/man.txt")
 [ -z "$warnings" ] || fail "the manual page has faults: $warnings"
-for option in --help --version -- ARCHIVE; do
-    grep -q -- "$option" "$work/man.txt" || fail "the manual page does not describe $option"
+for option in '[--help]' '[--version]' '[--]' '[ARCHIVE]'; do
+    grep -qF -- "$option" "$work/man.txt" || fail "the manual page's synopsis lacks $option"
 done
 diff -r "$source/resources/help" "$share/quillbox-lite/help" >/dev/null ||
     fail "the installed help book differs from the source's"
