@@ -28,12 +28,14 @@ void PaintCrate(QPainter& p, int size, const QColor& body) {
         p.drawLine(QPointF(7, y + 0.5), QPointF(9, y + 0.5));
 }
 
-QPixmap Crate(int size, const QColor& body) {
-    QPixmap pm = Blank(size);
-    QPainter p(&pm);
+// On an image, not a pixmap, so that the icon can be drawn where no window system is reached.
+QImage Crate(int size, const QColor& body) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, false);
     PaintCrate(p, size, body);
-    return pm;
+    return image;
 }
 
 void Page(QPainter& p) {
@@ -151,13 +153,18 @@ QCursor NoDropCursor() {
 
 } // namespace
 
+QImage ResourceIconImage(int id, int size) {
+    if ((id != 1001 && id != 1002) || size <= 0)
+        return QImage();
+    return Crate(size, id == 1001 ? QColor(200, 160, 90) : QColor(120, 160, 210));
+}
+
 QIcon ResourceIcon(int id) {
-    const QColor body = id == 1001 ? QColor(200, 160, 90) : QColor(120, 160, 210);
     if (id != 1001 && id != 1002)
         return QIcon();
     QIcon icon;
     for (int size : {16, 32, 48})
-        icon.addPixmap(Crate(size, body));
+        icon.addPixmap(QPixmap::fromImage(ResourceIconImage(id, size)));
     return icon;
 }
 

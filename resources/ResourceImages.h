@@ -4,10 +4,14 @@
 
 #include <QCursor>
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
 
 // Icons 1001 (frame) and 1002 (archive window); a null icon for any other number.
 QIcon ResourceIcon(int id);
+// Icon 1001 or 1002 drawn at size x size pixels; a null image for any other number or a size
+// below 1. Needs no window system, so build tools can draw the installed icons with it.
+QImage ResourceIconImage(int id, int size);
 // Toolbar glyphs 2001, 24041, 24042, 24310, 24328, 24331, 24332 (16x16); null for others.
 QPixmap ResourceBitmap(int id);
 // Cursors 24500 (column boundary), 24501 and 24502 (dragging one or several entries over a

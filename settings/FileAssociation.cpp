@@ -16,6 +16,8 @@ namespace {
 
 const char kDesktopFile[] = "quillbox-lite.desktop";
 const char kMimeType[] = "application/zip";
+// A desktop entry is a few hundred bytes; anything far larger is not ours.
+const qint64 kMaxInstalledEntry = 64 * 1024;
 
 // The escapes of a desktop-entry string value.
 QString EscapeString(const QString& s) {
@@ -111,6 +113,32 @@ QByteArray FileAssociation::DesktopEntry(const QString& programPath) {
     return text.toUtf8();
 }
 
+QByteArray FileAssociation::DesktopEntry(const QString& programPath, const QByteArray& installed) {
+    const QByteArray exec = "Exec=" + (ExecProgram(programPath) + QStringLiteral(" %f")).toUtf8();
+    const QByteArray tryExec = "TryExec=" + EscapeString(programPath).toUtf8();
+    QByteArrayList lines = installed.split('\n');
+    bool inMain = false, hasExec = false, hasType = false;
+    for (QByteArray& line : lines) {
+        if (line.startsWith('['))
+            inMain = line.trimmed() == "[Desktop Entry]";
+        else if (inMain && line.startsWith("Exec="))
+            line = exec, hasExec = true;
+        else if (inMain && line.startsWith("TryExec="))
+            line = tryExec;
+        else if (inMain && line.startsWith("MimeType="))
+            hasType = line.mid(9).split(';').contains(kMimeType);
+    }
+    // Something else stands there: the plain entry still makes the association.
+    if (!hasExec || !hasType || !installed.startsWith("[Desktop Entry]"))
+        return DesktopEntry(programPath);
+    return lines.join('\n');
+}
+
+QString FileAssociation::InstalledEntryPath(const QString& programPath) {
+    return QDir::cleanPath(QFileInfo(programPath).absolutePath() +
+                           QStringLiteral("/../share/applications/") + QLatin1String(kDesktopFile));
+}
+
 QString FileAssociation::ProgramPath() {
     return QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
 }
@@ -128,8 +156,15 @@ bool FileAssociation::Write(const QString& programPath, const QString& dataHome,
     if (programPath.isEmpty())
         return false;
     const QString applications = dataHome + QStringLiteral("/applications");
-    const EntryWrite entry = WriteEntry(
-        applications + QLatin1Char('/') + QLatin1String(kDesktopFile), DesktopEntry(programPath));
+    const QString entryPath = applications + QLatin1Char('/') + QLatin1String(kDesktopFile);
+    // Installed into the data home, the installed entry is the user's own: made from itself, it
+    // stays the same.
+    const SafeFile::Contents installed =
+        SafeFile::Read(InstalledEntryPath(programPath), kMaxInstalledEntry);
+    const QByteArray content = installed.state == SafeFile::State::Regular
+                                   ? DesktopEntry(programPath, installed.bytes)
+                                   : DesktopEntry(programPath);
+    const EntryWrite entry = WriteEntry(entryPath, content);
     // Something not ours stands where the entry goes: no association is made.
     if (entry == EntryWrite::Refused)
         return false;

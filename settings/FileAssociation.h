@@ -20,11 +20,21 @@ public:
     static void Write();
 
     // The same for a given program and directories; true when both files hold the association.
+    // When the program has an installed entry beside it, the user's entry is made from that.
     static bool Write(const QString& programPath, const QString& dataHome,
                       const QString& configHome);
 
     // The desktop entry for programPath.
     static QByteArray DesktopEntry(const QString& programPath);
+    // The desktop entry for a program run from an installed tree whose own entry is installed:
+    // the installed entry with its Exec and TryExec keys naming programPath, so that the user's
+    // entry, which hides the installed one, keeps its icon, categories and texts. The plain
+    // entry above when installed is not a usable entry (no main group, no Exec key, or no ZIP
+    // type).
+    static QByteArray DesktopEntry(const QString& programPath, const QByteArray& installed);
+    // The installed desktop entry beside programPath: share/applications of the directory above
+    // the program's own.
+    static QString InstalledEntryPath(const QString& programPath);
     // programPath as the program of an Exec key: quoted, with the escapes the format requires.
     static QString ExecProgram(const QString& programPath);
 

@@ -326,4 +326,85 @@ TEST_F(FileAssociationTest, WriteUsesTheRunningProgramAndTheXdgDirectories) {
     EXPECT_TRUE(Read(mimeApps_).contains("application/zip=quillbox-lite.desktop;"));
 }
 
+// An installed desktop entry and the user's entry made from it for kProgram.
+struct InstalledCase {
+    const char* name;
+    const char* installed;
+    const char* entry; // null: the plain entry
+};
+
+void PrintTo(const InstalledCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const char kInstalledProgram[] = "/opt/q lite/bin/quillbox-lite";
+
+class FileAssociationInstalled : public FileAssociationTest,
+                                 public testing::WithParamInterface<InstalledCase> {};
+
+TEST_P(FileAssociationInstalled, MakesTheUserEntryFromTheInstalledOne) {
+    const QByteArray made = FileAssociation::DesktopEntry(kInstalledProgram, GetParam().installed);
+    const QByteArray expected = GetParam().entry ? QByteArray(GetParam().entry)
+                                                 : FileAssociation::DesktopEntry(kInstalledProgram);
+    EXPECT_EQ(made.toStdString(), expected.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileAssociationInstalled,
+    testing::Values(
+        InstalledCase{"KeepsIconAndCategories",
+                      "[Desktop Entry]\nType=Application\nName=Quillbox Lite\n"
+                      "Exec=quillbox-lite %f\nTryExec=quillbox-lite\nIcon=quillbox-lite\n"
+                      "Categories=Qt;Utility;Archiving;\nMimeType=application/zip;\n",
+                      "[Desktop Entry]\nType=Application\nName=Quillbox Lite\n"
+                      "Exec=\"/opt/q lite/bin/quillbox-lite\" %f\n"
+                      "TryExec=/opt/q lite/bin/quillbox-lite\nIcon=quillbox-lite\n"
+                      "Categories=Qt;Utility;Archiving;\nMimeType=application/zip;\n"},
+        InstalledCase{"OnlyTheMainGroupsKeys",
+                      "[Desktop Entry]\nExec=q %f\nMimeType=text/plain;application/zip;\n"
+                      "[Desktop Action Other]\nExec=other\nTryExec=other\n",
+                      "[Desktop Entry]\nExec=\"/opt/q lite/bin/quillbox-lite\" %f\n"
+                      "MimeType=text/plain;application/zip;\n"
+                      "[Desktop Action Other]\nExec=other\nTryExec=other\n"},
+        InstalledCase{"NoExec", "[Desktop Entry]\nName=Q\nMimeType=application/zip;\n", nullptr},
+        InstalledCase{"NotForZip", "[Desktop Entry]\nExec=q %f\nMimeType=application/zipx;\n",
+                      nullptr},
+        InstalledCase{"NoMainGroup", "Exec=q %f\nMimeType=application/zip;\n", nullptr},
+        InstalledCase{"ExecOnlyElsewhere",
+                      "[Desktop Entry]\nMimeType=application/zip;\n[Desktop Action A]\nExec=q\n",
+                      nullptr},
+        InstalledCase{"Empty", "", nullptr}));
+
+TEST_F(FileAssociationTest, ARunFromAnInstalledTreeTakesTheInstalledEntry) {
+    const QString prefix = dir_.filePath("prefix");
+    const QString program = prefix + "/bin/quillbox-lite";
+    const QString installedPath = prefix + "/share/applications/quillbox-lite.desktop";
+    EXPECT_EQ(FileAssociation::InstalledEntryPath(program), installedPath);
+    // The entry the install tree really holds.
+    QFile source(qEnvironmentVariable("QBX_SOURCE_DIR") + "/packaging/quillbox-lite.desktop");
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << "QBX_SOURCE_DIR names no source tree";
+    const QByteArray installed = source.readAll();
+    Make(installedPath, installed);
+    ASSERT_TRUE(FileAssociation::Write(program, data_, config_));
+    const QByteArray entry = Read(desktop_);
+    EXPECT_EQ(entry, FileAssociation::DesktopEntry(program, installed));
+    EXPECT_TRUE(entry.contains("\nExec=\"" + program.toUtf8() + "\" %f\n")) << entry.data();
+    EXPECT_TRUE(entry.contains("\nTryExec=" + program.toUtf8() + "\n")) << entry.data();
+    EXPECT_TRUE(entry.contains("\nIcon=quillbox-lite\n")) << entry.data();
+    EXPECT_TRUE(entry.contains("\nCategories=")) << entry.data();
+    EXPECT_TRUE(Read(mimeApps_).contains("application/zip=quillbox-lite.desktop;"));
+
+    const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
+    ASSERT_FALSE(validator.isEmpty()) << "desktop-file-validate is not installed";
+    QProcess run;
+    run.start(validator, {desktop_});
+    ASSERT_TRUE(run.waitForFinished(10000));
+    EXPECT_EQ(run.exitCode(), 0) << run.readAll().toStdString();
+
+    // Without the installed entry beside it, the program gets the plain entry again.
+    ASSERT_TRUE(QFile::remove(installedPath));
+    ASSERT_TRUE(FileAssociation::Write(program, data_, config_));
+    EXPECT_EQ(Read(desktop_), FileAssociation::DesktopEntry(program));
+}
+
 } // namespace
