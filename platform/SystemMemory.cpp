@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: MIT
-// Reads /proc/meminfo for the About box.
+// Reads /proc/meminfo for the About box; hands freed heap pages back to the system.
 #include "platform/SystemMemory.h"
 
 #include <QFile>
+#include <QTimer>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -47,4 +52,21 @@ uint64_t SystemMemory::FreeK() {
 
 unsigned SystemMemory::FreePercent() {
     return FreePercent(ReadMemInfo());
+}
+
+void SystemMemory::GiveBack() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+void SystemMemory::GiveBackLater() {
+    static bool pending = false;
+    if (pending)
+        return;
+    pending = true;
+    QTimer::singleShot(0, [] {
+        pending = false;
+        GiveBack();
+    });
 }

@@ -78,9 +78,14 @@ std::unique_ptr<ZIPRECORDSTRUCT> EntryRecord::MakeRecord(const ENGINEITEMSTRUCT&
 
 std::unique_ptr<ZIPRECORDSTRUCT> EntryRecord::MakeShared(const ENGINEITEMSTRUCT& item) {
     std::unique_ptr<ZIPRECORDSTRUCT> record = MakeRecord(item);
-    if (record->DirPath == lastDir_)
+    if (record->DirPath == lastDir_) {
         record->DirPath = lastDir_;
-    else
-        lastDir_ = record->DirPath;
+        return record;
+    }
+    if (const auto seen = dirs_.constFind(record->DirPath); seen != dirs_.cend())
+        record->DirPath = *seen;
+    else if (dirs_.size() < kKeptDirectories)
+        dirs_.insert(record->DirPath);
+    lastDir_ = record->DirPath;
     return record;
 }

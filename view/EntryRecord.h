@@ -5,14 +5,15 @@
 #include "dunzip/dunzip.h"
 #include "view/ZIPRECORDSTRUCT.h"
 
+#include <QSet>
 #include <QString>
 #include <cstdint>
 #include <memory>
 
 // The static members make one record from one item and keep nothing. An EntryRecord object
-// makes the records of one reading in archive order: a record whose directory equals the
-// previous record's gets the same shared text, since entries of one directory come together
-// and a large archive would otherwise hold one copy of the path per entry.
+// makes the records of one reading in archive order: a record whose directory equals an
+// earlier record's gets the same shared text, so that a large archive does not hold one copy
+// of the path per entry, even when its entries alternate between directories.
 class EntryRecord {
 public:
     // The record of one engine item: the name split at its last '/', the ratio, the method
@@ -24,11 +25,19 @@ public:
     // Percent of space saved: 0 for an empty entry or one that grew, computed without overflow.
     static int16_t RatioOf(int64_t original, int64_t compressed);
 
-    // MakeRecord, with DirPath sharing its text with the previous record's when they are equal.
+    // MakeRecord, with DirPath sharing its text with an earlier record's when they are equal
+    // (among the first kKeptDirectories directories of the reading, and always the previous
+    // record's).
     std::unique_ptr<ZIPRECORDSTRUCT> MakeShared(const ENGINEITEMSTRUCT& item);
-    // Forgets the previous directory, as a new reading starts.
-    void Reset() { lastDir_.clear(); }
+    // Forgets the directories seen, as a new reading starts.
+    void Reset() {
+        lastDir_.clear();
+        dirs_.clear();
+    }
 
 private:
+    // Bounds what an archive of only distinct directories costs in texts kept for sharing.
+    static constexpr qsizetype kKeptDirectories = 65536;
     QString lastDir_;
+    QSet<QString> dirs_;
 };

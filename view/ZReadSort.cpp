@@ -4,6 +4,7 @@
 
 #include "engine/ZReadDlg.h"
 #include "platform/DesignFont.h"
+#include "platform/SystemMemory.h"
 #include "resources/CommandIds.h"
 #include "resources/DialogIds.h"
 #include "resources/ShellTexts.h"
@@ -74,6 +75,9 @@ ZReadSort::~ZReadSort() {
         cmd.MessageProcData = nullptr;
         ZMeterDlg::CallEngine(&cmd);
     }
+    // The records go in many small blocks the allocator would keep: the process is back to
+    // its size without the list once they are all gone.
+    SystemMemory::GiveBackLater();
 }
 
 std::map<QString, int>& ZReadSort::ListsOf() {

@@ -74,6 +74,33 @@ uint64_t SaturatingAdd(uint64_t a, uint64_t b) {
     return a > UINT64_MAX - b ? UINT64_MAX : a + b;
 }
 
+// Fills the full 32-bit slots (sizes, offset; disk) from a ZIP64 field f of len bytes, in that
+// order. The field holds exactly the values of the full slots, or all four (or the first three)
+// agreeing with what the record says: anything else gives an entry two different sizes or
+// places, and the directory is inconsistent.
+bool TakeZip64(const uint8_t* f, size_t len, uint64_t* const slots[3], uint32_t disk) {
+    size_t at = 0;
+    bool inside = true; // every value read lay within the field
+    for (int k = 0; k < 3; ++k) {
+        if (*slots[k] != 0xFFFFFFFF)
+            continue;
+        inside = inside && at + 8 <= len;
+        *slots[k] = inside ? U64(f + at) : 0;
+        at += 8;
+    }
+    if (disk == 0xFFFF) {
+        inside = inside && at + 4 <= len;
+        disk = inside ? U32(f + at) : 0;
+        at += 4;
+    }
+    if (inside && at == len)
+        return true;
+    if (len != 24 && len != 28)
+        return false;
+    return (len == 24 || U32(f + 24) == disk) && *slots[0] == U64(f) && *slots[1] == U64(f + 8) &&
+           *slots[2] == U64(f + 16);
+}
+
 } // namespace
 
 bool CentralDirectory::HasSignature(int fd, uint64_t pos, uint32_t sig) {
@@ -152,6 +179,11 @@ bool CentralDirectory::ReadEnd(int fd, uint64_t size, uint64_t pos, const uint8_
     if (end.Zip64 && (end.Zip64Disks != 1 || end.DiskEntries != end.Entries))
         end.Refusal = code::SplitArchive;
     if (end.Entries == 0 && end.CdSize == 0) {
+        // Even an empty directory lies before its end record.
+        if (end.CdOffset > pos) {
+            failure = code::BadStructure;
+            return false;
+        }
         prefix_ = 0;
         cdStart_ = std::min<uint64_t>(end.CdOffset, cdEnd);
         return true;
@@ -185,6 +217,12 @@ bool CentralDirectory::ReadZip64End(int fd, uint64_t size, uint64_t pos, EndReco
     end.Zip64At = at;
     end.Zip64Stated = stated;
     end.Zip64Disks = U32(loc + 16);
+    // The locator's disk of the ZIP64 end record, read as two halves that defer to the record
+    // when full, as libzip reads it: another disk is a split archive.
+    const uint32_t disks = U16(loc + 4) == 0xFFFF ? U32(z + 16) : U16(loc + 4);
+    const uint32_t endDisk = U16(loc + 6) == 0xFFFF ? U32(z + 20) : U16(loc + 6);
+    if (disks != 0 || endDisk != 0)
+        end.Refusal = code::SplitArchive;
     end.CdSize = U64(z + 40);
     end.CdOffset = U64(z + 48);
     cdEnd = at;
@@ -347,19 +385,11 @@ bool CentralDirectory::ReadExtra(const uint8_t* x, size_t len, uint64_t at, CdEn
             name.UnicodePath = d, name.UnicodePathLen = fieldLen;
     }
     ZeroPadding(x, len, at, patches_);
-    // A full 32-bit slot needs a ZIP64 field with at least the slots it fills, in this order.
-    const bool diskFull = U16(p + 34) == 0xFFFF;
-    const bool fills[3] = {e.UncompressedSize == 0xFFFFFFFF, e.CompressedSize == 0xFFFFFFFF,
-                           offset == 0xFFFFFFFF};
-    if (fills[0] || fills[1] || fills[2]) {
-        const size_t need = 8 * size_t(fills[0] + fills[1] + fills[2]) + (diskFull ? 4 : 0);
-        if (zip64 == nullptr || zip64Len < need)
-            return false;
-        size_t f = 0;
+    if (e.UncompressedSize == 0xFFFFFFFF || e.CompressedSize == 0xFFFFFFFF ||
+        offset == 0xFFFFFFFF) {
         uint64_t* slots[3] = {&e.UncompressedSize, &e.CompressedSize, &offset};
-        for (int k = 0; k < 3; ++k)
-            if (fills[k])
-                *slots[k] = U64(zip64 + f), f += 8;
+        if (zip64 == nullptr || !TakeZip64(zip64, zip64Len, slots, U16(p + 34)))
+            return false;
     }
     if (e.Method != 99)
         return true;

@@ -37,13 +37,15 @@ private:
     int root_ = -1;
     dev_t rootDev_ = 0;
     ino_t rootIno_ = 0;
-    // The directories below the root used last, the least recently used one given up first.
+    // The directories below the root used last, the least recently used one given up first:
+    // enough for small files spread round-robin over a hundred directories, at one
+    // descriptor each.
     struct Cached {
         std::string Key;
         int Fd = -1;
         uint64_t LastUse = 0;
     };
-    static constexpr size_t kCacheSlots = 8;
+    static constexpr size_t kCacheSlots = 128;
     Cached cache_[kCacheSlots];
     uint64_t uses_ = 0;
     // When the destination's path was last looked up again.

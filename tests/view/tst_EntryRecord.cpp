@@ -18,6 +18,7 @@ private Q_SLOTS:
     void zipMethodMapsToItsNameNumber();
     void directoryTextIsSharedWithThePreviousRecord_data();
     void directoryTextIsSharedWithThePreviousRecord();
+    void directoryTextIsSharedAcrossOtherDirectories();
 };
 
 void TestEntryRecord::makeRecord_data() {
@@ -160,6 +161,27 @@ void TestEntryRecord::directoryTextIsSharedWithThePreviousRecord() {
         QVERIFY2((records[i]->DirPath.constData() == records[i - 1]->DirPath.constData()) ==
                      shares[qsizetype(i - 1)],
                  qPrintable(QStringLiteral("record %1").arg(i)));
+}
+
+// Entries that alternate between directories still hold one text per directory.
+void TestEntryRecord::directoryTextIsSharedAcrossOtherDirectories() {
+    EntryRecord maker;
+    const QStringList stored = {"a/1", "b/2", "c/3", "a/4", "b/5", "c/6", "a/x/7"};
+    std::vector<std::unique_ptr<ZIPRECORDSTRUCT>> records;
+    for (const QString& name : stored) {
+        const QByteArray utf8 = name.toUtf8();
+        ENGINEITEMSTRUCT item;
+        item.StoredName = utf8.constData();
+        item.HasPath = 1;
+        item.AttrBits = 0x20;
+        records.push_back(maker.MakeShared(item));
+    }
+    for (size_t i = 3; i < 6; ++i) {
+        QCOMPARE(records[i]->DirPath, records[i - 3]->DirPath);
+        QCOMPARE(records[i]->DirPath.constData(), records[i - 3]->DirPath.constData());
+    }
+    QCOMPARE(records[6]->DirPath, QStringLiteral("a/x"));
+    QVERIFY(records[6]->DirPath.constData() != records[0]->DirPath.constData());
 }
 
 QTEST_GUILESS_MAIN(TestEntryRecord)

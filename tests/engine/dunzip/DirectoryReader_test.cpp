@@ -330,4 +330,22 @@ TEST_F(DirectoryReaderTest, DestinationKeepsRecentDirectoriesOpen) {
     EXPECT_EQ(now.st_ino, seen.st_ino);
 }
 
+// Small files spread round-robin over a hundred directories still find each one open.
+TEST_F(DirectoryReaderTest, DestinationKeepsAHundredDirectoriesOpen) {
+    dunzip::DestinationTree tree;
+    ASSERT_TRUE(tree.SetRoot(dir_.c_str()));
+    constexpr int kDirs = 100;
+    std::vector<int> first(kDirs, -1);
+    for (int round = 0; round < 2; ++round)
+        for (int d = 0; d < kDirs; ++d) {
+            const std::string name = "d" + std::to_string(d);
+            int fd = -1;
+            ASSERT_EQ(tree.Directory({name}, name, fd), dunzip::DestinationTree::Result::Ok);
+            if (round == 0)
+                first[d] = fd;
+            else
+                EXPECT_EQ(fd, first[d]) << name << " was opened again";
+        }
+}
+
 } // namespace

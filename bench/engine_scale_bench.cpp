@@ -1,0 +1,317 @@
+// SPDX-License-Identifier: MIT
+// Whole processes, cold, against `unzip` and `7z` in the same run: listing 100,000 and 1,000,000
+// entries, the engine's memory per listed entry, extracting 100,000 small files.
+#include "dunzip/dunzip.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <malloc.h>
+#include <spawn.h>
+#include <string>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+extern char** environ;
+
+namespace {
+
+constexpr int kListRuns = 5;
+constexpr int kExtractRuns = 3;
+constexpr double kListTarget = 0.5;    // of `unzip -l`'s time
+constexpr double kBytesTarget = 120;   // engine bytes per entry above the directory's size
+constexpr double kExtractTarget = 0.8; // of `unzip`'s time
+
+// Names of varied length spread over 1,000 directories, dates over 40 years, small sizes.
+const char* const kListArchive = R"(
+import sys, zipfile, random
+random.seed(5)
+exts = ['.txt', '.C', '.doc', '', '.tar.gz', '.Html', '.jpeg']
+words = ['file', 'Data', 'zz', 'Readme', 'a', 'photo_of_the_day', 'Q']
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    for i in range(int(sys.argv[2])):
+        name = 'dir%03d/%s%d%s' % (i % 1000, random.choice(words), random.randrange(10**7),
+                                   random.choice(exts))
+        info = zipfile.ZipInfo(name, (1980 + i % 40, 1 + i % 12, 1 + i % 28, i % 24, i % 60,
+                                      2 * (i % 30)))
+        z.writestr(info, b'x' * (i % 7), compress_type=zipfile.ZIP_STORED)
+)";
+
+// Small deflated files that alternate between 100 directories.
+const char* const kSmallArchive = R"(
+import sys, zipfile, random
+random.seed(1)
+words = [''.join(random.choice('abcdefghij') for _ in range(random.randint(2, 9)))
+         for _ in range(2000)]
+with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
+    for i in range(int(sys.argv[2])):
+        z.writestr('d%02d/f%06d.txt' % (i % 100, i),
+                   ' '.join(random.choice(words) for _ in range(random.randint(5, 60))))
+)";
+
+int Quiet(uint16_t, uint16_t, int16_t, int16_t, const char*, char* caption, void*) {
+    caption[0] = '\0';
+    return 1;
+}
+
+ENGINECMDSTRUCT Command(uint16_t action, const char* zip) {
+    ENGINECMDSTRUCT cmd{};
+    cmd.StructSize = sizeof cmd;
+    cmd.EngineAction = action;
+    cmd.ZipFileName = zip;
+    cmd.MessageProc = &Quiet;
+    return cmd;
+}
+
+// Every byte malloc hands out, the large blocks it maps of their own included.
+size_t HeapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+// The child that lists: count and every entry, as the list window asks for them. Prints the
+// heap the open listing holds.
+int ChildList(const char* zip) {
+    ENGINECMDSTRUCT warm = Command(DUNZIP_ACTION_COUNT, "/nonexistent.zip");
+    DUNZIP(&warm); // the engine's own buffers exist from its first call on
+    const size_t before = HeapInUse();
+    ENGINECMDSTRUCT count = Command(DUNZIP_ACTION_COUNT, zip);
+    if (DUNZIP(&count) != 0)
+        return 1;
+    ENGINEITEMSTRUCT item;
+    for (uint32_t i = 0; i < count.EntryCount; ++i) {
+        ENGINECMDSTRUCT next = Command(DUNZIP_ACTION_NEXT, zip);
+        next.ItemInfo = &item;
+        if (DUNZIP(&next) != 0)
+            return 1;
+        // A listing's line, as unzip -l prints one (to the null device).
+        std::printf("%10lld  %s   %s\n", static_cast<long long>(item.OriginalSize),
+                    item.DateTimeText, item.StoredName);
+    }
+    std::fprintf(stderr, "%u %zu\n", count.EntryCount, HeapInUse() - before);
+    return 0;
+}
+
+// The child that extracts every entry, one call each, as the extraction dialog does.
+int ChildExtract(const char* zip, const char* dest) {
+    ENGINECMDSTRUCT count = Command(DUNZIP_ACTION_COUNT, zip);
+    if (DUNZIP(&count) != 0)
+        return 1;
+    ENGINEITEMSTRUCT item;
+    for (uint32_t i = 0; i < count.EntryCount; ++i) {
+        ENGINECMDSTRUCT cmd = Command(DUNZIP_ACTION_EXTRACT, zip);
+        cmd.ItemInfo = &item;
+        cmd.ItemIndex = i;
+        cmd.DestDir = dest;
+        cmd.OverwriteFlag = 1;
+        cmd.EngineMode = 2;
+        if (DUNZIP(&cmd) != 0)
+            return 1;
+    }
+    return 0;
+}
+
+// Runs argv to its end with stderr into err (or the null device) and stdout discarded; returns
+// its wall time in seconds, or a negative number when it failed.
+double TimeProcess(const std::vector<std::string>& argv, const char* err = "/dev/null") {
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, err, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    int status = -1;
+    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) == 0)
+        waitpid(pid, &status, 0);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    posix_spawn_file_actions_destroy(&actions);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? took.count() : -1;
+}
+
+// Share of the file's pages in the page cache.
+double Resident(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY);
+    struct stat st {};
+    fstat(fd, &st);
+    void* map = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> in((size_t(st.st_size) + page - 1) / page);
+    mincore(map, size_t(st.st_size), in.data());
+    munmap(map, size_t(st.st_size));
+    close(fd);
+    return double(std::count_if(in.begin(), in.end(), [](unsigned char c) { return c & 1; })) /
+           double(in.size());
+}
+
+// Cold for every reader alike: the archive's pages are written out and dropped from the page
+// cache before each run (the programs themselves stay cached).
+void Evict(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY);
+    fdatasync(fd);
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    close(fd);
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+bool Verdict(const char* what, double value, double target) {
+    const bool ok = value <= target;
+    std::printf("  %-40s %8.3f  (target <= %.2f)  %s\n", what, value, target, ok ? "OK" : "MISS");
+    return ok;
+}
+
+bool MakeArchive(const char* script, const std::string& zip, int entries) {
+    return TimeProcess({"python3", "-c", script, zip, std::to_string(entries)}) >= 0;
+}
+
+struct Peer {
+    const char* Name;
+    std::vector<std::string> Argv;
+};
+
+// The central directory's size as its end record (or ZIP64 end record) states it.
+uint64_t DirectorySize(const std::string& zip) {
+    FILE* f = std::fopen(zip.c_str(), "rb");
+    std::vector<unsigned char> tail(98);
+    std::fseek(f, -long(tail.size()), SEEK_END);
+    const size_t got = std::fread(tail.data(), 1, tail.size(), f);
+    std::fclose(f);
+    const auto u = [&](size_t at, int bytes) {
+        uint64_t v = 0;
+        for (int i = bytes; i-- > 0;)
+            v = v << 8 | tail[at + size_t(i)];
+        return v;
+    };
+    // Files made here carry no comment: the end record is the last 22 bytes, and a ZIP64 end
+    // record of 56 bytes and its locator of 20 come right before it.
+    if (got != tail.size())
+        return 0;
+    const uint64_t plain = u(tail.size() - 22 + 12, 4);
+    return plain != 0xFFFFFFFF ? plain : u(40, 8);
+}
+
+// The engine's heap while the listing is open, from the child's report, against the directory.
+bool Memory(const std::string& zip, const std::string& out, int entries) {
+    unsigned listed = 0;
+    size_t heap = 0;
+    FILE* f = std::fopen(out.c_str(), "r");
+    const bool read = f != nullptr && std::fscanf(f, "%u %zu", &listed, &heap) == 2;
+    if (f != nullptr)
+        std::fclose(f);
+    if (!read || listed != unsigned(entries)) {
+        std::printf("  the listing child did not report its heap\n");
+        return false;
+    }
+    const uint64_t cd = DirectorySize(zip);
+    std::printf("  engine heap %.1f MB, directory %.1f MB (heap counted by malloc, mapped "
+                "blocks included)\n",
+                double(heap) / 1e6, double(cd) / 1e6);
+    return Verdict("engine bytes per entry above directory", (double(heap) - double(cd)) / entries,
+                   kBytesTarget);
+}
+
+// Times ours and each peer in turn, kListRuns rounds; prints the medians and the ratio.
+bool Listing(const std::string& self, const fs::path& dir, int entries) {
+    const std::string zip = (dir / ("list" + std::to_string(entries) + ".zip")).string();
+    if (!MakeArchive(kListArchive, zip, entries))
+        return false;
+    const std::string out = (dir / "list.out").string();
+    const std::vector<Peer> peers = {{"ours", {self, "--list", zip}},
+                                     {"unzip -l", {"unzip", "-l", zip}},
+                                     {"7z l", {"7z", "l", zip}}};
+    std::vector<std::vector<double>> times(peers.size());
+    for (int run = 0; run < kListRuns; ++run)
+        for (size_t p = 0; p < peers.size(); ++p) {
+            Evict(zip);
+            if (run == 0 && p == 0)
+                std::printf("  archive resident after eviction: %.1f %%\n", 100 * Resident(zip));
+            times[p].push_back(TimeProcess(peers[p].Argv, p == 0 ? out.c_str() : "/dev/null"));
+        }
+    std::printf("listing %d entries (%.1f MB), median of %d cold runs:\n", entries,
+                double(fs::file_size(zip)) / 1e6, kListRuns);
+    for (size_t p = 0; p < peers.size(); ++p)
+        std::printf("  %-10s %8.3f s  (%.3f ... %.3f)\n", peers[p].Name, Median(times[p]),
+                    *std::min_element(times[p].begin(), times[p].end()),
+                    *std::max_element(times[p].begin(), times[p].end()));
+    bool ok = Verdict("ours / unzip -l", Median(times[0]) / Median(times[1]), kListTarget);
+    std::printf("  %-40s %8.3f\n", "ours / 7z l", Median(times[0]) / Median(times[2]));
+    ok &= Memory(zip, out, entries);
+    fs::remove(zip);
+    return ok;
+}
+
+// Extracts 100,000 small files with ours, unzip and 7z into fresh directories, cold.
+bool Extraction(const std::string& self, const fs::path& dir, int entries) {
+    const std::string zip = (dir / "small.zip").string();
+    if (!MakeArchive(kSmallArchive, zip, entries))
+        return false;
+    const std::string dest = (dir / "out").string();
+    const std::vector<Peer> peers = {{"ours", {self, "--extract", zip, dest}},
+                                     {"unzip", {"unzip", "-q", "-o", zip, "-d", dest}},
+                                     {"7z x", {"7z", "x", "-y", "-o" + dest, zip}}};
+    std::vector<std::vector<double>> times(peers.size());
+    for (int run = 0; run < kExtractRuns; ++run)
+        for (size_t p = 0; p < peers.size(); ++p) {
+            fs::remove_all(dest);
+            fs::create_directories(dest);
+            sync(); // the last run's writes are not this run's
+            Evict(zip);
+            times[p].push_back(TimeProcess(peers[p].Argv));
+            const auto files = std::distance(fs::recursive_directory_iterator(dest),
+                                             fs::recursive_directory_iterator());
+            if (files != entries + 100)
+                std::printf("  %s left %ld files and directories\n", peers[p].Name, long(files));
+        }
+    fs::remove_all(dest);
+    fs::remove(zip);
+    std::printf("extracting %d small files, median of %d cold runs:\n", entries, kExtractRuns);
+    for (size_t p = 0; p < peers.size(); ++p)
+        std::printf("  %-10s %8.3f s  (%.3f ... %.3f)\n", peers[p].Name, Median(times[p]),
+                    *std::min_element(times[p].begin(), times[p].end()),
+                    *std::max_element(times[p].begin(), times[p].end()));
+    const bool ok = Verdict("ours / unzip", Median(times[0]) / Median(times[1]), kExtractTarget);
+    std::printf("  %-40s %8.3f\n", "ours / 7z x", Median(times[0]) / Median(times[2]));
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--list") == 0)
+        return ChildList(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "--extract") == 0)
+        return ChildExtract(argv[2], argv[3]);
+    char pattern[] = "/tmp/qbx-scale-bench-XXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+        return 1;
+    const fs::path dir = pattern;
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    std::printf("cold: before every run the archive's pages are written out and dropped from the "
+                "page cache (fdatasync, POSIX_FADV_DONTNEED); the programs stay cached\n");
+    bool ok = true;
+    const char* only = argc > 1 ? argv[1] : "";
+    for (const int entries : {100000, 1000000})
+        if (*only == '\0' || std::strcmp(only, "list") == 0)
+            ok &= Listing(self, dir, entries);
+    if (*only == '\0' || std::strcmp(only, "extract") == 0)
+        ok &= Extraction(self, dir, 100000);
+    fs::remove_all(dir);
+    std::printf("%s\n", ok ? "all targets met" : "targets missed (MISS above)");
+    return ok ? 0 : 1;
+}
