@@ -3,6 +3,8 @@
 // entries, the engine's memory per listed entry, extracting 100,000 small files.
 #include "dunzip/dunzip.h"
 
+#include "bench/VariedNames.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -31,20 +33,7 @@ constexpr double kListTarget = 0.5;    // of `unzip -l`'s time
 constexpr double kBytesTarget = 120;   // engine bytes per entry above the directory's size
 constexpr double kExtractTarget = 0.8; // of `unzip`'s time
 
-// Names of varied length spread over 1,000 directories, dates over 40 years, small sizes.
-const char* const kListArchive = R"(
-import sys, zipfile, random
-random.seed(5)
-exts = ['.txt', '.C', '.doc', '', '.tar.gz', '.Html', '.jpeg']
-words = ['file', 'Data', 'zz', 'Readme', 'a', 'photo_of_the_day', 'Q']
-with zipfile.ZipFile(sys.argv[1], 'w') as z:
-    for i in range(int(sys.argv[2])):
-        name = 'dir%03d/%s%d%s' % (i % 1000, random.choice(words), random.randrange(10**7),
-                                   random.choice(exts))
-        info = zipfile.ZipInfo(name, (1980 + i % 40, 1 + i % 12, 1 + i % 28, i % 24, i % 60,
-                                      2 * (i % 30)))
-        z.writestr(info, b'x' * (i % 7), compress_type=zipfile.ZIP_STORED)
-)";
+const char* const kListArchive = kVariedNamesArchive;
 
 // Small deflated files that alternate between 100 directories.
 const char* const kSmallArchive = R"(

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The whole program's resident memory under a private X server: empty, with a 1,000,000-entry
 // archive open, and after its window closed, in bytes per entry.
+#include "bench/VariedNames.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -30,19 +32,7 @@ constexpr int kRuns = 3;
 constexpr double kOpenTarget = 250;   // bytes per entry above the empty program
 constexpr double kClosedTarget = 4e6; // bytes above the empty program once the window closed
 
-const char* const kMakeArchive = R"(
-import sys, zipfile, random
-random.seed(5)
-exts = ['.txt', '.C', '.doc', '', '.tar.gz', '.Html', '.jpeg']
-words = ['file', 'Data', 'zz', 'Readme', 'a', 'photo_of_the_day', 'Q']
-with zipfile.ZipFile(sys.argv[1], 'w') as z:
-    for i in range(int(sys.argv[2])):
-        name = 'dir%03d/%s%d%s' % (i % 1000, random.choice(words), random.randrange(10**7),
-                                   random.choice(exts))
-        info = zipfile.ZipInfo(name, (1980 + i % 40, 1 + i % 12, 1 + i % 28, i % 24, i % 60,
-                                      2 * (i % 30)))
-        z.writestr(info, b'x' * (i % 7), compress_type=zipfile.ZIP_STORED)
-)";
+const char* const kMakeArchive = kVariedNamesArchive;
 
 pid_t Spawn(const std::vector<std::string>& argv, bool quiet = true) {
     std::vector<char*> args;

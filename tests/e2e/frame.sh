@@ -81,16 +81,7 @@ eval "$(xdotool getwindowgeometry --shell "$frame")"
 bound QuillboxClass || fail "the frame does not listen for second starts"
 
 # 3. F1 opens the help window.
-xdotool windowfocus --sync "$frame" 2>/dev/null || true
-# F1 again until the help shows: the first press may come before the frame has the keyboard.
-help=""
-i=0
-while [ -z "$help" ] && [ $i -lt 10 ]; do
-    xdotool key F1
-    help=$(wait_window "Quillbox Lite Help" 3) || help=""
-    i=$((i + 1))
-done
-[ -n "$help" ] || fail "F1 opened no help"
+help=$(open_help "$frame") || fail "F1 opened no help"
 settled help
 xdotool windowunmap "$help" 2>/dev/null || true
 

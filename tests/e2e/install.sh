@@ -87,15 +87,7 @@ env -u QUILLBOX_HELP_DIR "$installed" "$work/Installed.zip" >"$work/run.log" 2>&
 pid=$!
 frame=$(wait_window "Installed.zip" 60) || { cat "$work/run.log" >&2; fail "no window with the archive"; }
 settled archive-window
-xdotool windowfocus --sync "$frame" 2>/dev/null || true
-help=""
-i=0
-while [ -z "$help" ] && [ $i -lt 10 ]; do
-    xdotool key F1
-    help=$(wait_window "Quillbox Lite Help" 3) || help=""
-    i=$((i + 1))
-done
-[ -n "$help" ] || fail "F1 opened no help"
+help=$(open_help "$frame") || fail "F1 opened no help"
 settled help
 import -window "$help" "$art/help-window.png"
 dark=$(convert "$art/help-window.png" -colorspace Gray -threshold 20% -negate -format '%[fx:mean]' info:)
