@@ -3,7 +3,9 @@
 #include "ZipArchive.h"
 
 #include "EngineCodes.h"
+#include "FileInput.h"
 #include "PatchedFileSource.h"
+#include "SplitPatcher.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -44,6 +46,7 @@ void ZipArchive::Close() {
     if (zip_ != nullptr)
         zip_discard(zip_);
     zip_ = nullptr;
+    segments_.reset();
     libzipFailure_ = 0;
     if (fd_ >= 0)
         close(fd_);
@@ -72,10 +75,12 @@ bool ZipArchive::IsCurrent(const char* path) const {
         return false;
     Identity now;
     int err = 0;
-    return Identify(path, now, err) && now == identity_;
+    return Identify(path, now, err) && now == identity_ &&
+           (segments_ == nullptr || segments_->Unchanged());
 }
 
-uint16_t ZipArchive::Open(const char* path, const CentralDirectory::Progress& progress) {
+uint16_t ZipArchive::Open(const char* path, const CentralDirectory::Progress& progress,
+                          const CallbackChannel* channel) {
     Close();
     Identity id;
     int err = 0;
@@ -86,15 +91,36 @@ uint16_t ZipArchive::Open(const char* path, const CentralDirectory::Progress& pr
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return code::CannotOpen;
-    const uint16_t rc = cd_.Read(fd, static_cast<uint64_t>(id.Size), progress);
+    path_ = path;
+    uint16_t rc = cd_.Read(FileInput(fd), static_cast<uint64_t>(id.Size), progress);
+    if (rc == code::SplitArchive)
+        rc = OpenSplit(fd, static_cast<uint64_t>(id.Size), progress, channel);
     if (rc != code::Ok) {
+        path_.clear();
         close(fd);
         cd_.Clear();
         return rc;
     }
     fd_ = fd;
-    path_ = path;
     identity_ = id;
+    return code::Ok;
+}
+
+uint16_t ZipArchive::OpenSplit(int fd, uint64_t size, const CentralDirectory::Progress& progress,
+                               const CallbackChannel* channel) {
+    uint32_t lastDisk = 0;
+    if (!SplitPatcher::LastDisk(FileInput(fd), size, lastDisk) || lastDisk == 0)
+        return code::SplitArchive;
+    auto set = std::make_unique<SegmentSet>();
+    if (const uint16_t rc = set->Open(path_, lastDisk, channel); rc != code::Ok)
+        return rc;
+    std::vector<BytePatch> patches;
+    if (const uint16_t rc = SplitPatcher::Compute(*set, patches); rc != code::Ok)
+        return rc;
+    set->SetPatches(std::move(patches));
+    if (const uint16_t rc = cd_.Read(*set, set->Size(), progress); rc != code::Ok)
+        return rc;
+    segments_ = std::move(set);
     return code::Ok;
 }
 
@@ -117,6 +143,11 @@ uint16_t ZipArchive::PrepareExtraction() {
 
 zip_source_t* ZipArchive::MakeSource(int fd, zip_error_t* error) const {
     std::vector<PatchedFileSource::Patch> patches = cd_.LibzipPatches();
+    if (segments_ != nullptr) {
+        close(fd);
+        return PatchedFileSource::Create(*segments_, cd_.Prefix(), segments_->Size() - cd_.Prefix(),
+                                         std::move(patches), error);
+    }
     const uint64_t size = static_cast<uint64_t>(identity_.Size);
     return PatchedFileSource::Create(fd, cd_.Prefix(), size - cd_.Prefix(), std::move(patches),
                                      error);
