@@ -168,6 +168,16 @@ INSTANTIATE_TEST_SUITE_P(
                       MissingCase{"LaterCancel", "t.z03", 1, 3, -2, kCancel, 40}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// Enough entries that the directory itself starts in one segment and ends in another.
+TEST_F(SplitSet, DirectoryAcrossSegmentsIsReadWhole) {
+    for (int i = 0; i < 1500; ++i)
+        WriteFile(dir_ / ("many/a-rather-long-directory-name/entry-" + std::to_string(i)),
+                  std::to_string(i));
+    ASSERT_TRUE(Shell("cd " + Quote(dir_ / "many") + " && zip -q -r -s 64k ../m.zip ."));
+    ASSERT_TRUE(Exists(dir_ / "m.z02"));
+    ExpectAsSevenZip(dir_ / "m.zip", dir_ / "ours", dir_ / "oracle");
+}
+
 TEST_F(SplitSet, WithNobodyToAskTheSetCannotBeCompleted) {
     Make("-9");
     fs::remove(dir_ / "t.z02");
@@ -291,4 +301,25 @@ TEST(SplitCorpus, SetWithoutItsFirstSegmentAsksForIt) {
     EngineHarness silent;
     silent.NoMessageProc = true;
     EXPECT_EQ(silent.Count(zip, count), 21);
+}
+
+// An entry whose offset lies past the end of its (shortened) segment is not read from the bytes
+// of the next one: there another entry's header would be taken for its own.
+TEST(SplitCut, EntryPastItsSegmentsEndFailsAloneAsSevenZipSays) {
+    TempDir dir;
+    const std::string zip = dir / "x.zip";
+    ASSERT_TRUE(Craft("splitcut", zip));
+    EngineHarness engine;
+    std::vector<Item> items;
+    ASSERT_EQ(engine.List(zip, items), 0);
+    ASSERT_EQ(items.size(), 4u);
+    for (const auto& [name, rc] : ExtractAll(engine, zip, items, dir / "out")) {
+        if (name == "c.txt") {
+            EXPECT_TRUE(rc == 2 || rc == 3) << rc;
+            EXPECT_FALSE(Exists(dir / "out/c.txt"));
+        } else {
+            EXPECT_EQ(rc, 0) << name;
+            EXPECT_EQ(ReadFile(dir / ("out/" + name)), std::string(200, name[0] - 'a' + 'A'));
+        }
+    }
 }

@@ -111,6 +111,41 @@ def split(out):
     open(out, "wb").write(data)
 
 
+def splitcut(out):
+    # A set of three segments: a.txt; b.txt and c.txt; d.txt and the directory. The middle
+    # segment lost c.txt's bytes, so that c.txt's offset now lies past its segment's end, exactly
+    # as far as d.txt's header is from the start of the set's bytes that follow.
+    names = ["a.txt", "b.txt", "c.txt", "d.txt"]
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, "w") as z:
+        for k, name in enumerate(names):
+            z.writestr(entry(name), bytes([65 + k]) * 200)
+    whole = bytearray(b"PK\x07\x08" + buf.getvalue())
+    eocd = whole.rfind(b"PK\x05\x06")
+    heads = [p for p in range(len(whole)) if whole[p:p + 4] == b"PK\x03\x04"]
+    starts = [0, heads[1], heads[3]]  # where each segment begins in the whole
+    cd = whole.find(b"PK\x01\x02")
+
+    def place(pos):
+        disk = max(k for k in range(3) if starts[k] <= pos)
+        return disk, pos - starts[disk]
+
+    at = cd
+    while whole[at:at + 4] == b"PK\x01\x02":
+        disk, rel = place(struct.unpack("<I", whole[at + 42:at + 46])[0] + 4)
+        struct.pack_into("<H", whole, at + 34, disk)
+        struct.pack_into("<I", whole, at + 42, rel)
+        n, x, c = struct.unpack("<HHH", whole[at + 28:at + 34])
+        at += 46 + n + x + c
+    disk, rel = place(cd)
+    struct.pack_into("<HH", whole, eocd + 4, 2, disk)
+    struct.pack_into("<I", whole, eocd + 16, rel)
+    stem = out[:-4] if out.endswith(".zip") else out
+    open(stem + ".z01", "wb").write(whole[:starts[1]])
+    open(stem + ".z02", "wb").write(whole[starts[1]:heads[2]])  # c.txt cut away
+    open(out, "wb").write(whole[starts[2]:])
+
+
 def methods(out):
     # Entries whose method numbers no decoder knows: 7 (tokenize) and 98 (PPMd).
     with zipfile.ZipFile(out, "w") as z:
