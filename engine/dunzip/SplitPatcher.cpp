@@ -96,33 +96,40 @@ bool SplitPatcher::LastDisk(const ArchiveInput& in, uint64_t size, uint32_t& dis
     return true;
 }
 
+uint16_t SplitPatcher::ReadZip64End(const SegmentSet& set, End& end) {
+    const uint32_t last = set.Disks() - 1;
+    uint8_t loc[kLocatorSize], z[kZip64EndSize];
+    if (end.At < set.Base(last) + kLocatorSize ||
+        !set.ReadAt(end.At - kLocatorSize, loc, sizeof loc) || U32(loc) != kZip64LocatorSig)
+        return code::Ok; // no ZIP64 end record: the plain one holds
+    const uint32_t disk = U32(loc + 4);
+    if (disk > last)
+        return code::SplitArchive;
+    end.LocatorAt = end.At - kLocatorSize;
+    end.Zip64At = set.Base(disk) + U64(loc + 8);
+    if (end.Zip64At < set.Base(disk) || !set.ReadAt(end.Zip64At, z, sizeof z) ||
+        U32(z) != kZip64EndSig)
+        return code::BadStructure;
+    end.Zip64 = true;
+    end.Entries = U64(z + 32);
+    end.CdSize = U64(z + 40);
+    end.CdOffset = U64(z + 48);
+    end.CdDisk = U32(z + 20);
+    return code::Ok;
+}
+
 uint16_t SplitPatcher::ReadEnds(const SegmentSet& set, End& end, std::vector<BytePatch>& patches) {
     const uint32_t last = set.Disks() - 1;
-    const uint64_t base = set.Base(last);
     uint8_t rec[kEndSize];
-    if (!FindEnd(set, base, set.SegmentSize(last), end.At) || !set.ReadAt(end.At, rec, sizeof rec))
+    if (!FindEnd(set, set.Base(last), set.SegmentSize(last), end.At) ||
+        !set.ReadAt(end.At, rec, sizeof rec))
         return code::BadStructure;
     end.Entries = U16(rec + 10);
     end.CdSize = U32(rec + 12);
     end.CdOffset = U32(rec + 16);
     end.CdDisk = U16(rec + 6);
-    uint8_t loc[kLocatorSize], z[kZip64EndSize];
-    if (end.At >= base + kLocatorSize && set.ReadAt(end.At - kLocatorSize, loc, sizeof loc) &&
-        U32(loc) == kZip64LocatorSig) {
-        const uint32_t disk = U32(loc + 4);
-        if (disk > last)
-            return code::SplitArchive;
-        end.LocatorAt = end.At - kLocatorSize;
-        end.Zip64At = set.Base(disk) + U64(loc + 8);
-        if (end.Zip64At < set.Base(disk) || !set.ReadAt(end.Zip64At, z, sizeof z) ||
-            U32(z) != kZip64EndSig)
-            return code::BadStructure;
-        end.Zip64 = true;
-        end.Entries = U64(z + 32);
-        end.CdSize = U64(z + 40);
-        end.CdOffset = U64(z + 48);
-        end.CdDisk = U32(z + 20);
-    }
+    if (const uint16_t rc = ReadZip64End(set, end); rc != code::Ok)
+        return rc;
     if (end.CdDisk > last)
         return code::SplitArchive;
     const uint64_t cdAt = set.Base(end.CdDisk) + end.CdOffset;
@@ -130,11 +137,10 @@ uint16_t SplitPatcher::ReadEnds(const SegmentSet& set, End& end, std::vector<Byt
         return code::UnexpectedEnd;
     Put(patches, end.At + 4, 0, 4);             // this disk, the directory's disk
     Put(patches, end.At + 8, U16(rec + 10), 2); // entries on this disk: all of them
-    if (U32(rec + 16) != kFull32 || !end.Zip64) {
-        if (cdAt >= kFull32 && !end.Zip64)
-            return code::SplitArchive;
-        Put(patches, end.At + 16, cdAt >= kFull32 ? kFull32 : cdAt, 4);
-    }
+    if (!end.Zip64 && cdAt >= kFull32)
+        return code::SplitArchive;
+    if (U32(rec + 16) != kFull32 || !end.Zip64)
+        Put(patches, end.At + 16, std::min<uint64_t>(cdAt, kFull32), 4);
     if (end.Zip64) {
         Put(patches, end.LocatorAt + 4, 0, 4);
         Put(patches, end.LocatorAt + 8, end.Zip64At, 8);
@@ -146,49 +152,52 @@ uint16_t SplitPatcher::ReadEnds(const SegmentSet& set, End& end, std::vector<Byt
     return code::Ok;
 }
 
+bool SplitPatcher::FindSlots(const uint8_t* p, uint64_t at, Slot& offset, Slot& disk) {
+    const size_t nameLen = U16(p + 28), extraLen = U16(p + 30);
+    const bool sizesFull[2] = {U32(p + 24) == kFull32, U32(p + 20) == kFull32};
+    const bool offsetFull = offset.Value == kFull32, diskFull = disk.Value == kFull16;
+    if (!offsetFull && !diskFull)
+        return true;
+    // The ZIP64 field holds the full slots in this order: the sizes, the offset, the disk.
+    const uint8_t* x = p + kCentralSize + nameLen;
+    size_t q = 0;
+    while (q + 4 <= extraLen && U16(x + q) != 0x0001)
+        q += 4 + static_cast<size_t>(U16(x + q + 2));
+    if (q + 4 > extraLen)
+        return false;
+    const size_t fieldLen = std::min<size_t>(U16(x + q + 2), extraLen - q - 4);
+    const uint8_t* field = x + q + 4;
+    const uint64_t fieldAt = at + kCentralSize + nameLen + q + 4;
+    size_t slot = 8 * size_t(sizesFull[0] + sizesFull[1]);
+    if (offsetFull) {
+        if (slot + 8 > fieldLen)
+            return false;
+        offset = {U64(field + slot), fieldAt + slot, 8};
+        slot += 8;
+    }
+    if (diskFull) {
+        if (slot + 4 > fieldLen)
+            return false;
+        disk = {U32(field + slot), fieldAt + slot, 4};
+    }
+    return true;
+}
+
 uint16_t SplitPatcher::PatchRecord(const SegmentSet& set, const uint8_t* p, uint64_t at,
                                    std::vector<BytePatch>& patches) {
-    const size_t nameLen = U16(p + 28), extraLen = U16(p + 30);
-    const bool full[4] = {U32(p + 24) == kFull32, U32(p + 20) == kFull32, U32(p + 42) == kFull32,
-                          U16(p + 34) == kFull16};
-    uint64_t offset = U32(p + 42), offsetAt = at + 42;
-    uint32_t disk = U16(p + 34);
-    uint64_t diskAt = at + 34;
-    int diskBytes = 2;
-    if (full[2] || full[3]) {
-        // The ZIP64 field holds the full slots in this order: sizes, offset, disk.
-        const uint8_t* x = p + kCentralSize + nameLen;
-        size_t q = 0;
-        while (q + 4 <= extraLen && U16(x + q) != 0x0001)
-            q += 4 + static_cast<size_t>(U16(x + q + 2));
-        if (q + 4 > extraLen)
-            return code::Ok; // no ZIP64 field: the directory reader refuses the record
-        const size_t fieldLen = std::min<size_t>(U16(x + q + 2), extraLen - q - 4);
-        size_t slot = 8 * size_t(full[0] + full[1]);
-        const uint64_t fieldAt = at + kCentralSize + nameLen + q + 4;
-        if (full[2]) {
-            if (slot + 8 > fieldLen)
-                return code::Ok;
-            offset = U64(x + q + 4 + slot);
-            offsetAt = fieldAt + slot;
-            slot += 8;
-        }
-        if (full[3]) {
-            if (slot + 4 > fieldLen)
-                return code::Ok;
-            disk = U32(x + q + 4 + slot);
-            diskAt = fieldAt + slot;
-            diskBytes = 4;
-        }
-    }
-    if (disk >= set.Disks())
+    Slot offset{U32(p + 42), at + 42, 4}, disk{U16(p + 34), at + 34, 2};
+    if (!FindSlots(p, at, offset, disk))
+        return code::Ok; // no ZIP64 field for a full slot: the directory reader refuses it
+    if (disk.Value >= set.Disks())
         return code::SplitArchive;
     // A header past the end of its segment lies in one cut short: nothing is there to read.
-    const uint64_t whole = offset < set.SegmentSize(disk) ? set.Base(disk) + offset : set.Size();
-    if (!full[2] && whole >= kFull32)
+    const auto d = static_cast<uint32_t>(disk.Value);
+    const uint64_t whole =
+        offset.Value < set.SegmentSize(d) ? set.Base(d) + offset.Value : set.Size();
+    if (offset.Bytes == 4 && whole >= kFull32)
         return code::SplitArchive;
-    Put(patches, diskAt, 0, diskBytes);
-    Put(patches, offsetAt, whole, full[2] ? 8 : 4);
+    Put(patches, disk.At, 0, disk.Bytes);
+    Put(patches, offset.At, whole, offset.Bytes);
     return code::Ok;
 }
 

@@ -36,10 +36,19 @@ private:
         uint64_t Entries = 0, CdSize = 0, CdOffset = 0;
         uint32_t CdDisk = 0;
     };
+    // A number in a directory record: its value, where it is, how many bytes it takes.
+    struct Slot {
+        uint64_t Value = 0, At = 0;
+        int Bytes = 0;
+    };
     static bool FindEnd(const ArchiveInput& in, uint64_t from, uint64_t size, uint64_t& at);
+    static uint16_t ReadZip64End(const SegmentSet& set, End& end);
     static uint16_t ReadEnds(const SegmentSet& set, End& end, std::vector<BytePatch>& patches);
     static uint16_t PatchRecords(const SegmentSet& set, const End& end,
                                  std::vector<BytePatch>& patches);
+    // Moves offset and disk to their ZIP64 slots when the record's fields are full; false when
+    // the record has no ZIP64 field for them.
+    static bool FindSlots(const uint8_t* p, uint64_t at, Slot& offset, Slot& disk);
     static uint16_t PatchRecord(const SegmentSet& set, const uint8_t* p, uint64_t at,
                                 std::vector<BytePatch>& patches);
 };

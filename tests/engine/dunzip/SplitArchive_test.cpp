@@ -303,23 +303,41 @@ TEST(SplitCorpus, SetWithoutItsFirstSegmentAsksForIt) {
     EXPECT_EQ(silent.Count(zip, count), 21);
 }
 
-// An entry whose offset lies past the end of its (shortened) segment is not read from the bytes
-// of the next one: there another entry's header would be taken for its own.
-TEST(SplitCut, EntryPastItsSegmentsEndFailsAloneAsSevenZipSays) {
+namespace {
+
+// Hand-made sets of four stored entries, a.txt to d.txt, each 200 times its capital letter.
+struct CraftedCase {
+    const char* Kind;
+    const char* Damaged; // the one entry that fails, or ""
+};
+
+class CraftedSet : public ::testing::TestWithParam<CraftedCase> {};
+
+} // namespace
+
+// splitzip64: every offset and disk number in ZIP64 fields. splitcut: an entry whose offset lies
+// past the end of its shortened segment is not read from the bytes of the next one, where
+// another entry's header would be taken for its own; it fails alone, as 7z reports.
+TEST_P(CraftedSet, ExtractsEveryEntryButTheDamagedOne) {
     TempDir dir;
     const std::string zip = dir / "x.zip";
-    ASSERT_TRUE(Craft("splitcut", zip));
+    ASSERT_TRUE(Craft(GetParam().Kind, zip));
     EngineHarness engine;
     std::vector<Item> items;
     ASSERT_EQ(engine.List(zip, items), 0);
     ASSERT_EQ(items.size(), 4u);
     for (const auto& [name, rc] : ExtractAll(engine, zip, items, dir / "out")) {
-        if (name == "c.txt") {
+        if (name == GetParam().Damaged) {
             EXPECT_TRUE(rc == 2 || rc == 3) << rc;
-            EXPECT_FALSE(Exists(dir / "out/c.txt"));
+            EXPECT_FALSE(Exists(dir / ("out/" + name)));
         } else {
             EXPECT_EQ(rc, 0) << name;
             EXPECT_EQ(ReadFile(dir / ("out/" + name)), std::string(200, name[0] - 'a' + 'A'));
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CraftedSet,
+                         ::testing::Values(CraftedCase{"splitzip64", ""},
+                                           CraftedCase{"splitcut", "c.txt"}),
+                         [](const auto& info) { return std::string(info.param.Kind); });
