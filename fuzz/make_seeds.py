@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 # Builds the fuzzers' seed corpora from the test archives: whole archives for the engine target,
-# and each member's raw data behind the 3-byte parameter header for the decoder targets.
+# each member's raw data behind the 3-byte parameter header for the decoder targets, and split
+# sets (the corpus's own, and small archives cut into three segments) for the split target.
 import os
 import struct
 import sys
@@ -55,6 +56,72 @@ def header(info):
     return bytes([variant & 0xFF, quarter & 0xFF, quarter >> 8])
 
 
+def split_seed(segments):
+    # The split target reads: a byte with the count of segments before the last, less one, a
+    # 24-bit length for each of those, then the segments one after the other.
+    head = bytes([len(segments) - 2])
+    for seg in segments[:-1]:
+        head += struct.pack("<I", len(seg))[:3]
+    return head + b"".join(segments)
+
+
+def cut_into_split(data):
+    # Shows a plain archive (no ZIP64, no prefix) as a set of three segments: the split
+    # signature first, disk numbers and offsets made relative to the segments.
+    eocd = data.rfind(b"PK\x05\x06")
+    if eocd < 0 or eocd + 22 > len(data):
+        return None
+    entries, cd_size, cd_offset = struct.unpack("<HII", data[eocd + 10:eocd + 20])
+    if cd_offset + cd_size != eocd or data.find(b"PK\x06\x06") >= 0:
+        return None
+    whole = bytearray(b"PK\x07\x08" + data)
+    cuts = [0, max(5, (cd_offset + 4) // 3), max(6, 2 * (cd_offset + 4) // 3), len(whole)]
+
+    def place(pos):
+        disk = max(k for k in range(3) if cuts[k] <= pos)
+        return disk, pos - cuts[disk]
+
+    at = cd_offset + 4
+    for _ in range(entries):
+        if whole[at:at + 4] != b"PK\x01\x02":
+            return None
+        offset = struct.unpack("<I", whole[at + 42:at + 46])[0]
+        disk, rel = place(offset + 4)
+        struct.pack_into("<H", whole, at + 34, disk)
+        struct.pack_into("<I", whole, at + 42, rel)
+        n, x, c = struct.unpack("<HHH", whole[at + 28:at + 34])
+        at += 46 + n + x + c
+    disk, rel = place(cd_offset + 4)
+    struct.pack_into("<HH", whole, eocd + 4 + 4, 2, disk)
+    struct.pack_into("<I", whole, eocd + 4 + 16, rel)
+    return [bytes(whole[cuts[k]:cuts[k + 1]]) for k in range(3)]
+
+
+def split_seeds(testdata, out):
+    target = os.path.join(out, "split")
+    os.makedirs(target, exist_ok=True)
+    for root, _, files in os.walk(testdata):
+        for name in sorted(files):
+            path = os.path.join(root, name)
+            stem, ext = os.path.splitext(path)
+            with open(path, "rb") as f:
+                data = f.read()
+            segments = None
+            if ext == ".zip" and os.path.exists(stem + ".z01"):
+                segments = []
+                k = 1
+                while os.path.exists(f"{stem}.z{k:02d}"):
+                    with open(f"{stem}.z{k:02d}", "rb") as f:
+                        segments.append(f.read())
+                    k += 1
+                segments.append(data)
+            elif ext == ".zip" and len(data) <= 32 * 1024 and "bomb" not in name:
+                segments = cut_into_split(data)
+            if segments and 2 <= len(segments) <= 5:
+                with open(os.path.join(target, name), "wb") as f:
+                    f.write(split_seed(segments))
+
+
 def main(testdata, out):
     count = 0
     for root, _, files in os.walk(testdata):
@@ -82,3 +149,4 @@ def main(testdata, out):
 
 if __name__ == "__main__":
     main(sys.argv[1], sys.argv[2])
+    split_seeds(sys.argv[1], sys.argv[2])

@@ -18,11 +18,11 @@ long ElapsedNs(const struct timespec& from, const struct timespec& to) {
 
 } // namespace
 
-int CallbackChannel::Message(uint16_t kind, int16_t a, const char* text) const {
+int CallbackChannel::Message(uint16_t kind, int16_t a, const char* text, int16_t b) const {
     if (cmd_.MessageProc == nullptr)
         return 1;
     char caption[DUNZIP_CAPTION_SIZE + 1] = {};
-    return cmd_.MessageProc(kind, 0, a, 0, text, caption, cmd_.MessageProcData);
+    return cmd_.MessageProc(kind, 0, a, b, text, caption, cmd_.MessageProcData);
 }
 
 uint16_t CallbackChannel::Fail(uint16_t rc) const {
@@ -37,6 +37,10 @@ void CallbackChannel::Warn(const std::string& text) const {
 
 int CallbackChannel::Ask(const std::string& text) const {
     return Message(kQuestion, 0, text.c_str());
+}
+
+int CallbackChannel::AskForDisk(uint16_t kind, int16_t a, int16_t b) const {
+    return Message(kind, a, "", b);
 }
 
 bool CallbackChannel::Progress(const char* name, uint64_t done, uint64_t total, bool force) {

@@ -27,12 +27,17 @@ public:
     void Warn(const std::string& text) const;
     // A Yes/No/Cancel question (kind 8); 1 when nobody answers.
     int Ask(const std::string& text) const;
+    // True when there is a message callback to answer a box.
+    bool CanAsk() const { return cmd_.MessageProc != nullptr; }
+    // An Insert Disk box (kinds 0 and 1) or the wrong-disk box (kind 10) with the disk numbers a
+    // and b; returns the answer, 1 when nobody answers.
+    int AskForDisk(uint16_t kind, int16_t a, int16_t b) const;
     // Progress of the entry: reports at the start, at the end, and in between at most every
     // 50 ms. Returns true when the caller asked to cancel.
     bool Progress(const char* name, uint64_t done, uint64_t total, bool force);
 
 private:
-    int Message(uint16_t kind, int16_t a, const char* text) const;
+    int Message(uint16_t kind, int16_t a, const char* text, int16_t b = 0) const;
 
     const ENGINECMDSTRUCT& cmd_;
     struct timespec last_ {};

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <new>
 #include <numeric>
-#include <unistd.h>
 
 namespace dunzip {
 
@@ -59,15 +58,8 @@ void ZeroPadding(const uint8_t* x, size_t len, uint64_t at, std::vector<BytePatc
         out.emplace_back(at + q + 1, uint16_t{0});
 }
 
-bool ReadAt(int fd, uint64_t pos, uint8_t* buf, size_t len) {
-    size_t done = 0;
-    while (done < len) {
-        ssize_t n = pread(fd, buf + done, len - done, static_cast<off_t>(pos + done));
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
+bool ReadAt(const ArchiveInput& in, uint64_t pos, uint8_t* buf, size_t len) {
+    return in.ReadAt(pos, buf, len);
 }
 
 uint64_t SaturatingAdd(uint64_t a, uint64_t b) {
@@ -103,18 +95,18 @@ bool TakeZip64(const uint8_t* f, size_t len, uint64_t* const slots[3], uint32_t 
 
 } // namespace
 
-bool CentralDirectory::HasSignature(int fd, uint64_t pos, uint32_t sig) {
+bool CentralDirectory::HasSignature(const ArchiveInput& in, uint64_t pos, uint32_t sig) {
     uint8_t buf[4];
-    return ReadAt(fd, pos, buf, sizeof buf) && U32(buf) == sig;
+    return ReadAt(in, pos, buf, sizeof buf) && U32(buf) == sig;
 }
 
-bool CentralDirectory::ReadTail(int fd, uint64_t size, std::vector<uint8_t>& tail,
+bool CentralDirectory::ReadTail(const ArchiveInput& in, uint64_t size, std::vector<uint8_t>& tail,
                                 uint64_t& tailStart) {
     // The end record is the last 22 bytes before a comment of at most 65535 bytes.
     const uint64_t want = std::min<uint64_t>(size, 65535 + kEndSize);
     tailStart = size - want;
     tail.resize(want);
-    return ReadAt(fd, tailStart, tail.data(), tail.size());
+    return ReadAt(in, tailStart, tail.data(), tail.size());
 }
 
 void CentralDirectory::Clear() {
@@ -125,23 +117,23 @@ void CentralDirectory::Clear() {
     std::vector<std::pair<uint64_t, uint32_t>>().swap(badUtf8_);
 }
 
-uint16_t CentralDirectory::Read(int fd, uint64_t size, const Progress& progress) {
+uint16_t CentralDirectory::Read(const ArchiveInput& in, uint64_t size, const Progress& progress) {
     Clear();
     prefix_ = 0;
     std::vector<uint8_t> tail;
     uint64_t tailStart = 0;
-    if (size < kEndSize || !ReadTail(fd, size, tail, tailStart))
-        return HasSignature(fd, 0, 0x04034b50) ? code::UnexpectedEnd : code::BadStructure;
+    if (size < kEndSize || !ReadTail(in, size, tail, tailStart))
+        return HasSignature(in, 0, 0x04034b50) ? code::UnexpectedEnd : code::BadStructure;
     // Several candidates can exist (a zip inside the comment): the first valid one from the end
     // wins, and a failure is kept to explain why none did.
-    uint16_t failure = HasSignature(fd, 0, 0x04034b50) ? code::UnexpectedEnd : code::BadStructure;
+    uint16_t failure = HasSignature(in, 0, 0x04034b50) ? code::UnexpectedEnd : code::BadStructure;
     for (size_t i = tail.size() - kEndSize + 1; i-- > 0;) {
         if (U32(&tail[i]) != kEndSig)
             continue;
         EndRecord end;
-        if (!ReadEnd(fd, size, tailStart + i, &tail[i], end, failure))
+        if (!ReadEnd(in, size, tailStart + i, &tail[i], end, failure))
             continue;
-        uint16_t rc = ReadRecords(fd, size, end, progress);
+        uint16_t rc = ReadRecords(in, size, end, progress);
         // What we can read but libzip refuses ends the search as libzip would end the open.
         if (rc == code::Ok && (end.Refusal != code::Ok || refusal_ != code::Ok)) {
             rc = end.Refusal != code::Ok ? end.Refusal : refusal_;
@@ -155,8 +147,8 @@ uint16_t CentralDirectory::Read(int fd, uint64_t size, const Progress& progress)
     return failure;
 }
 
-bool CentralDirectory::ReadEnd(int fd, uint64_t size, uint64_t pos, const uint8_t* rec,
-                               EndRecord& end, uint16_t& failure) {
+bool CentralDirectory::ReadEnd(const ArchiveInput& in, uint64_t size, uint64_t pos,
+                               const uint8_t* rec, EndRecord& end, uint16_t& failure) {
     end.Disk = U16(rec + 4);
     end.CdDisk = U16(rec + 6);
     end.Entries = U16(rec + 10);
@@ -164,7 +156,7 @@ bool CentralDirectory::ReadEnd(int fd, uint64_t size, uint64_t pos, const uint8_
     end.CdSize = U32(rec + 12);
     end.CdOffset = U32(rec + 16);
     uint64_t cdEnd = pos;
-    if (!ReadZip64End(fd, size, pos, end, cdEnd)) {
+    if (!ReadZip64End(in, size, pos, end, cdEnd)) {
         failure = code::BadStructure;
         return false;
     }
@@ -188,7 +180,7 @@ bool CentralDirectory::ReadEnd(int fd, uint64_t size, uint64_t pos, const uint8_
         cdStart_ = std::min<uint64_t>(end.CdOffset, cdEnd);
         return true;
     }
-    if (!LocateDirectory(fd, size, cdEnd, end, failure))
+    if (!LocateDirectory(in, size, cdEnd, end, failure))
         return false;
     // libzip looks for the ZIP64 end record only where the locator says, in the archive's own
     // offsets.
@@ -197,17 +189,17 @@ bool CentralDirectory::ReadEnd(int fd, uint64_t size, uint64_t pos, const uint8_
     return true;
 }
 
-bool CentralDirectory::ReadZip64End(int fd, uint64_t size, uint64_t pos, EndRecord& end,
-                                    uint64_t& cdEnd) {
+bool CentralDirectory::ReadZip64End(const ArchiveInput& in, uint64_t size, uint64_t pos,
+                                    EndRecord& end, uint64_t& cdEnd) {
     uint8_t loc[kLocatorSize];
-    if (pos < kLocatorSize + kZip64EndSize || !ReadAt(fd, pos - kLocatorSize, loc, sizeof loc) ||
+    if (pos < kLocatorSize + kZip64EndSize || !ReadAt(in, pos - kLocatorSize, loc, sizeof loc) ||
         U32(loc) != kZip64LocatorSig)
         return true; // no ZIP64 end record: the plain one holds
     const uint64_t stated = U64(loc + 8);
     const uint64_t expected = pos - kLocatorSize - kZip64EndSize;
-    const uint64_t at = stated < size && HasSignature(fd, stated, kZip64EndSig) ? stated : expected;
+    const uint64_t at = stated < size && HasSignature(in, stated, kZip64EndSig) ? stated : expected;
     uint8_t z[kZip64EndSize];
-    if (!ReadAt(fd, at, z, sizeof z) || U32(z) != kZip64EndSig)
+    if (!ReadAt(in, at, z, sizeof z) || U32(z) != kZip64EndSig)
         return false;
     end.Disk = U32(z + 16);
     end.CdDisk = U32(z + 20);
@@ -229,21 +221,21 @@ bool CentralDirectory::ReadZip64End(int fd, uint64_t size, uint64_t pos, EndReco
     return true;
 }
 
-bool CentralDirectory::LocateDirectory(int fd, uint64_t size, uint64_t cdEnd, const EndRecord& end,
-                                       uint16_t& failure) {
+bool CentralDirectory::LocateDirectory(const ArchiveInput& in, uint64_t size, uint64_t cdEnd,
+                                       const EndRecord& end, uint16_t& failure) {
     if (end.CdSize > cdEnd) {
         failure =
             end.CdOffset > size || end.CdSize > size ? code::UnexpectedEnd : code::BadStructure;
         return false;
     }
     // Offsets as stored, or counted from an archive that follows some other data (a stub).
-    if (end.CdOffset <= cdEnd - end.CdSize && HasSignature(fd, end.CdOffset, kCentralSig)) {
+    if (end.CdOffset <= cdEnd - end.CdSize && HasSignature(in, end.CdOffset, kCentralSig)) {
         prefix_ = 0;
         cdStart_ = end.CdOffset;
         return true;
     }
     const uint64_t real = cdEnd - end.CdSize;
-    if (real > end.CdOffset && HasSignature(fd, real, kCentralSig)) {
+    if (real > end.CdOffset && HasSignature(in, real, kCentralSig)) {
         prefix_ = real - end.CdOffset;
         cdStart_ = real;
         return true;
@@ -258,7 +250,7 @@ void CentralDirectory::Refuse(uint16_t code) {
         refusal_ = code;
 }
 
-uint16_t CentralDirectory::ReadRecords(int fd, uint64_t size, const EndRecord& end,
+uint16_t CentralDirectory::ReadRecords(const ArchiveInput& in, uint64_t size, const EndRecord& end,
                                        const Progress& progress) {
     Clear();
     refusal_ = code::Ok;
@@ -292,7 +284,7 @@ uint16_t CentralDirectory::ReadRecords(int fd, uint64_t size, const EndRecord& e
             windowAt += pos;
             pos = 0;
             window.resize(static_cast<size_t>(std::min<uint64_t>(kWindow, cdEnd - windowAt)));
-            if (!ReadAt(fd, windowAt, window.data(), window.size()))
+            if (!ReadAt(in, windowAt, window.data(), window.size()))
                 return code::UnexpectedEnd;
         }
         size_t used = 0;

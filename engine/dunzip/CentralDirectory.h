@@ -2,6 +2,7 @@
 // Our own read of the end records and the central directory: what libzip keeps to itself.
 #pragma once
 
+#include "ArchiveInput.h"
 #include "NameDecoder.h"
 
 #include <cstddef>
@@ -42,11 +43,11 @@ public:
     // then while they are; returning true cancels the read.
     using Progress = std::function<bool(uint64_t done, uint64_t total)>;
 
-    // Reads the archive open on fd (size bytes), replacing what was read before. Returns
+    // Reads the archive in (size bytes), replacing what was read before. Returns
     // code::Ok or an engine code: UnexpectedEnd when the archive ends early, BadStructure when
     // there is no valid end record or a record is damaged, SplitArchive for a split archive,
     // OutOfMemory, Cancelled when progress asked for it.
-    uint16_t Read(int fd, uint64_t size, const Progress& progress = {});
+    uint16_t Read(const ArchiveInput& in, uint64_t size, const Progress& progress = {});
     // Gives back the memory of the records and names.
     void Clear();
 
@@ -78,14 +79,17 @@ private:
         uint32_t Zip64Disks = 1;               // the locator's count of disks
         uint16_t Refusal = 0; // libzip's objection to an end record we accept, 0 when none
     };
-    bool ReadTail(int fd, uint64_t size, std::vector<uint8_t>& tail, uint64_t& tailStart);
-    bool ReadEnd(int fd, uint64_t size, uint64_t pos, const uint8_t* rec, EndRecord& end,
-                 uint16_t& failure);
-    static bool ReadZip64End(int fd, uint64_t size, uint64_t pos, EndRecord& end, uint64_t& cdEnd);
-    bool LocateDirectory(int fd, uint64_t size, uint64_t cdEnd, const EndRecord& end,
-                         uint16_t& failure);
-    static bool HasSignature(int fd, uint64_t pos, uint32_t sig);
-    uint16_t ReadRecords(int fd, uint64_t size, const EndRecord& end, const Progress& progress);
+    bool ReadTail(const ArchiveInput& in, uint64_t size, std::vector<uint8_t>& tail,
+                  uint64_t& tailStart);
+    bool ReadEnd(const ArchiveInput& in, uint64_t size, uint64_t pos, const uint8_t* rec,
+                 EndRecord& end, uint16_t& failure);
+    static bool ReadZip64End(const ArchiveInput& in, uint64_t size, uint64_t pos, EndRecord& end,
+                             uint64_t& cdEnd);
+    bool LocateDirectory(const ArchiveInput& in, uint64_t size, uint64_t cdEnd,
+                         const EndRecord& end, uint16_t& failure);
+    static bool HasSignature(const ArchiveInput& in, uint64_t pos, uint32_t sig);
+    uint16_t ReadRecords(const ArchiveInput& in, uint64_t size, const EndRecord& end,
+                         const Progress& progress);
     // Notes a fault we read past but libzip refuses; the first one noted counts.
     void Refuse(uint16_t code);
     uint16_t ParseRecord(const uint8_t* p, size_t avail, uint64_t at, size_t& used);

@@ -73,7 +73,7 @@ uint16_t Engine::Dispatch(ENGINECMDSTRUCT& cmd, CallbackChannel& channel) {
     case DUNZIP_ACTION_COUNT:
         return Count(cmd, channel);
     case DUNZIP_ACTION_NEXT:
-        return Next(cmd);
+        return Next(cmd, channel);
     case DUNZIP_ACTION_EXTRACT:
         return Extract(cmd, channel);
     case DUNZIP_ACTION_RELEASE:
@@ -84,7 +84,7 @@ uint16_t Engine::Dispatch(ENGINECMDSTRUCT& cmd, CallbackChannel& channel) {
     }
 }
 
-uint16_t Engine::Prepare(const char* path, bool mayTrust,
+uint16_t Engine::Prepare(const char* path, bool mayTrust, const CallbackChannel& channel,
                          const CentralDirectory::Progress& progress) {
     // The calls of one listing or extraction run follow each other closely: the file is looked
     // at again only now and then.
@@ -99,20 +99,20 @@ uint16_t Engine::Prepare(const char* path, bool mayTrust,
         return code::Ok;
     next_ = 0;
     path_.clear();
-    const uint16_t rc = archive_.Open(path, progress);
+    const uint16_t rc = archive_.Open(path, progress, &channel);
     if (rc == code::Ok)
         path_ = path;
     return rc;
 }
 
-uint16_t Engine::Count(ENGINECMDSTRUCT& cmd, CallbackChannel& channel) {
+uint16_t Engine::Count(ENGINECMDSTRUCT& cmd, const CallbackChannel& channel) {
     CentralDirectory::Progress progress;
     if (cmd.StatusProc != nullptr)
         progress = [&cmd](uint64_t done, uint64_t total) {
             const auto percent = static_cast<int32_t>(total == 0 ? 100 : done * 100 / total);
             return cmd.StatusProc(nullptr, percent, cmd.StatusProcData) != 0;
         };
-    const uint16_t rc = Prepare(cmd.ZipFileName, false, progress);
+    const uint16_t rc = Prepare(cmd.ZipFileName, false, channel, progress);
     if (rc != code::Ok && archive_.DirectoryEncrypted())
         channel.Warn(EngineTexts::EncryptedDirectory(cmd.ZipFileName));
     next_ = 0;
@@ -120,10 +120,10 @@ uint16_t Engine::Count(ENGINECMDSTRUCT& cmd, CallbackChannel& channel) {
     return rc;
 }
 
-uint16_t Engine::Next(ENGINECMDSTRUCT& cmd) {
+uint16_t Engine::Next(ENGINECMDSTRUCT& cmd, const CallbackChannel& channel) {
     if (cmd.ItemInfo == nullptr)
         return code::NothingToDo;
-    if (const uint16_t rc = Prepare(cmd.ZipFileName, true); rc != code::Ok)
+    if (const uint16_t rc = Prepare(cmd.ZipFileName, true, channel); rc != code::Ok)
         return rc;
     if (next_ >= archive_.Count())
         return code::IndexOutOfBounds;
@@ -134,7 +134,7 @@ uint16_t Engine::Next(ENGINECMDSTRUCT& cmd) {
 uint16_t Engine::Extract(ENGINECMDSTRUCT& cmd, CallbackChannel& channel) {
     if (cmd.DestDir == nullptr || cmd.DestDir[0] == '\0')
         return code::NothingToDo;
-    if (const uint16_t rc = Prepare(cmd.ZipFileName, true); rc != code::Ok)
+    if (const uint16_t rc = Prepare(cmd.ZipFileName, true, channel); rc != code::Ok)
         return rc;
     if (cmd.ItemIndex >= archive_.Count())
         return code::IndexOutOfBounds;

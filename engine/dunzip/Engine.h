@@ -26,10 +26,11 @@ public:
 private:
     Engine();
     uint16_t Dispatch(ENGINECMDSTRUCT& cmd, CallbackChannel& channel);
-    uint16_t Prepare(const char* path, bool mayTrust,
+    // channel asks for the missing segments of a split set.
+    uint16_t Prepare(const char* path, bool mayTrust, const CallbackChannel& channel,
                      const CentralDirectory::Progress& progress = {});
-    uint16_t Count(ENGINECMDSTRUCT& cmd, CallbackChannel& channel);
-    uint16_t Next(ENGINECMDSTRUCT& cmd);
+    uint16_t Count(ENGINECMDSTRUCT& cmd, const CallbackChannel& channel);
+    uint16_t Next(ENGINECMDSTRUCT& cmd, const CallbackChannel& channel);
     uint16_t Extract(ENGINECMDSTRUCT& cmd, CallbackChannel& channel);
     // Closes the open archive when path names it.
     void Release(const char* path);

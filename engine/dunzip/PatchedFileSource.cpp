@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// A libzip source over the archive file that shows a few bytes changed: how AE-2 stored
+// A libzip source over the archive that shows a few bytes changed: how AE-2 stored
 // entries are read without the CRC check libzip 1.7.3 wrongly applies to them.
 #include "PatchedFileSource.h"
 
@@ -9,9 +9,10 @@
 
 namespace dunzip {
 
-PatchedFileSource::PatchedFileSource(int fd, uint64_t start, uint64_t size,
-                                     std::vector<Patch> patches)
-    : fd_(fd), start_(start), size_(size), patches_(std::move(patches)) {
+PatchedFileSource::PatchedFileSource(int fd, const ArchiveInput* input, uint64_t start,
+                                     uint64_t size, std::vector<Patch> patches)
+    : fd_(fd), file_(fd), input_(input != nullptr ? input : &file_), start_(start), size_(size),
+      patches_(std::move(patches)) {
     // Every read looks up the patches in its range, so they are kept in file order.
     std::sort(patches_.begin(), patches_.end());
     zip_error_init(&error_);
@@ -19,12 +20,22 @@ PatchedFileSource::PatchedFileSource(int fd, uint64_t start, uint64_t size,
 
 PatchedFileSource::~PatchedFileSource() {
     zip_error_fini(&error_);
-    close(fd_);
+    if (fd_ >= 0)
+        close(fd_);
 }
 
 zip_source_t* PatchedFileSource::Create(int fd, uint64_t start, uint64_t size,
                                         std::vector<Patch> patches, zip_error_t* error) {
-    auto* state = new PatchedFileSource(fd, start, size, std::move(patches));
+    auto* state = new PatchedFileSource(fd, nullptr, start, size, std::move(patches));
+    zip_source_t* src = zip_source_function_create(&PatchedFileSource::Callback, state, error);
+    if (src == nullptr)
+        delete state;
+    return src;
+}
+
+zip_source_t* PatchedFileSource::Create(const ArchiveInput& input, uint64_t start, uint64_t size,
+                                        std::vector<Patch> patches, zip_error_t* error) {
+    auto* state = new PatchedFileSource(-1, &input, start, size, std::move(patches));
     zip_source_t* src = zip_source_function_create(&PatchedFileSource::Callback, state, error);
     if (src == nullptr)
         delete state;
@@ -36,11 +47,12 @@ constexpr size_t kCacheSize = 256 * 1024;
 constexpr size_t kSmallRead = 4096;
 } // namespace
 
-void PatchedFileSource::ApplyPatches(uint8_t* data, uint64_t from, uint64_t to) const {
+void PatchedFileSource::Apply(const std::vector<Patch>& patches, uint8_t* data, uint64_t from,
+                              uint64_t to) {
     // A patch starting one byte before the range still reaches into it.
     const Patch first{from == 0 ? 0 : from - 1, 0};
-    for (auto it = std::lower_bound(patches_.begin(), patches_.end(), first);
-         it != patches_.end() && it->first < to; ++it) {
+    for (auto it = std::lower_bound(patches.begin(), patches.end(), first);
+         it != patches.end() && it->first < to; ++it) {
         const auto& [at, value] = *it;
         for (uint64_t k = 0; k < 2; ++k) {
             if (at + k >= from && at + k < to)
@@ -50,12 +62,12 @@ void PatchedFileSource::ApplyPatches(uint8_t* data, uint64_t from, uint64_t to) 
 }
 
 zip_int64_t PatchedFileSource::ReadFile(uint8_t* data, zip_uint64_t len, uint64_t at) {
-    const ssize_t n = pread(fd_, data, len, static_cast<off_t>(start_ + at));
+    const int64_t n = input_->ReadSome(start_ + at, data, len);
     if (n < 0) {
         zip_error_set(&error_, ZIP_ER_READ, 0);
         return -1;
     }
-    ApplyPatches(data, start_ + at, start_ + at + static_cast<uint64_t>(n));
+    Apply(patches_, data, start_ + at, start_ + at + static_cast<uint64_t>(n));
     return n;
 }
 

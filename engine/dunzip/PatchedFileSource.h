@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// A libzip source over the archive file that shows a few bytes changed: how AE-2 stored
+// A libzip source over the archive that shows a few bytes changed: how AE-2 stored
 // entries are read without the CRC check libzip 1.7.3 wrongly applies to them.
 #pragma once
+
+#include "FileInput.h"
 
 #include <cstdint>
 #include <utility>
@@ -19,17 +21,24 @@ public:
     // Returns null on failure (fd is closed then).
     static zip_source_t* Create(int fd, uint64_t start, uint64_t size, std::vector<Patch> patches,
                                 zip_error_t* error);
+    // The same over input, which stays the caller's and must outlive the source.
+    static zip_source_t* Create(const ArchiveInput& input, uint64_t start, uint64_t size,
+                                std::vector<Patch> patches, zip_error_t* error);
+    // Shows patches (sorted) in data, the bytes from position from up to to.
+    static void Apply(const std::vector<Patch>& patches, uint8_t* data, uint64_t from, uint64_t to);
 
 private:
-    PatchedFileSource(int fd, uint64_t start, uint64_t size, std::vector<Patch> patches);
+    PatchedFileSource(int fd, const ArchiveInput* input, uint64_t start, uint64_t size,
+                      std::vector<Patch> patches);
     ~PatchedFileSource();
     static zip_int64_t Callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd);
     zip_int64_t Read(uint8_t* data, zip_uint64_t len);
     zip_int64_t ReadFile(uint8_t* data, zip_uint64_t len, uint64_t at);
-    void ApplyPatches(uint8_t* data, uint64_t from, uint64_t to) const;
     zip_int64_t Stat(void* data, zip_uint64_t len);
 
-    int fd_;
+    int fd_; // owned, -1 when reading the caller's input
+    FileInput file_;
+    const ArchiveInput* input_;
     uint64_t start_;
     uint64_t size_; // bytes from start_ to the end of the file
     uint64_t pos_ = 0;

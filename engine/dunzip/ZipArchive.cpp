@@ -4,7 +4,9 @@
 
 #include "DirectoryEncryption.h"
 #include "EngineCodes.h"
+#include "FileInput.h"
 #include "PatchedFileSource.h"
+#include "SplitPatcher.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -45,6 +47,7 @@ void ZipArchive::Close() {
     if (zip_ != nullptr)
         zip_discard(zip_);
     zip_ = nullptr;
+    segments_.reset();
     libzipFailure_ = 0;
     if (fd_ >= 0)
         close(fd_);
@@ -74,10 +77,12 @@ bool ZipArchive::IsCurrent(const char* path) const {
         return false;
     Identity now;
     int err = 0;
-    return Identify(path, now, err) && now == identity_;
+    return Identify(path, now, err) && now == identity_ &&
+           (segments_ == nullptr || segments_->Unchanged());
 }
 
-uint16_t ZipArchive::Open(const char* path, const CentralDirectory::Progress& progress) {
+uint16_t ZipArchive::Open(const char* path, const CentralDirectory::Progress& progress,
+                          const CallbackChannel* channel) {
     Close();
     Identity id;
     int err = 0;
@@ -88,16 +93,37 @@ uint16_t ZipArchive::Open(const char* path, const CentralDirectory::Progress& pr
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return code::CannotOpen;
-    const uint16_t rc = cd_.Read(fd, static_cast<uint64_t>(id.Size), progress);
+    path_ = path;
+    uint16_t rc = cd_.Read(FileInput(fd), static_cast<uint64_t>(id.Size), progress);
+    if (rc == code::SplitArchive)
+        rc = OpenSplit(fd, static_cast<uint64_t>(id.Size), progress, channel);
     if (rc != code::Ok) {
         directoryEncrypted_ = DirectoryEncryption::Detect(fd, static_cast<uint64_t>(id.Size));
+        path_.clear();
         close(fd);
         cd_.Clear();
         return rc;
     }
     fd_ = fd;
-    path_ = path;
     identity_ = id;
+    return code::Ok;
+}
+
+uint16_t ZipArchive::OpenSplit(int fd, uint64_t size, const CentralDirectory::Progress& progress,
+                               const CallbackChannel* channel) {
+    uint32_t lastDisk = 0;
+    if (!SplitPatcher::LastDisk(FileInput(fd), size, lastDisk) || lastDisk == 0)
+        return code::SplitArchive;
+    auto set = std::make_unique<SegmentSet>();
+    if (const uint16_t rc = set->Open(path_, lastDisk, channel); rc != code::Ok)
+        return rc;
+    std::vector<BytePatch> patches;
+    if (const uint16_t rc = SplitPatcher::Compute(*set, patches); rc != code::Ok)
+        return rc;
+    set->SetPatches(std::move(patches));
+    if (const uint16_t rc = cd_.Read(*set, set->Size(), progress); rc != code::Ok)
+        return rc;
+    segments_ = std::move(set);
     return code::Ok;
 }
 
@@ -120,13 +146,19 @@ uint16_t ZipArchive::PrepareExtraction() {
 
 zip_source_t* ZipArchive::MakeSource(int fd, zip_error_t* error) const {
     std::vector<PatchedFileSource::Patch> patches = cd_.LibzipPatches();
-    AddNamePatches(fd, patches);
+    if (segments_ != nullptr) {
+        AddNamePatches(*segments_, patches);
+        close(fd);
+        return PatchedFileSource::Create(*segments_, cd_.Prefix(), segments_->Size() - cd_.Prefix(),
+                                         std::move(patches), error);
+    }
+    AddNamePatches(FileInput(fd), patches);
     const uint64_t size = static_cast<uint64_t>(identity_.Size);
     return PatchedFileSource::Create(fd, cd_.Prefix(), size - cd_.Prefix(), std::move(patches),
                                      error);
 }
 
-void ZipArchive::AddNamePatches(int fd, std::vector<BytePatch>& patches) const {
+void ZipArchive::AddNamePatches(const ArchiveInput& in, std::vector<BytePatch>& patches) const {
     // libzip refuses the whole archive for one name or comment marked as UTF-8 that is not: it
     // is shown the mark cleared (central and local); our reader has mended the name itself.
     constexpr uint16_t kUtf8Flag = 0x0800;
@@ -134,8 +166,7 @@ void ZipArchive::AddNamePatches(int fd, std::vector<BytePatch>& patches) const {
         const CdEntry& e = cd_.Entries()[index];
         patches.emplace_back(at + 8, static_cast<uint16_t>(e.Flags & ~kUtf8Flag));
         uint8_t local[8];
-        if (pread(fd, local, sizeof local, static_cast<off_t>(e.LocalOffset)) == sizeof local &&
-            local[0] == 'P' && local[1] == 'K' && local[2] == 3 && local[3] == 4) {
+        if (in.ReadAt(e.LocalOffset, local, sizeof local) && local[0] == 'P' && local[1] == 'K' && local[2] == 3 && local[3] == 4) {
             const auto flags = static_cast<uint16_t>(local[6] | (local[7] << 8));
             patches.emplace_back(e.LocalOffset + 6, static_cast<uint16_t>(flags & ~kUtf8Flag));
         }

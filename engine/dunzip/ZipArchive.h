@@ -2,9 +2,12 @@
 // The one open archive: our own central-directory facts, and libzip's handle once extracting.
 #pragma once
 
+#include "CallbackChannel.h"
 #include "CentralDirectory.h"
+#include "SegmentSet.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -20,13 +23,17 @@ public:
     ZipArchive& operator=(const ZipArchive&) = delete;
 
     // Opens path, closing what was open, and reads its central directory with our own reader
-    // alone; progress (may be empty) is told how far that got. Returns code::Ok or the engine
-    // code (NotFound, EmptyZip, CannotOpen, UnexpectedEnd, BadStructure, SplitArchive,
-    // OutOfMemory, Cancelled).
-    uint16_t Open(const char* path, const CentralDirectory::Progress& progress = {});
+    // alone; progress (may be empty) is told how far that got. When path is the last segment of
+    // a split set, the set's segments are found (channel, may be null, asks for missing ones;
+    // see SegmentSet::Open) and read as one archive. Returns code::Ok or the engine code
+    // (NotFound, EmptyZip, CannotOpen, UnexpectedEnd, BadStructure, SplitArchive, OutOfMemory,
+    // Cancelled).
+    uint16_t Open(const char* path, const CentralDirectory::Progress& progress = {},
+                  const CallbackChannel* channel = nullptr);
     // Closes the archive and gives back the memory of its records, names and libzip's handle.
     void Close();
-    // True when path names the archive that is open and the file has not changed since.
+    // True when path names the archive that is open and its file (or any segment of its set) has
+    // not changed since.
     bool IsCurrent(const char* path) const;
     bool IsOpen() const { return fd_ >= 0; }
     // Makes ready what extraction needs beyond the listing: libzip's handle on the open archive
@@ -60,9 +67,11 @@ private:
         bool operator==(const Identity&) const = default;
     };
     static bool Identify(const char* path, Identity& id, int& err);
+    uint16_t OpenSplit(int fd, uint64_t size, const CentralDirectory::Progress& progress,
+                       const CallbackChannel* channel);
     uint16_t OpenLibzip();
     zip_source_t* MakeSource(int fd, zip_error_t* error) const;
-    void AddNamePatches(int fd, std::vector<BytePatch>& patches) const;
+    void AddNamePatches(const ArchiveInput& in, std::vector<BytePatch>& patches) const;
     bool AgreesWithLibzip() const;
 
     std::string path_;
@@ -72,6 +81,7 @@ private:
     uint16_t libzipFailure_ = 0; // why libzip's open failed, so that it is not tried again
     bool directoryEncrypted_ = false;
     CentralDirectory cd_;
+    std::unique_ptr<SegmentSet> segments_; // the split set read as the archive, or null
     std::vector<bool> overlaps_;
 };
 

@@ -42,17 +42,10 @@ fs::path Corpus() {
     return dir != nullptr ? fs::path(dir) : fs::path();
 }
 
-// Multi-volume sets may end in the split-archive code 21 instead of being read.
-bool Split(const ManifestRow& row) {
-    return row.Says("split");
-}
-
 // What a row asks of one entry: 0 = extract with its CRC, 42 = the unknown-method code,
 // -1 = any clear outcome.
 int Expected(const ManifestRow& row, const ListedEntry& e) {
     if (row.Folder == "hostile" || row.Segment() || !(row.ToolsPass() || row.Reduced()))
-        return -1;
-    if (Split(row))
         return -1;
     if (e.Method == 7)
         return 42;
@@ -78,8 +71,7 @@ public:
         else
             Check(gap,
                   kClearCodes.count(listing.Code) != 0 &&
-                      (row.Folder == "hostile" || !row.ToolsPass() || row.Segment() ||
-                       (Split(row) && listing.Code == 21)),
+                      (row.Folder == "hostile" || !row.ToolsPass() || row.Segment()),
                   label, "listing ended in code " + std::to_string(listing.Code), t);
         for (const ListedEntry& e : listing.Entries)
             Entry(row, engine, e, gap, label, t);

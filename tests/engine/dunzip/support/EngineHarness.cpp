@@ -38,14 +38,16 @@ TempDir::~TempDir() {
 void EngineHarness::Prepare(ENGINECMDSTRUCT& cmd) {
     cmd = ENGINECMDSTRUCT{};
     cmd.StructSize = sizeof(ENGINECMDSTRUCT);
-    cmd.MessageProc = &EngineHarness::OnMessage;
+    cmd.MessageProc = NoMessageProc ? nullptr : &EngineHarness::OnMessage;
     cmd.MessageProcData = this;
 }
 
-int EngineHarness::OnMessage(uint16_t kind, uint16_t, int16_t a, int16_t, const char* text,
+int EngineHarness::OnMessage(uint16_t kind, uint16_t, int16_t a, int16_t b, const char* text,
                              char* caption, void* context) {
     auto* self = static_cast<EngineHarness*>(context);
-    self->Messages.push_back({kind, a, text != nullptr ? text : ""});
+    self->Messages.push_back({kind, a, text != nullptr ? text : "", b});
+    if ((kind == 0 || kind == 1 || kind == 10) && self->DiskBox)
+        return self->DiskBox(self->Messages.back());
     std::strcpy(caption, kind == 8 ? "Warning" : "Error");
     if (kind == 8 && !self->Answers.empty()) {
         const int answer = self->Answers.front();

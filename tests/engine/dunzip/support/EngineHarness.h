@@ -31,6 +31,7 @@ struct Message {
     uint16_t Kind = 0;
     int16_t A = 0;
     std::string Text;
+    int16_t B = 0;
 };
 
 // A copy of one item record.
@@ -64,7 +65,10 @@ public:
 
     std::vector<Message> Messages;
     std::deque<int> Answers; // answers to kind-8 questions, in order (then 1)
-    int CancelAtStatus = -1; // the status call (counted from 0) that asks to cancel
+    // Answers the disk boxes (kinds 0, 1 and 10) when set; else they get 1.
+    std::function<int(const Message&)> DiskBox;
+    bool NoMessageProc = false; // leave MessageProc null
+    int CancelAtStatus = -1;    // the status call (counted from 0) that asks to cancel
     int StatusCalls = 0;
     int StatusDelayMs = 0; // how long each status call takes
     // Runs at each status call (given its number, from 0): a look at the destination meanwhile.

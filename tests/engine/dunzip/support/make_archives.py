@@ -121,6 +121,64 @@ def split(out):
     open(out, "wb").write(data)
 
 
+def write_split(out, names, firsts, cut=None, zip64=False):
+    # Writes a split set of stored entries (each holding 200 times one letter): the segments
+    # start at the local headers of the entries numbered in firsts (the first at the split
+    # signature), the directory in the last one. With cut, the segment holding that entry loses
+    # its bytes from that entry's header on. With zip64, every directory record keeps its
+    # offset and disk in a ZIP64 field, the 32- and 16-bit fields full.
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, "w") as z:
+        for k, name in enumerate(names):
+            z.writestr(entry(name), bytes([65 + k]) * 200)
+    data = b"PK\x07\x08" + buf.getvalue()
+    heads = [p for p in range(len(data)) if data[p:p + 4] == b"PK\x03\x04"]
+    starts = [0] + [heads[k] for k in firsts]
+    cd = data.find(b"PK\x01\x02")
+
+    def place(pos):
+        disk = max(k for k in range(len(starts)) if starts[k] <= pos)
+        return disk, pos - starts[disk]
+
+    records, at = b"", cd
+    while data[at:at + 4] == b"PK\x01\x02":
+        rec = bytearray(data[at:at + 46])
+        n, x, c = struct.unpack("<HHH", rec[28:34])
+        tail = data[at + 46:at + 46 + n + x + c]
+        disk, rel = place(struct.unpack("<I", rec[42:46])[0] + 4)
+        if zip64:
+            struct.pack_into("<H", rec, 34, 0xFFFF)
+            struct.pack_into("<I", rec, 42, 0xFFFFFFFF)
+            tail = tail[:n] + struct.pack("<HHQI", 1, 12, rel, disk) + tail[n:]
+            struct.pack_into("<H", rec, 30, x + 16)
+        else:
+            struct.pack_into("<H", rec, 34, disk)
+            struct.pack_into("<I", rec, 42, rel)
+        records += bytes(rec) + tail
+        at += 46 + n + x + c
+    last, cd_rel = place(cd)
+    end = struct.pack("<IHHHHIIH", 0x06054B50, last, last, len(names), len(names), len(records),
+                      cd_rel, 0)
+    whole = data[:cd] + records + end
+    stem = out[:-4] if out.endswith(".zip") else out
+    for k in range(len(starts)):
+        seg = whole[starts[k]:starts[k + 1]] if k + 1 < len(starts) else whole[starts[k]:]
+        if cut is not None and starts[k] <= heads[cut] < starts[k] + len(seg):
+            seg = seg[:heads[cut] - starts[k]]
+        name = out if k + 1 == len(starts) else f"{stem}.z{k + 1:02d}"
+        open(name, "wb").write(seg)
+
+
+def splitcut(out):
+    # The middle segment lost c.txt's bytes: c.txt's offset now lies past its segment's end,
+    # exactly as far as d.txt's header is from the start of the segment that follows.
+    write_split(out, ["a.txt", "b.txt", "c.txt", "d.txt"], [1, 3], cut=2)
+
+
+def splitzip64(out):
+    write_split(out, ["a.txt", "b.txt", "c.txt", "d.txt"], [1, 2, 3], zip64=True)
+
+
 def methods(out):
     # Entries whose method numbers no decoder knows: 7 (tokenize) and 97 (WavPack).
     with zipfile.ZipFile(out, "w") as z:
