@@ -4,6 +4,7 @@
 
 #include "EngineCodes.h"
 #include "Utf8Text.h"
+#include "ZipLayout.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -15,25 +16,8 @@ namespace dunzip {
 
 namespace {
 
-constexpr uint32_t kEndSig = 0x06054b50;
-constexpr uint32_t kZip64EndSig = 0x06064b50;
-constexpr uint32_t kZip64LocatorSig = 0x07064b50;
-constexpr uint32_t kCentralSig = 0x02014b50;
-constexpr size_t kEndSize = 22;
-constexpr size_t kZip64EndSize = 56;
-constexpr size_t kLocatorSize = 20;
-constexpr size_t kCentralSize = 46;
+using namespace layout;
 constexpr uint64_t kLocalHeaderSize = 30;
-
-uint16_t U16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-uint32_t U32(const uint8_t* p) {
-    return static_cast<uint32_t>(U16(p)) | (static_cast<uint32_t>(U16(p + 2)) << 16);
-}
-uint64_t U64(const uint8_t* p) {
-    return static_cast<uint64_t>(U32(p)) | (static_cast<uint64_t>(U32(p + 4)) << 32);
-}
 
 // Adds patches that show the stray bytes after the last whole field of an extra block (x, len
 // bytes at file position at) as zero. x[-1] must be readable: a one-byte patch starts there and

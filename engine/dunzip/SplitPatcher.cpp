@@ -4,6 +4,7 @@
 #include "SplitPatcher.h"
 
 #include "EngineCodes.h"
+#include "ZipLayout.h"
 
 #include <algorithm>
 
@@ -11,26 +12,9 @@ namespace dunzip {
 
 namespace {
 
-constexpr uint32_t kEndSig = 0x06054b50;
-constexpr uint32_t kZip64EndSig = 0x06064b50;
-constexpr uint32_t kZip64LocatorSig = 0x07064b50;
-constexpr uint32_t kCentralSig = 0x02014b50;
-constexpr size_t kEndSize = 22;
-constexpr size_t kZip64EndSize = 56;
-constexpr size_t kLocatorSize = 20;
-constexpr size_t kCentralSize = 46;
+using namespace layout;
 constexpr uint32_t kFull32 = 0xFFFFFFFF;
 constexpr uint16_t kFull16 = 0xFFFF;
-
-uint16_t U16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-uint32_t U32(const uint8_t* p) {
-    return static_cast<uint32_t>(U16(p)) | (static_cast<uint32_t>(U16(p + 2)) << 16);
-}
-uint64_t U64(const uint8_t* p) {
-    return static_cast<uint64_t>(U32(p)) | (static_cast<uint64_t>(U32(p + 4)) << 32);
-}
 
 // Shows value, bytes long (2, 4 or 8), little-endian at position at.
 void Put(std::vector<BytePatch>& patches, uint64_t at, uint64_t value, int bytes) {
