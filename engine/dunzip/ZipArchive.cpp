@@ -166,7 +166,8 @@ void ZipArchive::AddNamePatches(const ArchiveInput& in, std::vector<BytePatch>& 
         const CdEntry& e = cd_.Entries()[index];
         patches.emplace_back(at + 8, static_cast<uint16_t>(e.Flags & ~kUtf8Flag));
         uint8_t local[8];
-        if (in.ReadAt(e.LocalOffset, local, sizeof local) && local[0] == 'P' && local[1] == 'K' && local[2] == 3 && local[3] == 4) {
+        if (in.ReadAt(e.LocalOffset, local, sizeof local) && local[0] == 'P' && local[1] == 'K' &&
+            local[2] == 3 && local[3] == 4) {
             const auto flags = static_cast<uint16_t>(local[6] | (local[7] << 8));
             patches.emplace_back(e.LocalOffset + 6, static_cast<uint16_t>(flags & ~kUtf8Flag));
         }
