@@ -19,8 +19,9 @@ const std::string kText = [] {
     return text;
 }();
 
-std::string Archive(const std::string& name, const std::string& content, const StrongSpec& spec) {
-    const StrongZip::Bytes z = StrongZip::Make(name, content, spec);
+std::string Archive(const std::string& name, const std::string& content,
+                    const StrongRecipe& recipe) {
+    const StrongZip::Bytes z = StrongZip::Make(name, content, recipe);
     return std::string(z.begin(), z.end());
 }
 
@@ -39,10 +40,10 @@ struct CipherCase {
 class StrongCipher : public ::testing::TestWithParam<CipherCase> {
 protected:
     void SetUp() override {
-        StrongSpec spec;
-        spec.AlgId = GetParam().AlgId;
-        spec.Deflate = GetParam().Deflate;
-        WriteFile(zip_, Archive("plain.txt", kText, spec));
+        StrongRecipe recipe;
+        recipe.AlgId = GetParam().AlgId;
+        recipe.Deflate = GetParam().Deflate;
+        WriteFile(zip_, Archive("plain.txt", kText, recipe));
     }
     TempDir dir_;
     std::string zip_ = dir_ / "s.zip";
@@ -86,30 +87,30 @@ namespace {
 // A header or a member that differs from the usual one and still decrypts.
 struct LayoutCase {
     const char* Name;
-    StrongSpec Spec;
+    StrongRecipe Recipe;
     std::string Content;
 };
 
-StrongSpec Spec(uint16_t alg, size_t ivSize) {
-    StrongSpec spec;
-    spec.AlgId = alg;
-    spec.IvSize = ivSize;
-    return spec;
+StrongRecipe WithIv(uint16_t alg, size_t ivSize) {
+    StrongRecipe recipe;
+    recipe.AlgId = alg;
+    recipe.IvSize = ivSize;
+    return recipe;
 }
 
-StrongSpec WithRecipients() {
-    StrongSpec spec;
-    spec.Flags = 3; // a password or a certificate opens it
-    spec.Recipients = 2;
-    spec.RecipientBytes = 48;
-    return spec;
+StrongRecipe WithRecipients() {
+    StrongRecipe recipe;
+    recipe.Flags = 3; // a password or a certificate opens it
+    recipe.Recipients = 2;
+    recipe.RecipientBytes = 48;
+    return recipe;
 }
 
-StrongSpec WithPasswordText(const std::string& password, size_t randomSize) {
-    StrongSpec spec;
-    spec.Password = password;
-    spec.RandomSize = randomSize;
-    return spec;
+StrongRecipe WithPasswordText(const std::string& password, size_t randomSize) {
+    StrongRecipe recipe;
+    recipe.Password = password;
+    recipe.RandomSize = randomSize;
+    return recipe;
 }
 
 class StrongLayout : public ::testing::TestWithParam<LayoutCase> {};
@@ -118,22 +119,22 @@ class StrongLayout : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(StrongLayout, Extracts) {
     TempDir dir;
-    WriteFile(dir / "s.zip", Archive("f.bin", GetParam().Content, GetParam().Spec));
+    WriteFile(dir / "s.zip", Archive("f.bin", GetParam().Content, GetParam().Recipe));
     EngineHarness engine;
-    const std::string password = GetParam().Spec.Password;
+    const std::string password = GetParam().Recipe.Password;
     ASSERT_EQ(engine.Extract(dir / "s.zip", 0, dir / "out", WithPassword(password.c_str())), 0);
     EXPECT_EQ(ReadFile(dir / "out/f.bin"), GetParam().Content);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, StrongLayout,
-    ::testing::Values(LayoutCase{"NoStoredIvAes", Spec(0x6610, 0), kText},
-                      LayoutCase{"NoStoredIvTripleDes", Spec(0x6603, 0), kText},
-                      LayoutCase{"ShortIvIsFilled", Spec(0x660E, 8), kText},
-                      LayoutCase{"LongIvIsCut", Spec(0x6603, 16), kText},
+    ::testing::Values(LayoutCase{"NoStoredIvAes", WithIv(0x6610, 0), kText},
+                      LayoutCase{"NoStoredIvTripleDes", WithIv(0x6603, 0), kText},
+                      LayoutCase{"ShortIvIsFilled", WithIv(0x660E, 8), kText},
+                      LayoutCase{"LongIvIsCut", WithIv(0x6603, 16), kText},
                       LayoutCase{"RecipientListIsSkipped", WithRecipients(), kText},
-                      LayoutCase{"EmptyFile", StrongSpec{}, ""},
-                      LayoutCase{"OneBlockFile", StrongSpec{}, std::string(16, 'b')},
+                      LayoutCase{"EmptyFile", StrongRecipe{}, ""},
+                      LayoutCase{"OneBlockFile", StrongRecipe{}, std::string(16, 'b')},
                       LayoutCase{"EmptyPasswordShortRandom", WithPasswordText("", 16), "x"},
                       LayoutCase{"Utf8Password", WithPasswordText("p\xC3\xA4ss", 200), kText}),
     [](const auto& info) { return std::string(info.param.Name); });
@@ -143,16 +144,16 @@ namespace {
 // Strong encryption the engine sees but cannot open.
 struct RefusalCase {
     const char* Name;
-    StrongSpec Spec;
+    StrongRecipe Recipe;
     const char* Says;
 };
 
-StrongSpec Refused(uint16_t alg, uint16_t flags, uint16_t format) {
-    StrongSpec spec;
-    spec.AlgId = alg;
-    spec.Flags = flags;
-    spec.Format = format;
-    return spec;
+StrongRecipe Refused(uint16_t alg, uint16_t flags, uint16_t format) {
+    StrongRecipe recipe;
+    recipe.AlgId = alg;
+    recipe.Flags = flags;
+    recipe.Format = format;
+    return recipe;
 }
 
 class StrongRefusal : public ::testing::TestWithParam<RefusalCase> {};
@@ -161,7 +162,7 @@ class StrongRefusal : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(StrongRefusal, EndsIn42NamingTheEntryWithOrWithoutPassword) {
     TempDir dir;
-    WriteFile(dir / "s.zip", Archive("locked.txt", kText, GetParam().Spec));
+    WriteFile(dir / "s.zip", Archive("locked.txt", kText, GetParam().Recipe));
     for (const char* password : {"s3cret", static_cast<const char*>(nullptr)}) {
         EngineHarness engine;
         EXPECT_EQ(engine.Extract(dir / "s.zip", 0, dir / "out", WithPassword(password)), 42);
@@ -215,8 +216,8 @@ class StrongDamage : public ::testing::TestWithParam<DamageCase> {};
 TEST_P(StrongDamage, EndsInItsCodeAndWritesNothing) {
     TempDir dir;
     const std::string name = "plain.txt";
-    StrongSpec spec; // AES-256, a 16-byte IV, 144 bytes of random data, 128 of validation data
-    std::string zip = Archive(name, kText + "tail", spec);
+    StrongRecipe recipe; // AES-256, a 16-byte IV, 144 bytes of random data, 128 of validation data
+    std::string zip = Archive(name, kText + "tail", recipe);
     Layout at;
     at.Data = 30 + name.size();
     at.Payload = at.Data + 2 + 16 + 4 + 10 + 144 + 4 + 2 + 128;
@@ -257,14 +258,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StrongSecrecy, PasswordsAppearInNoMessageOrStatusText) {
     TempDir dir;
     const std::string right = "Zq-right-7781", wrong = "Zq-wrong-7782";
-    StrongSpec spec;
-    spec.Password = right;
-    WriteFile(dir / "s.zip", Archive("plain.txt", kText, spec));
-    std::string damaged = Archive("plain.txt", kText, spec);
+    StrongRecipe recipe;
+    recipe.Password = right;
+    WriteFile(dir / "s.zip", Archive("plain.txt", kText, recipe));
+    std::string damaged = Archive("plain.txt", kText, recipe);
     damaged[damaged.size() / 2] ^= 1;
     WriteFile(dir / "damaged.zip", damaged);
-    spec.Flags = 2;
-    WriteFile(dir / "certificate.zip", Archive("plain.txt", kText, spec));
+    recipe.Flags = 2;
+    WriteFile(dir / "certificate.zip", Archive("plain.txt", kText, recipe));
     EngineHarness engine;
     EXPECT_EQ(engine.Extract(dir / "s.zip", 0, dir / "a", WithPassword(right.c_str())), 0);
     EXPECT_EQ(engine.Extract(dir / "s.zip", 0, dir / "b", WithPassword(wrong.c_str())), 44);

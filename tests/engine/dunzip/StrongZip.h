@@ -15,7 +15,7 @@
 namespace dunzip::test {
 
 // How the member is encrypted; the defaults are those of the archives PKWARE's tools write.
-struct StrongSpec {
+struct StrongRecipe {
     uint16_t AlgId = 0x6610; // AES-256
     uint16_t Flags = 1;      // a password opens it
     uint16_t Format = 3;
@@ -32,7 +32,7 @@ class StrongZip {
 public:
     using Bytes = std::vector<uint8_t>;
 
-    static Bytes Make(const std::string& name, const std::string& content, const StrongSpec& s) {
+    static Bytes Make(const std::string& name, const std::string& content, const StrongRecipe& s) {
         const Bytes plain(content.begin(), content.end());
         const Bytes packed = s.Deflate ? RawDeflate(plain) : plain;
         const uint32_t crc = static_cast<uint32_t>(crc32(0L, plain.data(), uInt(plain.size())));
@@ -135,7 +135,7 @@ private:
         deflateEnd(&zs);
         return out;
     }
-    static Bytes Encrypt(const Bytes& packed, uint32_t crc, uint64_t size, const StrongSpec& s) {
+    static Bytes Encrypt(const Bytes& packed, uint32_t crc, uint64_t size, const StrongRecipe& s) {
         const size_t block = BlockSize(s.AlgId), keySize = KeySize(s.AlgId);
         Bytes stored = Random(s.IvSize), iv;
         if (s.IvSize == 0) {
@@ -182,7 +182,7 @@ private:
         data.insert(data.end(), encrypted.begin() + long(checkSize), encrypted.end());
         return data;
     }
-    static void Header(Bytes& z, bool central, const std::string& name, const StrongSpec& s,
+    static void Header(Bytes& z, bool central, const std::string& name, const StrongRecipe& s,
                        uint32_t crc, size_t packed, size_t size) {
         Put(z, central ? 0x02014b50 : 0x04034b50, 4);
         if (central)
