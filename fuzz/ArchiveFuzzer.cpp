@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Fuzzes the whole engine: lists arbitrary bytes as an archive and extracts every entry into a
 // scratch directory, which is then removed.
+#include "FuzzScratch.h"
 #include "dunzip/dunzip.h"
 
 #include <csignal>
@@ -17,28 +18,7 @@ int Answer(uint16_t, uint16_t, int16_t, int16_t, const char*, char*, void*) {
     return 1;
 }
 
-// A plain array, so that it outlives every destructor that runs at exit.
-char gScratch[] = "/tmp/qbx-fuzz-XXXXXX";
-
-void RemoveScratch() {
-    std::error_code ec;
-    std::filesystem::remove_all(gScratch, ec);
-}
-
-std::filesystem::path Scratch() {
-    static const bool made = [] {
-        if (mkdtemp(gScratch) == nullptr)
-            abort();
-        // A small input may expand a thousandfold: cap what one run may write.
-        const rlimit cap{64u << 20, 64u << 20};
-        setrlimit(RLIMIT_FSIZE, &cap);
-        signal(SIGXFSZ, SIG_IGN);
-        std::atexit(RemoveScratch);
-        return true;
-    }();
-    (void)made;
-    return gScratch;
-}
+using fuzz_scratch::Scratch;
 
 ENGINECMDSTRUCT Command(uint16_t action, const std::string& zip, ENGINEITEMSTRUCT* item) {
     ENGINECMDSTRUCT cmd{};

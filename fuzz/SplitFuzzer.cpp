@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Fuzzes the split-archive reader: cuts the bytes into the segments of a set (name.z01, ...,
 // name.zip), then lists it and extracts every entry into a scratch directory.
+#include "FuzzScratch.h"
 #include "dunzip/dunzip.h"
 
 #include <algorithm>
@@ -23,28 +24,7 @@ int AnswerCancel(uint16_t kind, uint16_t, int16_t, int16_t, const char*, char*, 
     return kind <= 1 ? 2 : 1;
 }
 
-// A plain array, so that it outlives every destructor that runs at exit.
-char gScratch[] = "/tmp/qbx-fuzz-split-XXXXXX";
-
-void RemoveScratch() {
-    std::error_code ec;
-    std::filesystem::remove_all(gScratch, ec);
-}
-
-std::filesystem::path Scratch() {
-    static const bool made = [] {
-        if (mkdtemp(gScratch) == nullptr)
-            abort();
-        // A small input may expand a thousandfold: cap what one run may write.
-        const rlimit cap{64u << 20, 64u << 20};
-        setrlimit(RLIMIT_FSIZE, &cap);
-        signal(SIGXFSZ, SIG_IGN);
-        std::atexit(RemoveScratch);
-        return true;
-    }();
-    (void)made;
-    return gScratch;
-}
+using fuzz_scratch::Scratch;
 
 void Write(const std::filesystem::path& path, const uint8_t* data, size_t size) {
     FILE* f = std::fopen(path.c_str(), "wb");
