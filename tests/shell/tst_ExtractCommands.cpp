@@ -3,6 +3,7 @@
 // real engine, its enabling, Cancel, UnZip Preferences and Directories on the settings, and the
 // drops switched off while their dialogs are up.
 #include "ShellTestSupport.h"
+#include "resources/CommandIds.h"
 
 #include "platform/CommandRouter.h"
 #include "platform/DialogBuilder.h"
@@ -158,8 +159,11 @@ void ExtractCommandsTest::ctrlEExtractsIntoTheChosenPath() {
     QVERIFY(list);
     QCOMPARE(list->Count(), 3);
     QTRY_COMPARE(QApplication::focusWidget(), list);
-    list->SelectAll();
-    QTRY_VERIFY(Action(24042)->isEnabled()); // the route is updated after a selection change
+    // As the user selects: through the command, after which the route is updated. A direct
+    // call changes the selection without a notice, as the list box's own calls do.
+    QVERIFY(App().Router()->Dispatch(cmd::SelectAll));
+    QCOMPARE(list->SelectedCount(), 3);
+    QTRY_VERIFY(Action(24042)->isEnabled());
     // The stored path does not exist: the chooser opens at its nearest existing parent, which
     // OK there makes the choice.
     QVERIFY(QDir(root_).mkpath(QStringLiteral("dest")));
