@@ -108,9 +108,9 @@ void ZReadSort::PrepareListing(uint32_t count) {
 }
 
 void ZReadSort::AddListingEntry(const ENGINEITEMSTRUCT& item) {
-    std::unique_ptr<ZIPRECORDSTRUCT> record = records_.MakeShared(item);
-    TotalSize += uint64_t(record->OriginalSize);
-    TotalCompressed += uint64_t(record->CompressedSize);
+    ZIPRECORDSTRUCT record = records_.Shared(item);
+    TotalSize += uint64_t(record.OriginalSize);
+    TotalCompressed += uint64_t(record.CompressedSize);
     AddItem(rows_.AddRecord(std::move(record)));
 }
 
