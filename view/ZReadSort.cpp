@@ -117,6 +117,9 @@ void ZReadSort::AddListingEntry(const ENGINEITEMSTRUCT& item) {
 void ZReadSort::FinishListing() {
     SetRedraw(true);
     rows_.ReleaseKeys();
+    // Placing the rows and their sort keys took room that is free again now; the allocator
+    // keeps much of it unless told to give it back.
+    SystemMemory::GiveBackLater();
 }
 
 int ZReadSort::ReadArchive() {

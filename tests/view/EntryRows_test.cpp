@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -12,6 +13,12 @@ std::unique_ptr<ZIPRECORDSTRUCT> Named(const char* name) {
     auto r = std::make_unique<ZIPRECORDSTRUCT>();
     r->FileName = QString::fromLatin1(name);
     return r;
+}
+
+// The characters copied by code the address sanitizer watches (Qt's own comparisons are not).
+std::u16string Chars(const QString& text) {
+    return std::u16string(reinterpret_cast<const char16_t*>(text.constData()),
+                          std::size_t(text.size()));
 }
 
 const char* TextOf(EntryRows::ItemData row) {
@@ -208,7 +215,7 @@ TEST(EntryRows, AnOwnedCopyOfANameOutlivesTheStore) {
         rows.DeleteRow(a);
         rows.DeleteRow(b);
     }
-    EXPECT_EQ(kept, QStringLiteral("OUTLIVES.TXT"));
+    EXPECT_EQ(Chars(kept), u"OUTLIVES.TXT");
     EXPECT_TRUE(keptNull.isNull());
 }
 

@@ -6,6 +6,7 @@
 
 #include <QTest>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -28,13 +29,19 @@ void Fill(ZReadSort& list) {
     }
 }
 
+// The characters copied by code the address sanitizer watches (Qt's own comparisons are not).
+std::u16string Chars(const QString& text) {
+    return std::u16string(reinterpret_cast<const char16_t*>(text.constData()),
+                          std::size_t(text.size()));
+}
+
 void CheckEntries(const std::vector<ExtractionEntry>& entries, const std::vector<int>& rows) {
     QCOMPARE(entries.size(), rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Row& row = kRows[rows[i]];
         QCOMPARE(entries[i].Index, row.index);
         QCOMPARE(entries[i].DirPath, QString::fromLatin1(row.dir));
-        QCOMPARE(entries[i].FileName, QString::fromLatin1(row.name));
+        QVERIFY(Chars(entries[i].FileName) == Chars(QString::fromLatin1(row.name)));
     }
 }
 
