@@ -3,6 +3,7 @@
 #include "view/ColumnText.h"
 
 #include "resources/ShellTexts.h"
+#include "view/EntryRows.h"
 #include "view/SortCodes.h"
 
 #include <iterator>
@@ -71,7 +72,8 @@ QString ColumnText::Text(const ZIPRECORDSTRUCT& r, int column) {
     case sortcode::Index:
         return QString::number(r.Index);
     case sortcode::FileName:
-        return r.FileName;
+        // Its own copy: a held record's name points into its store, which the text may outlive.
+        return EntryRows::OwnedText(r.FileName);
     case sortcode::Date:
         return QString::fromLatin1(r.DateTimeText, qstrnlen(r.DateTimeText, sizeof r.DateTimeText));
     case sortcode::OriginalSize:

@@ -17,7 +17,8 @@ public:
     static constexpr int kFirstColumn = sortcode::FirstColumn;
     static constexpr int kLastColumn = sortcode::LastColumn;
 
-    // The text column shows for record; empty for a column outside 1 to 9.
+    // The text column shows for record; empty for a column outside 1 to 9. The text has its own
+    // characters, so it may outlive the record and its store.
     static QString Text(const ZIPRECORDSTRUCT& record, int column);
     // The record's method name: "Stored" ... "Deflated" for 0 to 8, "Unknown" for 9, "Deflate64"
     // ... "PPMd" for 10 to 15, "Unknown" for anything else.

@@ -54,38 +54,50 @@ int16_t EntryRecord::RatioOf(int64_t original, int64_t compressed) {
     return ratio < 0 ? 0 : ratio > INT16_MAX ? INT16_MAX : int16_t(ratio);
 }
 
-std::unique_ptr<ZIPRECORDSTRUCT> EntryRecord::MakeRecord(const ENGINEITEMSTRUCT& item) {
-    auto r = std::make_unique<ZIPRECORDSTRUCT>();
-    MakeAttrText(item.AttrBits, item.EntryFlags, r->AttrText);
-    r->Index = item.Index;
+ZIPRECORDSTRUCT EntryRecord::Make(const ENGINEITEMSTRUCT& item) {
+    ZIPRECORDSTRUCT r;
+    MakeAttrText(item.AttrBits, item.EntryFlags, r.AttrText);
+    r.Index = item.Index;
     const QString stored = QString::fromUtf8(item.StoredName ? item.StoredName : "");
     const qsizetype slash = stored.lastIndexOf(u'/');
     if (item.HasPath == 0 || slash < 0) {
-        r->FileName = stored;
+        r.FileName = stored;
     } else {
-        r->DirPath = stored.left(slash);
+        r.DirPath = stored.left(slash);
         if (!(item.AttrBits & (kDirectory | kVolumeLabel)))
-            r->FileName = stored.mid(slash + 1);
+            r.FileName = stored.mid(slash + 1);
     }
-    std::memcpy(r->DateTimeText, item.DateTimeText,
+    std::memcpy(r.DateTimeText, item.DateTimeText,
                 qstrnlen(item.DateTimeText, sizeof item.DateTimeText));
-    r->OriginalSize = item.OriginalSize;
-    r->CompressedSize = item.CompressedSize;
-    r->RatioPercent = RatioOf(item.OriginalSize, item.CompressedSize);
-    r->MethodNumber = MethodOf(item.MethodNumber);
+    r.OriginalSize = item.OriginalSize;
+    r.CompressedSize = item.CompressedSize;
+    r.RatioPercent = RatioOf(item.OriginalSize, item.CompressedSize);
+    r.MethodNumber = MethodOf(item.MethodNumber);
     return r;
 }
 
-std::unique_ptr<ZIPRECORDSTRUCT> EntryRecord::MakeShared(const ENGINEITEMSTRUCT& item) {
-    std::unique_ptr<ZIPRECORDSTRUCT> record = MakeRecord(item);
-    if (record->DirPath == lastDir_) {
-        record->DirPath = lastDir_;
-        return record;
+std::unique_ptr<ZIPRECORDSTRUCT> EntryRecord::MakeRecord(const ENGINEITEMSTRUCT& item) {
+    return std::make_unique<ZIPRECORDSTRUCT>(Make(item));
+}
+
+void EntryRecord::ShareDirectory(QString& dir) {
+    if (dir == lastDir_) {
+        dir = lastDir_;
+        return;
     }
-    if (const auto seen = dirs_.constFind(record->DirPath); seen != dirs_.cend())
-        record->DirPath = *seen;
+    if (const auto seen = dirs_.constFind(dir); seen != dirs_.cend())
+        dir = *seen;
     else if (dirs_.size() < kKeptDirectories)
-        dirs_.insert(record->DirPath);
-    lastDir_ = record->DirPath;
+        dirs_.insert(dir);
+    lastDir_ = dir;
+}
+
+ZIPRECORDSTRUCT EntryRecord::Shared(const ENGINEITEMSTRUCT& item) {
+    ZIPRECORDSTRUCT record = Make(item);
+    ShareDirectory(record.DirPath);
     return record;
+}
+
+std::unique_ptr<ZIPRECORDSTRUCT> EntryRecord::MakeShared(const ENGINEITEMSTRUCT& item) {
+    return std::make_unique<ZIPRECORDSTRUCT>(Shared(item));
 }

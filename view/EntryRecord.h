@@ -20,6 +20,8 @@ public:
     // (0 to 8 as stored; ZIP's 9, 12, 14, 95, 93 and 98 as 10 to 15, named Deflate64, BZip2,
     // LZMA, XZ, Zstandard and PPMd; 9 for any other number) and the attribute letters.
     static std::unique_ptr<ZIPRECORDSTRUCT> MakeRecord(const ENGINEITEMSTRUCT& item);
+    // The same record by value, for a store that places it itself.
+    static ZIPRECORDSTRUCT Make(const ENGINEITEMSTRUCT& item);
     // "rhsadv" letters of AttrBits, each '-' when clear, then '*' for an encrypted entry or ' '.
     static void MakeAttrText(uint8_t attrBits, uint8_t entryFlags, char out[8]);
     // Percent of space saved: 0 for an empty entry or one that grew, computed without overflow.
@@ -29,6 +31,7 @@ public:
     // (among the first kKeptDirectories directories of the reading, and always the previous
     // record's).
     std::unique_ptr<ZIPRECORDSTRUCT> MakeShared(const ENGINEITEMSTRUCT& item);
+    ZIPRECORDSTRUCT Shared(const ENGINEITEMSTRUCT& item);
     // Forgets the directories seen, as a new reading starts.
     void Reset() {
         lastDir_.clear();
@@ -36,6 +39,8 @@ public:
     }
 
 private:
+    void ShareDirectory(QString& dir);
+
     // Bounds what an archive of only distinct directories costs in texts kept for sharing.
     static constexpr qsizetype kKeptDirectories = 65536;
     QString lastDir_;

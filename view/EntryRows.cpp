@@ -3,21 +3,31 @@
 #include "view/EntryRows.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 constexpr std::size_t kKeyTextSize = 9;
 constexpr std::size_t kSlotSize = kKeyTextSize; // the texts lie back to back
 constexpr uint32_t kMinBlock = 1024;
 constexpr uint32_t kMaxReserve = 1u << 20;
+// Records per block: a handle finds its record by division, and a block is large enough that
+// the allocator gives it pages of its own, returned whole.
+constexpr uint32_t kRecordBlock = 4096;
+// Characters per block of names: small stores start small, large ones settle at the largest.
+constexpr std::size_t kMinNames = 1024;
+constexpr std::size_t kMaxNames = 65536;
 
 char* KeyText(EntryRows::ItemData row) {
     return reinterpret_cast<char*>(row);
 }
 } // namespace
 
+void EntryRows::RecordBlockFree::operator()(ZIPRECORDSTRUCT* block) const {
+    std::allocator<ZIPRECORDSTRUCT>().deallocate(block, kRecordBlock);
+}
+
 EntryRows::~EntryRows() {
-    for (ZIPRECORDSTRUCT* record : records_)
-        delete record;
+    FreeAll();
 }
 
 void EntryRows::Reserve(uint32_t count) {
@@ -65,23 +75,56 @@ EntryRows::ItemData EntryRows::MakeKeyText(uint32_t handle) {
     for (int i = 0; i < n; ++i)
         text[i] = digits[n - 1 - i];
     text[n] = '\0';
-    hasText_[slot] = 1;
+    state_[slot] |= kHasText;
     ++liveTexts_;
     return reinterpret_cast<ItemData>(text);
 }
 
-EntryRows::ItemData EntryRows::AddRecord(std::unique_ptr<ZIPRECORDSTRUCT> record) {
-    const auto handle = uint32_t(records_.size());
-    records_.push_back(record.release());
-    hasText_.push_back(0);
+ZIPRECORDSTRUCT* EntryRows::Place(uint32_t handle) {
+    const std::size_t block = handle / kRecordBlock;
+    if (block == records_.size())
+        records_.emplace_back(std::allocator<ZIPRECORDSTRUCT>().allocate(kRecordBlock));
+    return records_[block].get() + handle % kRecordBlock;
+}
+
+// Copies the name's characters to the end of the names and points the name at them.
+void EntryRows::KeepName(QString& name) {
+    const std::size_t n = std::size_t(name.size());
+    if (n == 0)
+        return;
+    if (nameRoom_ - nameUsed_ < n) {
+        nameRoom_ = std::max(n, std::clamp(nameRoom_ * 2, kMinNames, kMaxNames));
+        names_.push_back(std::make_unique_for_overwrite<char16_t[]>(nameRoom_));
+        nameUsed_ = 0;
+    }
+    char16_t* at = names_.back().get() + nameUsed_;
+    // The characters, not utf16(): a name already raw would be copied to the heap first.
+    std::copy_n(reinterpret_cast<const char16_t*>(name.constData()), n, at);
+    nameUsed_ += n;
+    name = QString::fromRawData(reinterpret_cast<const QChar*>(at), qsizetype(n));
+}
+
+EntryRows::ItemData EntryRows::AddRecord(ZIPRECORDSTRUCT&& record) {
+    const auto handle = uint32_t(state_.size());
+    ZIPRECORDSTRUCT* placed = std::construct_at(Place(handle), std::move(record));
+    KeepName(placed->FileName);
+    state_.push_back(kLive);
     ++live_;
     return MakeKeyText(handle);
 }
 
+EntryRows::ItemData EntryRows::AddRecord(std::unique_ptr<ZIPRECORDSTRUCT> record) {
+    return AddRecord(std::move(*record));
+}
+
 EntryRows::ItemData EntryRows::NewKeyText(uint32_t handle) {
-    if (!Record(handle) || hasText_[handle])
+    if (!Record(handle) || (state_[handle] & kHasText))
         return 0;
     return MakeKeyText(handle);
+}
+
+QString EntryRows::OwnedText(const QString& text) {
+    return text.isNull() ? QString() : QString(text.constData(), text.size());
 }
 
 bool EntryRows::HandleOf(ItemData row, uint32_t* handle) {
@@ -107,7 +150,9 @@ bool EntryRows::HandleOf(ItemData row, uint32_t* handle) {
 }
 
 ZIPRECORDSTRUCT* EntryRows::Record(uint32_t handle) const {
-    return handle < records_.size() ? records_[handle] : nullptr;
+    if (handle >= state_.size() || !(state_[handle] & kLive))
+        return nullptr;
+    return records_[handle / kRecordBlock].get() + handle % kRecordBlock;
 }
 
 ZIPRECORDSTRUCT* EntryRows::RecordOf(ItemData row) const {
@@ -122,12 +167,12 @@ void EntryRows::Detach(ItemData row) {
 
 void EntryRows::DeleteRow(ItemData row) {
     uint32_t slot = 0;
-    if (!row || !SlotHandle(row, &slot) || !hasText_[slot])
+    if (!row || !SlotHandle(row, &slot) || !(state_[slot] & kHasText))
         return;
     uint32_t handle = 0;
     if (HandleOf(row, &handle))
         Release(handle);
-    hasText_[slot] = 0;
+    state_[slot] &= uint8_t(~kHasText);
     --liveTexts_;
     StartAgainWhenEmpty();
 }
@@ -138,19 +183,28 @@ void EntryRows::FreeRecord(uint32_t handle) {
 }
 
 void EntryRows::Release(uint32_t handle) {
-    if (handle >= records_.size() || !records_[handle])
-        return;
-    delete records_[handle];
-    records_[handle] = nullptr;
-    --live_;
+    if (ZIPRECORDSTRUCT* record = Record(handle)) {
+        std::destroy_at(record);
+        state_[handle] &= uint8_t(~kLive);
+        --live_;
+    }
+}
+
+void EntryRows::FreeAll() {
+    for (uint32_t handle = 0; live_ != 0 && handle < state_.size(); ++handle)
+        Release(handle);
+    // Swapped with empty vectors so that their own storage goes too.
+    decltype(state_)().swap(state_);
+    decltype(records_)().swap(records_);
+    decltype(blocks_)().swap(blocks_);
+    decltype(names_)().swap(names_);
+    nameUsed_ = 0;
+    nameRoom_ = 0;
 }
 
 void EntryRows::StartAgainWhenEmpty() {
     if (live_ != 0 || liveTexts_ != 0)
         return;
-    records_ = {};
-    hasText_ = {};
-    blocks_.clear();
-    blocks_.shrink_to_fit();
+    FreeAll();
     ++epoch_;
 }

@@ -17,6 +17,12 @@
 // handle, so that a comparison can tell a row's handle from where its text lies without reading
 // it (SlotHandle); a handle has at most one key text at a time.
 //
+// Records lie in fixed blocks of the store, and every record's FileName is copied into the
+// store's blocks of names and made to point there (QString::fromRawData), so that a million
+// records cost neither a heap block each nor one per name. Neither kind of block moves or is
+// freed before the store starts again or is destroyed; a name kept longer than that is copied
+// with OwnedText first.
+//
 // Ownership: a record and its key text belong to the row from AddRecord on. DeleteRow (the list
 // box's delete hook) frees the text and, unless the row was detached, the record. A detached
 // row's record stays here until it gets a new key text (NewKeyText) or is freed (FreeRecord).
@@ -32,7 +38,9 @@ public:
     EntryRows(const EntryRows&) = delete;
     EntryRows& operator=(const EntryRows&) = delete;
 
-    // Takes the record and returns the item data of a new row naming it.
+    // Takes the record and returns the item data of a new row naming it. Its FileName is moved
+    // into the store's names.
+    ItemData AddRecord(ZIPRECORDSTRUCT&& record);
     ItemData AddRecord(std::unique_ptr<ZIPRECORDSTRUCT> record);
     // A new key text for a record still held whose old text was deleted, as a re-sort gives a
     // detached record a new row; 0 when the record is gone or still has a text.
@@ -58,6 +66,10 @@ public:
     // Frees a held record (one whose row was detached).
     void FreeRecord(uint32_t handle);
 
+    // A copy of text with its own characters, never pointing into a store's names: for a name
+    // that leaves the list (an extraction's selection, a message) and may outlive the store.
+    static QString OwnedText(const QString& text);
+
     // Whoever keeps sort keys by handle registers how to drop them; the re-sort and the reading
     // drop them once every row is placed, so that a list at rest holds no keys.
     void SetKeyRelease(std::function<void()> release) const { keyRelease_ = std::move(release); }
@@ -69,7 +81,7 @@ public:
     std::size_t LiveRecords() const { return live_; }
     uint32_t Epoch() const { return epoch_; }
     // One past the highest handle given out since the store last started again.
-    uint32_t HandleLimit() const { return uint32_t(records_.size()); }
+    uint32_t HandleLimit() const { return uint32_t(state_.size()); }
 
 private:
     struct TextBlock {
@@ -77,15 +89,28 @@ private:
         uint32_t first = 0; // the handle of the first slot
         uint32_t count = 0;
     };
+    struct RecordBlockFree {
+        void operator()(ZIPRECORDSTRUCT* block) const;
+    };
+    using RecordBlock = std::unique_ptr<ZIPRECORDSTRUCT, RecordBlockFree>;
 
     char* Slot(uint32_t handle) const;
     ItemData MakeKeyText(uint32_t handle);
+    ZIPRECORDSTRUCT* Place(uint32_t handle);
+    void KeepName(QString& name);
     void Release(uint32_t handle);
+    void FreeAll();
     void StartAgainWhenEmpty();
 
-    std::vector<ZIPRECORDSTRUCT*> records_;
+    // What the store knows of each handle, one byte each.
+    static constexpr uint8_t kLive = 1;    // its record is held
+    static constexpr uint8_t kHasText = 2; // its key text is held
+    std::vector<uint8_t> state_;
+    std::vector<RecordBlock> records_; // kRecordBlock records each, by handle
     std::vector<TextBlock> blocks_;
-    std::vector<uint8_t> hasText_;
+    std::vector<std::unique_ptr<char16_t[]>> names_;
+    std::size_t nameUsed_ = 0; // characters used of the last block of names
+    std::size_t nameRoom_ = 0; // its size in characters
     std::size_t live_ = 0;
     std::size_t liveTexts_ = 0;
     uint32_t reserve_ = 0;

@@ -14,7 +14,9 @@ std::vector<ExtractionEntry> ListSelection::SelectedEntries() const {
     entries.reserve(rows.size());
     for (int row : rows) {
         if (const ZIPRECORDSTRUCT* record = list_.RecordOf(row))
-            entries.push_back({record->Index, record->DirPath, record->FileName});
+            // The name is copied: it points into the store, which the run may outlive.
+            entries.push_back(
+                {record->Index, record->DirPath, EntryRows::OwnedText(record->FileName)});
     }
     return entries;
 }

@@ -151,7 +151,8 @@ void ZAddExtract::LaunchEntry() {
     if (!record || std::strchr(record->AttrText, 'd'))
         return;
     // Taken now: the row to open is the one selected when the double click came.
-    const ExtractionEntry first{record->Index, record->DirPath, record->FileName};
+    const ExtractionEntry first{record->Index, record->DirPath,
+                                EntryRows::OwnedText(record->FileName)};
     UNZIPOPTIONSSTRUCT options;
     LaunchOptions(options);
     if (std::strchr(record->AttrText, '*'))

@@ -108,15 +108,18 @@ void ZReadSort::PrepareListing(uint32_t count) {
 }
 
 void ZReadSort::AddListingEntry(const ENGINEITEMSTRUCT& item) {
-    std::unique_ptr<ZIPRECORDSTRUCT> record = records_.MakeShared(item);
-    TotalSize += uint64_t(record->OriginalSize);
-    TotalCompressed += uint64_t(record->CompressedSize);
+    ZIPRECORDSTRUCT record = records_.Shared(item);
+    TotalSize += uint64_t(record.OriginalSize);
+    TotalCompressed += uint64_t(record.CompressedSize);
     AddItem(rows_.AddRecord(std::move(record)));
 }
 
 void ZReadSort::FinishListing() {
     SetRedraw(true);
     rows_.ReleaseKeys();
+    // Placing the rows and their sort keys took room that is free again now; the allocator
+    // keeps much of it unless told to give it back.
+    SystemMemory::GiveBackLater();
 }
 
 int ZReadSort::ReadArchive() {

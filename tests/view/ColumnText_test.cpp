@@ -2,10 +2,12 @@
 // Column texts, method names, the size text rule and the number formats of the entry list.
 #include "view/ColumnText.h"
 #include "view/EntryRecord.h"
+#include "view/EntryRows.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -74,6 +76,23 @@ TEST(ColumnText, DirectoryEntryHasAnEmptyNameCellAndItsPath) {
     r.DirPath = QStringLiteral("DOCS/SUB");
     EXPECT_TRUE(ColumnText::Text(r, 2).isEmpty());
     EXPECT_EQ(ColumnText::Text(r, 9), QStringLiteral("DOCS/SUB"));
+}
+
+// Under the address sanitizer a name text still pointing into the emptied store would be a read
+// of freed memory.
+TEST(ColumnText, TheNameTextOutlivesTheStoreOfItsRecord) {
+    QString text;
+    {
+        EntryRows rows;
+        const EntryRows::ItemData row = rows.AddRecord(SampleRecord());
+        text = ColumnText::Text(*rows.RecordOf(row), 2);
+        EXPECT_NE(text.constData(), rows.RecordOf(row)->FileName.constData());
+        rows.DeleteRow(row);
+    }
+    // Copied by code the address sanitizer watches (Qt's own comparisons are not).
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(text.constData()),
+                             std::size_t(text.size())),
+              u"README.TXT");
 }
 
 TEST(ColumnText, NegativeNumbersShowTheirSign) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -12,6 +13,12 @@ std::unique_ptr<ZIPRECORDSTRUCT> Named(const char* name) {
     auto r = std::make_unique<ZIPRECORDSTRUCT>();
     r->FileName = QString::fromLatin1(name);
     return r;
+}
+
+// The characters copied by code the address sanitizer watches (Qt's own comparisons are not).
+std::u16string Chars(const QString& text) {
+    return std::u16string(reinterpret_cast<const char16_t*>(text.constData()),
+                          std::size_t(text.size()));
 }
 
 const char* TextOf(EntryRows::ItemData row) {
@@ -131,6 +138,85 @@ TEST(EntryRows, HandlesBeyondSixteenBitsRoundTrip) {
     for (auto row : made)
         rows.DeleteRow(row);
     EXPECT_EQ(rows.LiveRecords(), 0u);
+}
+
+TEST(EntryRows, RecordsLieSideBySideInOneBlockOfTheStore) {
+    EntryRows rows;
+    std::vector<EntryRows::ItemData> made;
+    for (int i = 0; i < 3; ++i)
+        made.push_back(rows.AddRecord(Named("x")));
+    ASSERT_NE(rows.Record(0), nullptr);
+    EXPECT_EQ(rows.Record(1), rows.Record(0) + 1);
+    EXPECT_EQ(rows.Record(2), rows.Record(0) + 2);
+    for (auto row : made)
+        rows.DeleteRow(row);
+}
+
+TEST(EntryRows, NamesLieBackToBackInTheStoresNames) {
+    EntryRows rows;
+    auto a = rows.AddRecord(Named("FIRST.TXT"));
+    auto b = rows.AddRecord(Named("SECOND"));
+    const QString& first = rows.RecordOf(a)->FileName;
+    const QString& second = rows.RecordOf(b)->FileName;
+    EXPECT_EQ(first, QStringLiteral("FIRST.TXT"));
+    EXPECT_EQ(second, QStringLiteral("SECOND"));
+    EXPECT_EQ(first.constData() + first.size(), second.constData());
+    rows.DeleteRow(a);
+    rows.DeleteRow(b);
+}
+
+// Names longer than a block of names, and more names than one block holds, each keep their text.
+TEST(EntryRows, LongAndManyNamesKeepTheirText) {
+    EntryRows rows;
+    std::vector<EntryRows::ItemData> made;
+    std::vector<QString> names;
+    for (int i = 0; i < 20000; ++i) {
+        names.push_back(i % 5000 == 7 ? QString(70000, QLatin1Char('L')) + QString::number(i)
+                                      : QStringLiteral("name%1.txt").arg(i));
+        auto r = std::make_unique<ZIPRECORDSTRUCT>();
+        r->FileName = names.back();
+        made.push_back(rows.AddRecord(std::move(r)));
+    }
+    for (std::size_t i = 0; i < made.size(); ++i)
+        ASSERT_EQ(rows.RecordOf(made[i])->FileName, names[i]) << i;
+    for (auto row : made)
+        rows.DeleteRow(row);
+}
+
+// A null or empty name stays as it came; the directory text is the record's own, shared.
+TEST(EntryRows, EmptyNamesAndDirectoriesStayAsTheyCame) {
+    EntryRows rows;
+    auto r = std::make_unique<ZIPRECORDSTRUCT>();
+    r->DirPath = QStringLiteral("docs/sub");
+    const QString dir = r->DirPath;
+    auto a = rows.AddRecord(std::move(r));
+    auto e = std::make_unique<ZIPRECORDSTRUCT>();
+    e->FileName = QLatin1String("");
+    auto b = rows.AddRecord(std::move(e));
+    EXPECT_TRUE(rows.RecordOf(a)->FileName.isNull());
+    EXPECT_EQ(rows.RecordOf(a)->DirPath.constData(), dir.constData());
+    EXPECT_TRUE(rows.RecordOf(b)->FileName.isEmpty());
+    EXPECT_FALSE(rows.RecordOf(b)->FileName.isNull());
+    rows.DeleteRow(a);
+    rows.DeleteRow(b);
+}
+
+// A name taken out with OwnedText outlives the store; under the address sanitizer a copy that
+// still pointed into the store's names would be a read of freed memory here.
+TEST(EntryRows, AnOwnedCopyOfANameOutlivesTheStore) {
+    QString kept, keptNull;
+    {
+        EntryRows rows;
+        auto a = rows.AddRecord(Named("OUTLIVES.TXT"));
+        auto b = rows.AddRecord(std::make_unique<ZIPRECORDSTRUCT>());
+        kept = EntryRows::OwnedText(rows.RecordOf(a)->FileName);
+        keptNull = EntryRows::OwnedText(rows.RecordOf(b)->FileName);
+        EXPECT_NE(kept.constData(), rows.RecordOf(a)->FileName.constData());
+        rows.DeleteRow(a);
+        rows.DeleteRow(b);
+    }
+    EXPECT_EQ(Chars(kept), u"OUTLIVES.TXT");
+    EXPECT_TRUE(keptNull.isNull());
 }
 
 } // namespace
