@@ -193,10 +193,14 @@ private Q_SLOTS:
         lb->SetCellSource(TwoColumns(*lb));
         QAccessibleInterface* before = TableOf(*lb)->cellAt(1, 0);
         QCOMPARE(before->text(QAccessible::Name), QStringLiteral("n11"));
+        const QAccessible::Id beforeId = QAccessible::uniqueId(before);
         Events().clear();
         lb->InsertItem(1, 99);
         QVERIFY(Saw(QAccessible::TableModelChanged, -1,
                     QAccessibleTableModelChangeEvent::RowsInserted));
+        // The cell made before the change is gone: the position is a new object now.
+        QCOMPARE(QAccessible::accessibleInterface(beforeId), nullptr);
+        QVERIFY(QAccessible::uniqueId(TableOf(*lb)->cellAt(1, 0)) != beforeId);
         // Cells are dropped with the change and read the new row when asked again.
         QCOMPARE(CellName(*lb, 1, 0), QStringLiteral("n99"));
         QCOMPARE(TableOf(*lb)->rowCount(), 4);
