@@ -74,13 +74,15 @@ headers = [table.getColumnHeader(c).name for c in range(table.nColumns)]
 print("headers:", headers)
 check(headers[:2] == ["File Name", "Date"], "the headers are the band's captions")
 check("Original" in headers and "Path" in headers, "Original and Path are shown")
+if not {"File Name", "Date", "Original", "Path"} <= set(headers):
+    sys.exit(1)
 
 with zipfile.ZipFile(archive) as z:
     entries = [i for i in z.infolist() if not i.is_dir()]
 check(table.nRows == len(entries), f"rows {table.nRows} == entries {len(entries)}")
 rows = {}
 for r in range(table.nRows):
-    cells = [table.getAccessibleAt(r, c).name for c in range(table.nColumns)]
+    cells = [getattr(table.getAccessibleAt(r, c), "name", None) for c in range(table.nColumns)]
     rows[cells[headers.index("File Name")]] = cells
 print("rows:", rows)
 for e in entries:
