@@ -5,6 +5,7 @@
 #include "platform/ListBoxAccessible.h"
 
 #include <QKeyEvent>
+#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -576,8 +577,10 @@ void ListBox::UserChangedSelection() {
 void ListBox::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
     UpdateRow(selection_.Caret());
-    // The caret row is what a screen reader names once the list has the keyboard.
-    ListBoxAccessible::NotifyCaret(this);
+    // The caret row is what a screen reader names once the list has the keyboard: told after
+    // Qt has told that the list itself took the focus, which happens once this handler returns.
+    QMetaObject::invokeMethod(
+        this, [this] { ListBoxAccessible::NotifyCaret(this); }, Qt::QueuedConnection);
     // A menu opening over the list does not take the focus from it, as far as users can tell.
     if (event->reason() != Qt::PopupFocusReason)
         Q_EMIT FocusIn();

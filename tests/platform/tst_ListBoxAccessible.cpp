@@ -175,6 +175,23 @@ private Q_SLOTS:
         QVERIFY(!Saw(QAccessible::Focus));
     }
 
+    // Taking the keyboard, the list names its caret row after Qt has named the list.
+    void focusInTellsTheCaretRowAfterwards() {
+        auto lb = MakeList(4);
+        lb->SetCaretIndex(2);
+        QWidget other;
+        other.setFocusPolicy(Qt::StrongFocus);
+        other.show();
+        QApplication::setActiveWindow(&other);
+        other.setFocus();
+        QCoreApplication::processEvents();
+        QApplication::setActiveWindow(lb.get());
+        lb->setFocus();
+        QVERIFY(lb->hasFocus());
+        Events().clear();
+        QTRY_VERIFY(Saw(QAccessible::Focus, ListBoxAccessible::ChildIndex(2, 0, 1)));
+    }
+
     void selectingThroughTheTableIsAUsersChange() {
         auto lb = MakeList(4);
         int told = 0;
