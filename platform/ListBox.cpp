@@ -155,8 +155,10 @@ void ListBox::SetRedraw(bool on) {
         Settle();
         UpdateScrollBar();
         UpdateAll();
-        // The held rows were placed in one batch.
-        ListBoxAccessible::NotifyRows(this, QAccessibleTableModelChangeEvent::ModelReset);
+        // Rows held back were placed in one batch, here or by a read meanwhile.
+        if (batchPlaced_)
+            ListBoxAccessible::NotifyRows(this, QAccessibleTableModelChangeEvent::ModelReset);
+        batchPlaced_ = false;
     }
 }
 
@@ -194,6 +196,7 @@ void ListBox::PlacePending() const {
     items_.swap(rows);
     selection_.InsertRows(added);
     scrollDirty_ = true;
+    batchPlaced_ = true;
 }
 
 // Held rows are deleted unplaced: the compare function may already be gone when the list is.

@@ -165,6 +165,7 @@ private:
     mutable SelectionModel selection_;
     mutable std::vector<ItemData> pending_;
     mutable bool scrollDirty_ = false;
+    mutable bool batchPlaced_ = false; // held rows were placed since redraw went off
     CompareFn compare_;
     DrawFn draw_;
     DeleteFn deleteItem_;

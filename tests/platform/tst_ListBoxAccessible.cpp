@@ -244,6 +244,13 @@ private Q_SLOTS:
             Saw(QAccessible::TableModelChanged, -1, QAccessibleTableModelChangeEvent::ModelReset));
         QCOMPARE(CellName(*lb, 0, 0), QStringLiteral("3"));
         QCOMPARE(CellName(*lb, 2, 0), QStringLiteral("5"));
+        // Redraw off and on with no rows held back changes no rows.
+        lb->SetRedraw(false);
+        lb->InvertSelection();
+        Events().clear();
+        lb->SetRedraw(true);
+        QVERIFY(
+            !Saw(QAccessible::TableModelChanged, -1, QAccessibleTableModelChangeEvent::ModelReset));
     }
 
     void aCellLiesUnderItsColumn() {
