@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Reads the program's archive window through the AT-SPI bus, as a screen reader would, and
 # compares it with the archive: the entry table's headers and cells, its selection, the focus
-# a key press moves, and the status texts. Usage: a11y_read.py PID ARCHIVE; exit 1 on a mismatch.
+# a key press moves, the status texts, the sorted state and a sort by pressing a header. Usage: a11y_read.py PID ARCHIVE; exit 1 on a mismatch.
 import os
 import subprocess
 import sys
@@ -131,4 +131,27 @@ size = next(e.file_size for e in entries if e.filename.rsplit("/", 1)[-1] == fir
 nodes = everything(app)
 check(status(nodes, "Selected entries") == size_text("Selected", 1, size),
       f"selection status reads {status(nodes, 'Selected entries')!r}")
+
+# Sorted by name, as the settings say: the header says so, and so does the table.
+check(table.getColumnHeader(0).description == "sorted ascending",
+      f"File Name's header reads {table.getColumnHeader(0).description!r}")
+check(tables[0].description == "Sorted by File Name",
+      f"the table reads {tables[0].description!r}")
+names = [table.getAccessibleAt(r, 0).name for r in range(table.nRows)]
+check(names == sorted(names, key=str.lower), f"rows in name order {names}")
+
+# Pressing the band's Original header, as a screen reader's user would, sorts by size.
+band = [n for n in nodes if n.getRole() == pyatspi.ROLE_TABLE_COLUMN_HEADER
+        and n.name == "Original"
+        and n.parent.getRole() != pyatspi.ROLE_TABLE]
+check(len(band) == 1, f"one Original header in the band ({len(band)})")
+if band:
+    band[0].queryAction().doAction(0)
+    time.sleep(1)
+    table = tables[0].queryTable()
+    sizes = [int(table.getAccessibleAt(r, headers.index("Original")).name)
+             for r in range(table.nRows)]
+    check(sizes == sorted(sizes), f"rows by size after the press {sizes}")
+    check(tables[0].description == "Sorted by Original",
+          f"the table reads {tables[0].description!r}")
 sys.exit(1 if failures else 0)
