@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Reads the program's archive window through the AT-SPI bus, as a screen reader would, and
 # compares it with the archive: the entry table's headers and cells, its selection, the focus
-# a key press moves, the status texts, the sorted state and a sort by pressing a header. Usage: a11y_read.py PID ARCHIVE; exit 1 on a mismatch.
-import os
+# a key press moves, the status texts, the sorted state and a sort by pressing a header.
+# Usage: a11y_read.py PID ARCHIVE; exits 1 on a mismatch.
 import subprocess
 import sys
 import time
