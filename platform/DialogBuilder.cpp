@@ -122,7 +122,49 @@ struct BuildState {
     QDialog* dlg;
     QButtonGroup* radios = nullptr;
     QLabel* waitingLabel = nullptr; // a label whose mnemonic goes to the next control
+    // The last label's text (or titled group box's) and the label, for the field after it.
+    QString nameText = QString();
+    QLabel* nameLabel = nullptr;
 };
+
+// A label's text as a name: single '&' marks dropped, "&&" kept as one '&'.
+QString WithoutMnemonics(const QString& text) {
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && ++i >= text.size())
+            break;
+        out += text[i];
+    }
+    return out;
+}
+
+// Notes what a label or a titled group box would name the field that follows it.
+void NoteLabel(BuildState& st, const DialogControl& c, QWidget* w) {
+    if (c.kind == DialogControl::Icon)
+        return;
+    const bool prefix = !(c.style & dlg::SS_NOPREFIX);
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        st.nameText = prefix ? WithoutMnemonics(c.text) : c.text;
+        st.nameLabel = label;
+    } else if (c.kind == DialogControl::GroupBox && !c.text.isEmpty()) {
+        st.nameText = WithoutMnemonics(c.text);
+        st.nameLabel = nullptr;
+    }
+}
+
+// A field (edit, list, combo box) is named by the label before it, which also becomes its
+// buddy; a screen reader has no other way to tell what the field is for.
+void NameFromLabel(BuildState& st, const DialogControl& c, QWidget* w) {
+    const bool field = c.kind == DialogControl::Edit || c.kind == DialogControl::ListBox ||
+                       c.kind == DialogControl::ComboBox;
+    if (field && !st.nameText.isEmpty()) {
+        w->setAccessibleName(st.nameText);
+        if (st.nameLabel && !st.nameLabel->buddy())
+            st.nameLabel->setBuddy(w);
+    }
+    st.nameText.clear();
+    st.nameLabel = nullptr;
+}
 
 QWidget* MakeRadio(BuildState& st, const DialogControl& c) {
     auto* radio = new QRadioButton(c.text, st.dlg);
@@ -177,8 +219,10 @@ void PlaceControl(BuildState& st, const DialogControl& c, QWidget* w, const QFon
         auto* label = qobject_cast<QLabel*>(w);
         if (label && c.text.contains('&') && !(c.style & dlg::SS_NOPREFIX))
             st.waitingLabel = label;
+        NoteLabel(st, c, w);
         return;
     }
+    NameFromLabel(st, c, w);
     if (st.waitingLabel)
         st.waitingLabel->setBuddy(w);
     st.waitingLabel = nullptr;

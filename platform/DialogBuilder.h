@@ -19,7 +19,9 @@ public:
     // property "controlId" = id (controls without a number carry -1). Sets the caption, the dialog
     // font and a fixed size; the dialog's own position is left to the window system (centred on
     // its owner). A text label whose text has a '&' mnemonic gives it to the next control that
-    // is not a label, as the old dialogs did; radio buttons form one exclusive group from a
+    // is not a label, as the old dialogs did. An edit, list or combo box right after a label
+    // (or after a titled group box) takes that text, without its '&' marks, as its accessible
+    // name, and the label becomes its buddy; radio buttons form one exclusive group from a
     // WS_GROUP control or a non-radio control to the next. Geometry is
     // x*avgCharWidth/4, y*charHeight/8 of the dialog font (a font the system lacks falls back
     // to what fontconfig gives), with two exceptions: an icon control shows the icon its text

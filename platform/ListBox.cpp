@@ -2,7 +2,10 @@
 // An owner-drawn extended-selection list box: rows and selection flags in vectors.
 #include "platform/ListBox.h"
 
+#include "platform/ListBoxAccessible.h"
+
 #include <QKeyEvent>
+#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -42,6 +45,11 @@ void ListBox::SetOwnerDraw(DrawFn draw) {
 
 void ListBox::SetDeleteItem(DeleteFn fn) {
     deleteItem_ = std::move(fn);
+}
+
+void ListBox::SetCellSource(CellSource source) {
+    cells_ = std::move(source);
+    ListBoxAccessible::NotifyRows(this, QAccessibleTableModelChangeEvent::ModelReset);
 }
 
 void ListBox::SetItemHeight(int px) {
@@ -86,6 +94,7 @@ int ListBox::InsertItem(int index, ItemData data) {
         if (index < TopIndex() + FullRows() + 1)
             UpdateAll();
     }
+    ListBoxAccessible::NotifyRows(this, QAccessibleTableModelChangeEvent::RowsInserted, index);
     return index;
 }
 
@@ -101,6 +110,7 @@ bool ListBox::DeleteItem(int index) {
         UpdateScrollBar();
         UpdateAll();
     }
+    ListBoxAccessible::NotifyRows(this, QAccessibleTableModelChangeEvent::RowsRemoved, index);
     // Last, so a hook that looks at the list sees it without the row.
     if (deleteItem_)
         deleteItem_(data);
@@ -111,6 +121,7 @@ void ListBox::ResetContent() {
     DeleteRows();
     UpdateScrollBar();
     UpdateAll();
+    ListBoxAccessible::NotifyRows(this, QAccessibleTableModelChangeEvent::ModelReset);
 }
 
 int ListBox::Count() const {
@@ -132,6 +143,7 @@ std::vector<ListBox::ItemData> ListBox::TakeAll() {
         UpdateScrollBar();
         UpdateAll();
     }
+    ListBoxAccessible::NotifyRows(this, QAccessibleTableModelChangeEvent::ModelReset);
     return out;
 }
 
@@ -143,6 +155,10 @@ void ListBox::SetRedraw(bool on) {
         Settle();
         UpdateScrollBar();
         UpdateAll();
+        // Rows held back were placed in one batch, here or by a read meanwhile.
+        if (batchPlaced_)
+            ListBoxAccessible::NotifyRows(this, QAccessibleTableModelChangeEvent::ModelReset);
+        batchPlaced_ = false;
     }
 }
 
@@ -180,6 +196,7 @@ void ListBox::PlacePending() const {
     items_.swap(rows);
     selection_.InsertRows(added);
     scrollDirty_ = true;
+    batchPlaced_ = true;
 }
 
 // Held rows are deleted unplaced: the compare function may already be gone when the list is.
@@ -206,14 +223,18 @@ bool ListBox::IsSelected(int index) const {
 
 void ListBox::SetSelected(int index, bool on) {
     Settle();
-    if (selection_.SetSelected(index, on))
+    if (selection_.SetSelected(index, on)) {
         UpdateRow(index);
+        ListBoxAccessible::NotifySelection(this);
+    }
 }
 
 void ListBox::SelectRange(int first, int last, bool on) {
     Settle();
-    if (selection_.SetRange(first, last, on))
+    if (selection_.SetRange(first, last, on)) {
         UpdateAll();
+        ListBoxAccessible::NotifySelection(this);
+    }
 }
 
 // Held rows are never selected, so the count needs no placing.
@@ -230,6 +251,7 @@ void ListBox::InvertSelection() {
     Settle();
     selection_.Invert();
     UpdateAll();
+    ListBoxAccessible::NotifySelection(this);
 }
 
 // Only the row itself needs repainting unless other rows lost their flags.
@@ -264,6 +286,7 @@ void ListBox::SetCaretIndex(int index, bool scrollIntoView) {
     UpdateRow(index);
     if (scrollIntoView)
         EnsureVisible(index);
+    ListBoxAccessible::NotifyCaret(this);
 }
 
 int ListBox::AnchorIndex() const {
@@ -419,7 +442,7 @@ void ListBox::mousePressEvent(QMouseEvent* event) {
     ClickRow(index, event->modifiers() & kSelectMods);
     dragging_ = true;
     if (selection_.Changed())
-        Q_EMIT SelectionChanged();
+        UserChangedSelection();
 }
 
 void ListBox::ClickRow(int index, Qt::KeyboardModifiers mods) {
@@ -451,7 +474,7 @@ void ListBox::mouseMoveEvent(QMouseEvent* event) {
     selection_.ClearChanged();
     DragTo(index);
     if (selection_.Changed())
-        Q_EMIT SelectionChanged();
+        UserChangedSelection();
 }
 
 // A drag stretches the range from the anchor to the row under the pointer.
@@ -517,7 +540,7 @@ void ListBox::keyPressEvent(QKeyEvent* event) {
     else
         ToggleCaretByKey(mods);
     if (selection_.Changed())
-        Q_EMIT SelectionChanged();
+        UserChangedSelection();
 }
 
 void ListBox::MoveCaretByKey(int target, Qt::KeyboardModifiers mods) {
@@ -549,9 +572,18 @@ void ListBox::ToggleCaretByKey(Qt::KeyboardModifiers mods) {
     SetCaretIndex(row);
 }
 
+void ListBox::UserChangedSelection() {
+    ListBoxAccessible::NotifySelection(this);
+    Q_EMIT SelectionChanged();
+}
+
 void ListBox::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
     UpdateRow(selection_.Caret());
+    // The caret row is what a screen reader names once the list has the keyboard: told after
+    // Qt has told that the list itself took the focus, which happens once this handler returns.
+    QMetaObject::invokeMethod(
+        this, [this] { ListBoxAccessible::NotifyCaret(this); }, Qt::QueuedConnection);
     // A menu opening over the list does not take the focus from it, as far as users can tell.
     if (event->reason() != Qt::PopupFocusReason)
         Q_EMIT FocusIn();

@@ -6,8 +6,10 @@
 
 #include <QAbstractScrollArea>
 #include <QRect>
+#include <QString>
 #include <QtGlobal>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -40,6 +42,18 @@ public:
     using DrawFn = std::function<void(QPainter& p, const QRect& rowRect, int index, ItemData data,
                                       bool selected, bool focused)>;
     using DeleteFn = std::function<void(ItemData)>;
+    // What assistive technology reads of the rows, asked whenever it looks: the columns the
+    // owner draws, numbered 0 up in drawing order, their captions, each cell's text as drawn,
+    // the column the rows are sorted by (-1: none shown) and each column's left and right x in
+    // viewport coordinates. A missing function reads as one column showing the row's data as a
+    // number, the default drawing.
+    struct CellSource {
+        std::function<int()> columnCount;
+        std::function<QString(int column)> header;
+        std::function<QString(int row, int column)> text;
+        std::function<int()> sortedColumn;
+        std::function<std::pair<int, int>(int column)> span;
+    };
 
     explicit ListBox(QWidget* parent = nullptr);
     ~ListBox() override;
@@ -55,6 +69,9 @@ public:
     // list, so the owner frees what the data names. TakeAll does not call it. A subclass whose
     // hook reads its own members calls ResetContent in its destructor, while they still exist.
     void SetDeleteItem(DeleteFn fn);
+    // The texts assistive technology reads (see CellSource).
+    void SetCellSource(CellSource source);
+    const CellSource& Cells() const { return cells_; }
     void SetItemHeight(int px);
     int ItemHeight() const;
 
@@ -77,7 +94,8 @@ public:
     void SetRedraw(bool on);
     bool Redraw() const;
 
-    // Selection. Programmatic changes emit no signal.
+    // Selection. Programmatic changes emit no signal. Every change of the rows, the selection or
+    // the caret is told to assistive technology (ListBoxAccessible) while it listens.
     bool IsSelected(int index) const;
     void SetSelected(int index, bool on);
     // Inclusive; either order; clipped to the rows.
@@ -138,6 +156,7 @@ private:
     void SelectAlone(int index);
     void SelectAnchorRange(int index, bool keepOthers, bool on);
     void DeleteRows();
+    void UserChangedSelection();
     void DrawDefault(QPainter& p, const QRect& r, int index, bool selected, bool focused) const;
 
     // Rows held back while redraw is off are placed by the first read that needs an index,
@@ -146,9 +165,11 @@ private:
     mutable SelectionModel selection_;
     mutable std::vector<ItemData> pending_;
     mutable bool scrollDirty_ = false;
+    mutable bool batchPlaced_ = false; // held rows were placed since redraw went off
     CompareFn compare_;
     DrawFn draw_;
     DeleteFn deleteItem_;
+    CellSource cells_;
     int itemHeight_ = 16;
     bool redraw_ = true;
     bool dragging_ = false;

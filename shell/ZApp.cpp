@@ -7,6 +7,7 @@
 #include "platform/DropBlock.h"
 #include "platform/DropSwitch.h"
 #include "platform/HelpWindow.h"
+#include "platform/ListBoxAccessible.h"
 #include "platform/MessageBox.h"
 #include "platform/SessionSignals.h"
 #include "platform/VersionInfo.h"
@@ -18,6 +19,7 @@
 #include "shell/TFileDrop.h"
 #include "shell/ZMDIClient.h"
 #include "shell/ZZipMDIMainWin.h"
+#include "view/HeaderBandAccessible.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,6 +44,9 @@ QString HelpFile() {
 ZApp::ZApp(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(Name());
     setStyle(new ApplicationStyle(style()->name()));
+    // Before any window exists: the lists and bands we draw ourselves answer screen readers.
+    ListBoxAccessible::InstallFactory();
+    HeaderBandAccessible::InstallFactory();
     launchDir_ = QDir::currentPath();
     // A plain change of directory; a path that does not exist leaves it as it was.
     QDir::setCurrent(Settings.GetDirectories().StartUpPath);

@@ -140,6 +140,10 @@ void ZZipMDIMainWin::BuildStatusBar() {
     Selected_ = MakeGadget(StatusBar_, 1000, width);
     Total_ = MakeGadget(StatusBar_, 1010, width);
     Message_ = MakeGadget(StatusBar_, 0, 0);
+    // A screen reader reads a gadget's text as its name; the description says which it is.
+    Selected_->setAccessibleDescription(QStringLiteral("Selected entries"));
+    Total_->setAccessibleDescription(QStringLiteral("Archive totals"));
+    Message_->setAccessibleDescription(QStringLiteral("Hint"));
     // A label asks for room for its whole text; a long hint would widen the frame.
     Message_->setSizePolicy(QSizePolicy::Ignored, Message_->sizePolicy().verticalPolicy());
     StatusBar_->addWidget(Selected_);

@@ -9,6 +9,7 @@
 #include "resources/DialogIds.h"
 #include "resources/ShellTexts.h"
 #include "settings/ZINISettings.h"
+#include "view/AccessibleEntryCells.h"
 #include "view/ColumnText.h"
 #include "view/SortCodes.h"
 #include "view/XButtonBar.h"
@@ -55,6 +56,7 @@ ZReadSort::ZReadSort(QWidget* parent, int id, const QString& archivePath, XButto
     SetOwnerDraw([this](QPainter& p, const QRect& r, int, ItemData data, bool sel, bool foc) {
         DrawRow(p, r, data, sel, foc);
     });
+    SetCellSource(AccessibleEntryCells::For(*this));
     connect(this, &ListBox::FocusIn, this, &ZReadSort::ShowStatus);
 }
 
