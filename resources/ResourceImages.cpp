@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
+#include <QtMath>
 
 namespace {
 
@@ -46,8 +47,11 @@ void Page(QPainter& p) {
     p.drawLine(10, 4, 13, 4);
 }
 
-QPixmap Glyph(int id) {
-    QPixmap pm = Blank(16);
+// Painted in logical pixels on a pixmap of ratio device pixels to each.
+QPixmap Glyph(int id, qreal ratio) {
+    QPixmap pm(qCeil(16 * ratio), qCeil(16 * ratio));
+    pm.setDevicePixelRatio(ratio);
+    pm.fill(Qt::transparent);
     QPainter p(&pm);
     switch (id) {
     case 24331: // New: a blank page with a spark
@@ -169,7 +173,11 @@ QIcon ResourceIcon(int id) {
 }
 
 QPixmap ResourceBitmap(int id) {
-    return Glyph(id);
+    return Glyph(id, 1.0);
+}
+
+QPixmap ResourceBitmap(int id, qreal ratio) {
+    return Glyph(id, ratio < 1 ? 1.0 : ratio);
 }
 
 QCursor ResourceCursor(int id) {

@@ -4,14 +4,17 @@
 
 #include "platform/CommandRouter.h"
 #include "platform/DesignFont.h"
+#include "platform/DesignScale.h"
 #include "platform/DropBlock.h"
 #include "platform/FileDropReceiver.h"
 #include "resources/CommandIds.h"
 #include "resources/ResourceImages.h"
+#include "resources/ShellTexts.h"
 #include "settings/ZINISettings.h"
 #include "shell/FrameKeyFilter.h"
 #include "shell/FrameMenus.h"
 #include "shell/ZMDIClient.h"
+#include "view/ColumnText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,6 +30,7 @@
 #include <QStatusTipEvent>
 #include <QToolBar>
 #include <QWindow>
+#include <algorithm>
 
 namespace {
 
@@ -39,6 +43,37 @@ constexpr ToolButtonData kToolButtons[] = {{24331, 2},  {24332, 20}, {24041, 2},
                                            {24328, 20}, {24310, 20}, {2001, 0}};
 
 constexpr int kBorderWidth = 1;
+// The glyphs' side in design units.
+constexpr int kGlyphSize = 16;
+
+// The largest figures the status texts show for an archive of up to a million entries and
+// some terabytes: 7-digit file counts, 11-digit sizes in K, the bytes form's largest count.
+constexpr int64_t kMostFiles = 9999999;
+constexpr int64_t kMostK = 99999999999;
+constexpr int64_t kMostBytes = 1024;
+
+QStringList LongestTexts(const QString& bytesFormat, const QString& kFormat) {
+    return {ColumnText::FormatNumbers(bytesFormat, {kMostFiles, kMostBytes}),
+            ColumnText::FormatNumbers(kFormat, {kMostFiles, kMostK}), ShellTexts::SortingText()};
+}
+
+// The width the label needs for its longest text, frame and indent included.
+int WidthFor(QLabel* label, const QStringList& texts) {
+    int width = 0;
+    for (const QString& text : texts) {
+        label->setText(text);
+        width = std::max(width, label->sizeHint().width());
+    }
+    label->clear();
+    return width;
+}
+
+QIcon GlyphIcon(int id, qreal screenRatio) {
+    QIcon icon;
+    for (qreal ratio : {1.0, 2.0, screenRatio})
+        icon.addPixmap(ResourceBitmap(id, ratio));
+    return icon;
+}
 
 QLabel* MakeGadget(QWidget* parent, int id, int width) {
     auto* label = new QLabel(parent);
@@ -112,18 +147,19 @@ void ZZipMDIMainWin::BuildToolBar() {
     ToolBar_->setMovable(false);
     ToolBar_->setFloatable(false);
     ToolBar_->setFont(DesignFont(10));
-    ToolBar_->setIconSize(QSize(16, 16));
+    const DesignScale scale = DesignScale::Current();
+    ToolBar_->setIconSize(QSize(scale.Y(kGlyphSize), scale.Y(kGlyphSize)));
     ToolBar_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ToolBar_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { ShowSystemMenu(ToolBar_->mapToGlobal(p)); });
     CommandRouter& router = *links_.Router;
     for (const ToolButtonData& b : kToolButtons) {
         QAction* action = router.Action(b.command);
-        action->setIcon(QIcon(ResourceBitmap(b.command)));
+        action->setIcon(GlyphIcon(b.command, DesignScale::DeviceRatio(this)));
         ToolBar_->addAction(action);
         if (b.gap > 0) {
             auto* gap = new QWidget(ToolBar_);
-            gap->setFixedWidth(b.gap * kBorderWidth);
+            gap->setFixedWidth(scale.X(b.gap * kBorderWidth));
             ToolBar_->addWidget(gap);
         }
     }
@@ -139,6 +175,13 @@ void ZZipMDIMainWin::BuildStatusBar() {
     const int width = 30 * QFontMetrics(StatusBar_->font()).averageCharWidth() + 4;
     Selected_ = MakeGadget(StatusBar_, 1000, width);
     Total_ = MakeGadget(StatusBar_, 1010, width);
+    // Never narrower than the longest text each can show.
+    Selected_->setFixedWidth(
+        std::max(width, WidthFor(Selected_, LongestTexts(ShellTexts::SelectedBytesFormat(),
+                                                         ShellTexts::SelectedKFormat()))));
+    Total_->setFixedWidth(
+        std::max(width, WidthFor(Total_, LongestTexts(ShellTexts::TotalBytesFormat(),
+                                                      ShellTexts::TotalKFormat()))));
     Message_ = MakeGadget(StatusBar_, 0, 0);
     // A label asks for room for its whole text; a long hint would widen the frame.
     Message_->setSizePolicy(QSizePolicy::Ignored, Message_->sizePolicy().verticalPolicy());

@@ -4,6 +4,7 @@
 
 #include "engine/ZReadDlg.h"
 #include "platform/DesignFont.h"
+#include "platform/DesignScale.h"
 #include "platform/SystemMemory.h"
 #include "resources/CommandIds.h"
 #include "resources/DialogIds.h"
@@ -14,6 +15,7 @@
 #include "view/XButtonBar.h"
 
 #include <QFile>
+#include <algorithm>
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -47,8 +49,13 @@ ZReadSort::ZReadSort(QWidget* parent, int id, const QString& archivePath, XButto
     ++ListsOf()[openedPath_];
     SetSorted([this](ItemData a, ItemData b) { return CompareEntries(a, b); });
     SetDeleteItem([this](ItemData row) { rows_.DeleteRow(row); });
-    // Measured before the list font is set, so in the default font.
-    SetItemHeight(QFontMetrics(font()).size(Qt::TextSingleLine, QStringLiteral(" ")).height() + 2);
+    // Measured before the list font is set, so in the default font, but never lower than the
+    // list font's line, in which the rows are drawn; the spacing of 2 is a design figure.
+    const QString space = QStringLiteral(" ");
+    const int line =
+        std::max(QFontMetrics(font()).size(Qt::TextSingleLine, space).height(),
+                 QFontMetrics(MakeListFont()).size(Qt::TextSingleLine, space).height());
+    SetItemHeight(line + DesignScale::Current().Y(2));
     if (ZINISettings* settings = Settings())
         SortCode = static_cast<int16_t>(settings->GetViewSettings().SortOn);
     listFont_ = MakeListFont();
