@@ -53,6 +53,10 @@ QPixmap Glyph(int id, qreal ratio) {
     pm.setDevicePixelRatio(ratio);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
+    // A one-pixel line at a whole coordinate covers the pixel right of and below it; scaled up,
+    // it would straddle the boundary instead, so the pen moves to that pixel's centre.
+    if (ratio != 1.0)
+        p.translate(0.5, 0.5);
     switch (id) {
     case 24331: // New: a blank page with a spark
         Page(p);
