@@ -13,6 +13,7 @@
 #include "settings/ZINISettings.h"
 #include "shell/FrameKeyFilter.h"
 #include "shell/FrameMenus.h"
+#include "shell/StatusGadget.h"
 #include "shell/ZMDIClient.h"
 #include "view/ColumnText.h"
 
@@ -57,33 +58,11 @@ QStringList LongestTexts(const QString& bytesFormat, const QString& kFormat) {
             ColumnText::FormatNumbers(kFormat, {kMostFiles, kMostK}), ShellTexts::SortingText()};
 }
 
-// The width the label needs for its longest text, frame and indent included.
-int WidthFor(QLabel* label, const QStringList& texts) {
-    int width = 0;
-    for (const QString& text : texts) {
-        label->setText(text);
-        width = std::max(width, label->sizeHint().width());
-    }
-    label->clear();
-    return width;
-}
-
 QIcon GlyphIcon(int id, qreal screenRatio) {
     QIcon icon;
     for (qreal ratio : {1.0, 2.0, screenRatio})
         icon.addPixmap(ResourceBitmap(id, ratio));
     return icon;
-}
-
-QLabel* MakeGadget(QWidget* parent, int id, int width) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QStringLiteral("Gadget%1").arg(id));
-    label->setProperty("controlId", id);
-    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    if (width > 0)
-        label->setFixedWidth(width);
-    return label;
 }
 
 } // namespace
@@ -173,16 +152,20 @@ void ZZipMDIMainWin::BuildStatusBar() {
     StatusBar_->setProperty("controlId", 32040);
     StatusBar_->setFont(DesignFont(9));
     const int width = 30 * QFontMetrics(StatusBar_->font()).averageCharWidth() + 4;
-    Selected_ = MakeGadget(StatusBar_, 1000, width);
-    Total_ = MakeGadget(StatusBar_, 1010, width);
-    // Never narrower than the longest text each can show.
-    Selected_->setFixedWidth(
-        std::max(width, WidthFor(Selected_, LongestTexts(ShellTexts::SelectedBytesFormat(),
-                                                         ShellTexts::SelectedKFormat()))));
-    Total_->setFixedWidth(
-        std::max(width, WidthFor(Total_, LongestTexts(ShellTexts::TotalBytesFormat(),
-                                                      ShellTexts::TotalKFormat()))));
-    Message_ = MakeGadget(StatusBar_, 0, 0);
+    auto* selected = new StatusGadget(StatusBar_, 1000);
+    auto* total = new StatusGadget(StatusBar_, 1010);
+    // Both as wide as the longest text either can show, and never narrower than the design's.
+    const int longest = std::max(
+        selected->WidthFor(
+            LongestTexts(ShellTexts::SelectedBytesFormat(), ShellTexts::SelectedKFormat())),
+        total->WidthFor(LongestTexts(ShellTexts::TotalBytesFormat(), ShellTexts::TotalKFormat())));
+    for (StatusGadget* gadget : {selected, total})
+        gadget->SetPreferredWidth(std::max(width, longest));
+    Selected_ = selected;
+    Total_ = total;
+    auto* message = new StatusGadget(StatusBar_, 0);
+    message->SetPreferredWidth(0);
+    Message_ = message;
     // A label asks for room for its whole text; a long hint would widen the frame.
     Message_->setSizePolicy(QSizePolicy::Ignored, Message_->sizePolicy().verticalPolicy());
     StatusBar_->addWidget(Selected_);
