@@ -4,6 +4,7 @@
 
 #include "platform/DesignFont.h"
 #include "platform/DialogBuilder.h"
+#include "platform/ListBox.h"
 
 #include <QTest>
 
@@ -16,6 +17,7 @@ private Q_SLOTS:
     void roundTrips();
     void followsTheInterfaceFont();
     void pinFixesTheScale();
+    void listRowSpacingScales();
 };
 
 void TestDesignScale::cleanup() {
@@ -71,6 +73,15 @@ void TestDesignScale::pinFixesTheScale() {
     DesignScale::Pin(std::nullopt);
     QCOMPARE(DesignScale::Current().XFactor(), DesignScale::ForFont(DesignFont(8)).XFactor());
     QCOMPARE(DesignScale(0, -1).XFactor(), 1.0);
+}
+
+// A list box's rows are a line of its font and the design's spacing of 2, scaled.
+void TestDesignScale::listRowSpacingScales() {
+    for (int factor : {1, 3}) {
+        DesignScale::Pin(DesignScale(1, factor));
+        ListBox box;
+        QCOMPARE(box.ItemHeight(), box.fontMetrics().height() + 2 * factor);
+    }
 }
 
 QTEST_MAIN(TestDesignScale)
