@@ -20,15 +20,15 @@
 
 namespace {
 
+QFont CaptionFont() {
+    return DesignFont(8, 700);
+}
+
 QCursor BoundaryCursor() {
     return ResourceCursor(24500);
 }
 
 } // namespace
-
-QFont TListWin::CaptionFont() {
-    return DesignFont(8, 700);
-}
 
 TListWin::TListWin(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);

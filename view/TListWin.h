@@ -57,8 +57,8 @@ public:
     void DrawButtons();
     // Draws one header on p, raised or pressed.
     void DrawButton(QPainter& p, const XButton& button, bool pressed) const;
-    // The visible header under point (container coordinates) and whether the point lies on a
-    // boundary; a left edge belongs to the visible column on its left.
+    // The visible header under point (container pixels) and whether the point lies on a
+    // boundary, judged in design units; a left edge belongs to the visible column on its left.
     HitResult HitTest(const QPoint& point) const;
     // Each visible button's Width becomes its present width.
     void RecalcWidths();
@@ -115,7 +115,6 @@ private:
     static XButton* NextVisible(XButton* button);
     static XButton* PrevVisible(XButton* button);
     static bool InsideHeader(const XButton& button, const QPoint& at);
-    static QFont CaptionFont();
 
     TrackingBar* bar_ = nullptr;
     XButton* resizeLeft_ = nullptr;
