@@ -12,6 +12,7 @@
 #include "settings/ZINISettings.h"
 #include "view/ColumnText.h"
 #include "view/SortCodes.h"
+#include "view/TListWin.h"
 #include "view/XButtonBar.h"
 
 #include <QFile>
@@ -303,11 +304,12 @@ void ZReadSort::DrawRow(QPainter& p, const QRect& rowRect, ItemData data, bool s
             if (!b->Visible)
                 continue;
             const QRect cell(QPoint(b->Rect.left() - 3, rowRect.top()),
-                             QPoint(b->Rect.right() - 3, rowRect.bottom()));
+                             QPoint(b->Rect.right() - TListWin::CellTextRight, rowRect.bottom()));
             if (cell.right() < cell.left())
                 continue;
             p.setClipRect(cell);
-            p.drawText(QPoint(b->Rect.left() + 2, baseline), ColumnText::Text(*record, b->Column));
+            p.drawText(QPoint(b->Rect.left() + TListWin::CellTextLeft, baseline),
+                       ColumnText::Text(*record, b->Column));
         }
         p.setClipping(false);
         p.setBackgroundMode(Qt::TransparentMode);
