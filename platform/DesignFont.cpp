@@ -4,9 +4,26 @@
 
 #include <QtGlobal>
 
+namespace {
+
+qreal& Zoom() {
+    static qreal zoom = 1.0;
+    return zoom;
+}
+
+} // namespace
+
+void SetDesignFontZoom(qreal zoom) {
+    Zoom() = zoom > 0 ? zoom : 1.0;
+}
+
+qreal DesignFontZoom() {
+    return Zoom();
+}
+
 QFont DesignFont(int pointSize, int weight) {
     QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSize(pointSize > 0 ? pointSize : 8);
+    font.setPointSizeF((pointSize > 0 ? pointSize : 8) * Zoom());
     font.setWeight(QFont::Weight(qBound(1, weight > 0 ? weight : 400, 1000)));
     font.setStyleHint(QFont::SansSerif);
     return font;

@@ -3,6 +3,7 @@
 #include "platform/DialogBuilder.h"
 
 #include "platform/DesignFont.h"
+#include "platform/DesignScale.h"
 #include "platform/ListBox.h"
 #include "resources/ResourceImages.h"
 
@@ -292,11 +293,9 @@ void DialogBuilder::SetCommandHook(QDialog* dlg, std::function<void(int)> hook) 
 }
 
 // The old platform's base units: the average width of the 52 letters, rounded, and the height.
+// Measured as the design scale measures the interface font, so both follow the same metrics.
 QSize DialogBuilder::BaseUnits(const QFont& f) {
-    QFontMetrics fm(f);
-    const int letters = fm.horizontalAdvance(
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    return QSize((letters + 26) / 52, fm.height());
+    return DesignScale::BaseUnits(f);
 }
 
 QRect DialogBuilder::ToPixels(const QFont& f, const QRect& units) {

@@ -2,6 +2,7 @@
 // An owner-drawn extended-selection list box: rows and selection flags in vectors.
 #include "platform/ListBox.h"
 
+#include "platform/DesignScale.h"
 #include "platform/ListBoxAccessible.h"
 
 #include <QKeyEvent>
@@ -24,7 +25,8 @@ ListBox::ListBox(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(false);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
-    itemHeight_ = fontMetrics().height() + 2;
+    // A line of the font and the design's spacing of 2, scaled.
+    itemHeight_ = fontMetrics().height() + DesignScale::Current().Y(2);
     verticalScrollBar()->setSingleStep(1);
     UpdateScrollBar();
 }

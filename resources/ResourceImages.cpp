@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
+#include <QtMath>
 
 namespace {
 
@@ -46,9 +47,16 @@ void Page(QPainter& p) {
     p.drawLine(10, 4, 13, 4);
 }
 
-QPixmap Glyph(int id) {
-    QPixmap pm = Blank(16);
+// Painted in logical pixels on a pixmap of ratio device pixels to each.
+QPixmap Glyph(int id, qreal ratio) {
+    QPixmap pm(qCeil(16 * ratio), qCeil(16 * ratio));
+    pm.setDevicePixelRatio(ratio);
+    pm.fill(Qt::transparent);
     QPainter p(&pm);
+    // A one-pixel line at a whole coordinate covers the pixel right of and below it; scaled up,
+    // it would straddle the boundary instead, so the pen moves to that pixel's centre.
+    if (ratio != 1.0)
+        p.translate(0.5, 0.5);
     switch (id) {
     case 24331: // New: a blank page with a spark
         Page(p);
@@ -169,7 +177,11 @@ QIcon ResourceIcon(int id) {
 }
 
 QPixmap ResourceBitmap(int id) {
-    return Glyph(id);
+    return Glyph(id, 1.0);
+}
+
+QPixmap ResourceBitmap(int id, qreal ratio) {
+    return Glyph(id, ratio < 1 ? 1.0 : ratio);
 }
 
 QCursor ResourceCursor(int id) {

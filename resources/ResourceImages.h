@@ -14,6 +14,9 @@ QIcon ResourceIcon(int id);
 QImage ResourceIconImage(int id, int size);
 // Toolbar glyphs 2001, 24041, 24042, 24310, 24328, 24331, 24332 (16x16); null for others.
 QPixmap ResourceBitmap(int id);
+// The same glyph painted for a screen of device pixel ratio ratio (16 x 16 logical pixels of
+// 16 x ratio device pixels each way), so that it stays sharp there; ratio below 1 reads as 1.
+QPixmap ResourceBitmap(int id, qreal ratio);
 // Cursors 24500 (column boundary), 24501 and 24502 (dragging one or several entries over a
 // target), 24503 (no target); the arrow cursor for any other number.
 QCursor ResourceCursor(int id);

@@ -4,14 +4,18 @@
 
 #include "platform/CommandRouter.h"
 #include "platform/DesignFont.h"
+#include "platform/DesignScale.h"
 #include "platform/DropBlock.h"
 #include "platform/FileDropReceiver.h"
 #include "resources/CommandIds.h"
 #include "resources/ResourceImages.h"
+#include "resources/ShellTexts.h"
 #include "settings/ZINISettings.h"
 #include "shell/FrameKeyFilter.h"
 #include "shell/FrameMenus.h"
+#include "shell/StatusGadget.h"
 #include "shell/ZMDIClient.h"
+#include "view/ColumnText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,6 +31,7 @@
 #include <QStatusTipEvent>
 #include <QToolBar>
 #include <QWindow>
+#include <algorithm>
 
 namespace {
 
@@ -39,16 +44,25 @@ constexpr ToolButtonData kToolButtons[] = {{24331, 2},  {24332, 20}, {24041, 2},
                                            {24328, 20}, {24310, 20}, {2001, 0}};
 
 constexpr int kBorderWidth = 1;
+// The glyphs' side in design units.
+constexpr int kGlyphSize = 16;
 
-QLabel* MakeGadget(QWidget* parent, int id, int width) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QStringLiteral("Gadget%1").arg(id));
-    label->setProperty("controlId", id);
-    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    if (width > 0)
-        label->setFixedWidth(width);
-    return label;
+// The largest figures the status texts show for an archive of up to a million entries and
+// some terabytes: 7-digit file counts, 11-digit sizes in K, the bytes form's largest count.
+constexpr int64_t kMostFiles = 9999999;
+constexpr int64_t kMostK = 99999999999;
+constexpr int64_t kMostBytes = 1024;
+
+QStringList LongestTexts(const QString& bytesFormat, const QString& kFormat) {
+    return {ColumnText::FormatNumbers(bytesFormat, {kMostFiles, kMostBytes}),
+            ColumnText::FormatNumbers(kFormat, {kMostFiles, kMostK}), ShellTexts::SortingText()};
+}
+
+QIcon GlyphIcon(int id, qreal screenRatio) {
+    QIcon icon;
+    for (qreal ratio : {1.0, 2.0, screenRatio})
+        icon.addPixmap(ResourceBitmap(id, ratio));
+    return icon;
 }
 
 } // namespace
@@ -112,18 +126,19 @@ void ZZipMDIMainWin::BuildToolBar() {
     ToolBar_->setMovable(false);
     ToolBar_->setFloatable(false);
     ToolBar_->setFont(DesignFont(10));
-    ToolBar_->setIconSize(QSize(16, 16));
+    const DesignScale scale = DesignScale::Current();
+    ToolBar_->setIconSize(QSize(scale.Y(kGlyphSize), scale.Y(kGlyphSize)));
     ToolBar_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ToolBar_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { ShowSystemMenu(ToolBar_->mapToGlobal(p)); });
     CommandRouter& router = *links_.Router;
     for (const ToolButtonData& b : kToolButtons) {
         QAction* action = router.Action(b.command);
-        action->setIcon(QIcon(ResourceBitmap(b.command)));
+        action->setIcon(GlyphIcon(b.command, DesignScale::DeviceRatio(this)));
         ToolBar_->addAction(action);
         if (b.gap > 0) {
             auto* gap = new QWidget(ToolBar_);
-            gap->setFixedWidth(b.gap * kBorderWidth);
+            gap->setFixedWidth(scale.X(b.gap * kBorderWidth));
             ToolBar_->addWidget(gap);
         }
     }
@@ -137,9 +152,20 @@ void ZZipMDIMainWin::BuildStatusBar() {
     StatusBar_->setProperty("controlId", 32040);
     StatusBar_->setFont(DesignFont(9));
     const int width = 30 * QFontMetrics(StatusBar_->font()).averageCharWidth() + 4;
-    Selected_ = MakeGadget(StatusBar_, 1000, width);
-    Total_ = MakeGadget(StatusBar_, 1010, width);
-    Message_ = MakeGadget(StatusBar_, 0, 0);
+    auto* selected = new StatusGadget(StatusBar_, 1000);
+    auto* total = new StatusGadget(StatusBar_, 1010);
+    // Both as wide as the longest text either can show, and never narrower than the design's.
+    const int longest = std::max(
+        selected->WidthFor(
+            LongestTexts(ShellTexts::SelectedBytesFormat(), ShellTexts::SelectedKFormat())),
+        total->WidthFor(LongestTexts(ShellTexts::TotalBytesFormat(), ShellTexts::TotalKFormat())));
+    for (StatusGadget* gadget : {selected, total})
+        gadget->SetPreferredWidth(std::max(width, longest));
+    Selected_ = selected;
+    Total_ = total;
+    auto* message = new StatusGadget(StatusBar_, 0);
+    message->SetPreferredWidth(0);
+    Message_ = message;
     // A screen reader reads a gadget's text as its name; the description says which it is.
     Selected_->setAccessibleDescription(QStringLiteral("Selected entries"));
     Total_->setAccessibleDescription(QStringLiteral("Archive totals"));

@@ -3,6 +3,7 @@
 #include "view/TListWin.h"
 
 #include "platform/DesignFont.h"
+#include "platform/DesignScale.h"
 #include "platform/ListBox.h"
 #include "resources/CommandIds.h"
 #include "resources/ResourceImages.h"
@@ -81,7 +82,8 @@ XButton* TListWin::FitPass(int limit, int each, int rest, FitResult& out) {
         if (!button->Visible)
             continue;
         out.right = std::min(out.x + button->Width + extra, limit);
-        button->Rect.setCoords(out.x, 0, out.right, BandBottom);
+        button->Place.setCoords(out.x, 0, out.right, BandBottom);
+        PlaceRect(*button);
         out.x = out.right + 1;
         ++out.placed;
         extra = each;
@@ -89,8 +91,52 @@ XButton* TListWin::FitPass(int limit, int each, int rest, FitResult& out) {
     return nullptr;
 }
 
+// The band's width in design units: the last design unit that begins inside the window.
+int TListWin::DesignWidth() const {
+    return DesignScale::Current().FromX(width());
+}
+
+// The pixel where design coordinate design begins; the band's design width maps to the window's
+// width, so the last column ends at the window's last pixel.
+int TListWin::PixelX(int design) const {
+    const int px = DesignScale::Current().X(design);
+    return design >= DesignWidth() ? std::max(px, width()) : px;
+}
+
+QPoint TListWin::ToDesign(const QPoint& pixel) const {
+    const DesignScale scale = DesignScale::Current();
+    int x = scale.FromX(pixel.x());
+    // The pixels between the last design unit and the window's edge belong to that unit.
+    if (pixel.x() < width())
+        x = std::min(x, std::max(0, DesignWidth() - 1));
+    return QPoint(x, scale.FromY(pixel.y()));
+}
+
+QRect TListWin::PixelsOf(const QRect& place) const {
+    const DesignScale scale = DesignScale::Current();
+    QRect r;
+    r.setCoords(PixelX(place.left()), scale.Y(place.top()), PixelX(place.right() + 1) - 1,
+                scale.Y(place.bottom() + 1) - 1);
+    return r;
+}
+
+void TListWin::PlaceRect(XButton& button) const {
+    button.Rect = PixelsOf(button.Place);
+}
+
+int TListWin::BandHeightPixels() const {
+    return DesignScale::Current().Y(BandHeight);
+}
+
+int TListWin::CoverWidth(const QString& text, const QFont& font) {
+    // One pixel more for the rounding of the header's two edges.
+    const int pixels =
+        QFontMetrics(font).horizontalAdvance(text) + CellTextLeft + CellTextRight + 2;
+    return DesignScale::Current().CoverX(pixels);
+}
+
 void TListWin::LayoutButtons() {
-    const int limit = width() - 1;
+    const int limit = DesignWidth() - 1;
     FitResult fit;
     XButton* rest = FitPass(limit, 0, 0, fit);
     if (fit.right < limit && fit.placed > 0) {
@@ -103,13 +149,14 @@ void TListWin::LayoutButtons() {
     for (XButton* button = rest; button; button = button->NextButton) {
         if (!button->Visible)
             continue;
-        button->Rect.setCoords(x, 0, x + button->Width, BandBottom);
+        button->Place.setCoords(x, 0, x + button->Width, BandBottom);
+        PlaceRect(*button);
         x += button->Width + 1;
     }
 }
 
 void TListWin::DrawButtons() {
-    update(0, 0, width(), BandHeight);
+    update(0, 0, width(), BandHeightPixels());
 }
 
 void TListWin::DrawButton(QPainter& p, const XButton& button, bool pressed) const {
@@ -124,7 +171,8 @@ void TListWin::DrawButton(QPainter& p, const XButton& button, bool pressed) cons
     p.setFont(CaptionFont());
     p.setPen(palette().color(QPalette::ButtonText));
     const int offset = pressed ? 3 : 2;
-    p.drawText(QRect(r.left() + offset, r.top() + offset - 1, 0x7fff, 0x7fff),
+    const DesignScale scale = DesignScale::Current();
+    p.drawText(QRect(r.left() + scale.X(offset), r.top() + scale.Y(offset - 1), 0x7fff, 0x7fff),
                Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, button.Caption);
     p.setClipping(false);
     const QColor light = pressed ? shadow : QColor(255, 255, 255);
@@ -139,11 +187,12 @@ void TListWin::DrawButton(QPainter& p, const XButton& button, bool pressed) cons
     p.restore();
 }
 
-TListWin::HitResult TListWin::HitTest(const QPoint& point) const {
+TListWin::HitResult TListWin::HitTest(const QPoint& pixel) const {
+    const QPoint point = ToDesign(pixel);
     const int x = point.x();
     XButton* found = nullptr;
     for (XButton* button = Buttons.Head; button; button = button->NextButton) {
-        if (button->Visible && button->Rect.left() <= x && x <= button->Rect.right() &&
+        if (button->Visible && button->Place.left() <= x && x <= button->Place.right() &&
             point.y() <= BandBottom) {
             found = button;
             break;
@@ -151,8 +200,8 @@ TListWin::HitResult TListWin::HitTest(const QPoint& point) const {
     }
     if (!found)
         return {};
-    const QRect& r = found->Rect;
-    const bool boundary = (x == r.left() || x >= r.right() - 1) && x != 0 && x < width() - 2;
+    const QRect& r = found->Place;
+    const bool boundary = (x == r.left() || x >= r.right() - 1) && x != 0 && x < DesignWidth() - 2;
     if (boundary && x == r.left()) {
         XButton* before = PrevVisible(found);
         if (!before)
@@ -166,7 +215,7 @@ void TListWin::RecalcWidths() {
     for (XButton* button = Buttons.Head; button; button = button->NextButton) {
         if (button->Visible)
             button->Width =
-                static_cast<int16_t>(std::abs(button->Rect.right() - button->Rect.left()));
+                static_cast<int16_t>(std::abs(button->Place.right() - button->Place.left()));
     }
 }
 
@@ -185,7 +234,7 @@ XButton* TListWin::PrevVisible(XButton* button) {
 }
 
 bool TListWin::InsideHeader(const XButton& button, const QPoint& at) {
-    const QRect& r = button.Rect;
+    const QRect& r = button.Place;
     return r.left() <= at.x() && at.x() < r.right() && r.top() <= at.y() && at.y() < r.bottom();
 }
 
@@ -200,8 +249,8 @@ void TListWin::RepaintList(const QRect& rect) {
 
 void TListWin::paintEvent(QPaintEvent* event) {
     const QRect area = event->rect();
-    if (!(area.left() < width() - 1 && area.right() + 1 > 0 && area.top() < BandBottom &&
-          area.bottom() + 1 > 0))
+    if (!(area.left() < width() - 1 && area.right() + 1 > 0 &&
+          area.top() < DesignScale::Current().Y(BandBottom) && area.bottom() + 1 > 0))
         return;
     QPainter p(this);
     for (XButton* button = Buttons.Head; button; button = button->NextButton) {
@@ -215,7 +264,8 @@ void TListWin::resizeEvent(QResizeEvent* event) {
     LayoutButtons();
     DrawButtons();
     if (List)
-        List->setGeometry(0, BandHeight, width(), std::max(0, height() - BandHeight));
+        List->setGeometry(0, BandHeightPixels(), width(),
+                          std::max(0, height() - BandHeightPixels()));
 }
 
 void TListWin::focusInEvent(QFocusEvent* event) {
@@ -283,19 +333,26 @@ void TListWin::BeginResize(XButton* button, const QPoint& at) {
     Tracking = 1;
     resizeLeft_ = button;
     resizeRight_ = next;
-    lo_ = button->Rect.left();
-    hi_ = next->Rect.right() - 1;
+    lo_ = button->Place.left();
+    hi_ = next->Place.right() - 1;
     hadCursor_ = testAttribute(Qt::WA_SetCursor);
     keptCursor_ = cursor();
     setCursor(BoundaryCursor());
-    lastAccepted_ = at;
-    bar_->ShowAt(at.x());
+    lastAccepted_ = ToDesign(at);
+    ShowBar(lastAccepted_.x());
     WatchGrab(true);
 }
 
-void TListWin::TrackResize(const QPoint& at) {
+// The bar covers design columns t - 1 to t + 1, at least three pixels.
+void TListWin::ShowBar(int t) {
+    const int left = PixelX(t - 1);
+    bar_->ShowAt(t, left, std::max(3, PixelX(t + 2) - left));
+}
+
+void TListWin::TrackResize(const QPoint& pixel) {
+    const QPoint at = ToDesign(pixel);
     if (at != lastAccepted_ && lo_ < at.x() && at.x() < hi_) {
-        bar_->ShowAt(at.x());
+        ShowBar(at.x());
         lastAccepted_ = at;
     }
 }
@@ -310,18 +367,21 @@ void TListWin::EndResize() {
     bar_->hide();
     XButton* b = resizeLeft_;
     XButton* n = resizeRight_;
-    b->Rect.setRight(t);
-    n->Rect.setLeft(t + 1);
+    b->Place.setRight(t);
+    n->Place.setLeft(t + 1);
+    PlaceRect(*b);
+    PlaceRect(*n);
     Tracking = 0;
     resizeLeft_ = resizeRight_ = nullptr;
     RecalcWidths();
-    update(QRect(QPoint(b->Rect.left(), 0), QPoint(n->Rect.right(), BandBottom)));
-    RepaintList(QRect(QPoint(b->Rect.left(), BandHeight),
-                      QPoint(n->Rect.right(), std::max(BandHeight, height() - 1))));
+    update(QRect(QPoint(b->Rect.left(), 0), QPoint(n->Rect.right(), n->Rect.bottom())));
+    const int top = BandHeightPixels();
+    RepaintList(
+        QRect(QPoint(b->Rect.left(), top), QPoint(n->Rect.right(), std::max(top, height() - 1))));
 }
 
-void TListWin::TrackClick(const QPoint& at) {
-    const bool inside = InsideHeader(*pressed_, at);
+void TListWin::TrackClick(const QPoint& pixel) {
+    const bool inside = InsideHeader(*pressed_, ToDesign(pixel));
     if (inside != inside_) {
         inside_ = inside;
         update(pressed_->Rect);

@@ -5,6 +5,7 @@
 #include "view/XButtonBar.h"
 
 #include <QCursor>
+#include <QFont>
 #include <QPoint>
 #include <QWidget>
 #include <cstdint>
@@ -13,10 +14,11 @@ class QPainter;
 class TrackingBar;
 
 // The band is drawn and handled here, over the plain records of Buttons: layout, drawing, hit
-// test, the boundary drag and the header click. The list control is the first child window;
-// it is placed below the band, gets the focus whenever the container does, and is sent the
-// header clicks (21001 + column) and, after each of its notifications, command 21000, through
-// the ListCommand signal.
+// test, the boundary drag and the header click. Its arithmetic is in design units (Place,
+// Width, the figures below); each header's Rect holds the same in pixels (DesignScale). The list
+// control is the first child window; it is placed below the band, gets the focus whenever the
+// container does, and is sent the header clicks (21001 + column) and, after each of its
+// notifications, command 21000, through the ListCommand signal.
 //
 // A drag or a click holds the mouse from its press to its release. When something else takes
 // the mouse in between (a popup, a modal dialog, another widget's grab: a mouse event reaches
@@ -27,9 +29,13 @@ class TListWin : public QWidget {
     Q_OBJECT
 
 public:
-    // Header rectangles run from y 0 to BandBottom; the list starts at BandHeight.
+    // Header rectangles run from y 0 to BandBottom; the list starts at BandHeight (design units).
     static constexpr int BandBottom = 20;
     static constexpr int BandHeight = 21;
+    // The list cells' text starts this far right of a header's left edge and is clipped this
+    // far left of its right edge, in pixels.
+    static constexpr int CellTextLeft = 2;
+    static constexpr int CellTextRight = 3;
 
     struct HitResult {
         XButton* Button = nullptr; // null: no header under the point
@@ -51,11 +57,15 @@ public:
     void DrawButtons();
     // Draws one header on p, raised or pressed.
     void DrawButton(QPainter& p, const XButton& button, bool pressed) const;
-    // The visible header under point (container coordinates) and whether the point lies on a
-    // boundary; a left edge belongs to the visible column on its left.
+    // The visible header under point (container pixels) and whether the point lies on a
+    // boundary, judged in design units; a left edge belongs to the visible column on its left.
     HitResult HitTest(const QPoint& point) const;
     // Each visible button's Width becomes its present width.
     void RecalcWidths();
+    // Where the list starts, in pixels: BandHeight scaled.
+    int BandHeightPixels() const;
+    // The fewest design units of Width with which a list cell shows text in full in font.
+    static int CoverWidth(const QString& text, const QFont& font);
 
     XButtonBar Buttons;
     QWidget* List = nullptr;
@@ -87,6 +97,12 @@ private:
         int placed = 0; // visible buttons placed
     };
     XButton* FitPass(int limit, int each, int rest, FitResult& out);
+    int DesignWidth() const;
+    int PixelX(int design) const;
+    QPoint ToDesign(const QPoint& pixel) const;
+    void PlaceRect(XButton& button) const;
+    QRect PixelsOf(const QRect& place) const;
+    void ShowBar(int t);
     void ControlNotified();
     void BeginResize(XButton* button, const QPoint& at);
     void TrackResize(const QPoint& at);

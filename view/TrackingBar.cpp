@@ -10,9 +10,9 @@ TrackingBar::TrackingBar(QWidget* parent) : QWidget(parent) {
     hide();
 }
 
-void TrackingBar::ShowAt(int x) {
-    x_ = x;
-    setGeometry(x - 1, 0, 3, parentWidget()->height());
+void TrackingBar::ShowAt(int position, int left, int width) {
+    x_ = position;
+    setGeometry(left, 0, width, parentWidget()->height());
     raise();
     show();
 }

@@ -12,7 +12,9 @@ class TrackingBar : public QWidget {
 public:
     explicit TrackingBar(QWidget* parent);
     // Inverts the columns x - 1 to x + 1 over the parent's height.
-    void ShowAt(int x);
+    void ShowAt(int x) { ShowAt(x, x - 1, 3); }
+    // Remembers position and inverts width pixel columns from left over the parent's height.
+    void ShowAt(int position, int left, int width);
     int Position() const { return x_; }
 
 protected:

@@ -4,6 +4,7 @@
 
 #include "engine/ZReadDlg.h"
 #include "platform/DesignFont.h"
+#include "platform/DesignScale.h"
 #include "platform/SystemMemory.h"
 #include "resources/CommandIds.h"
 #include "resources/DialogIds.h"
@@ -12,9 +13,11 @@
 #include "view/AccessibleEntryCells.h"
 #include "view/ColumnText.h"
 #include "view/SortCodes.h"
+#include "view/TListWin.h"
 #include "view/XButtonBar.h"
 
 #include <QFile>
+#include <algorithm>
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -48,8 +51,13 @@ ZReadSort::ZReadSort(QWidget* parent, int id, const QString& archivePath, XButto
     ++ListsOf()[openedPath_];
     SetSorted([this](ItemData a, ItemData b) { return CompareEntries(a, b); });
     SetDeleteItem([this](ItemData row) { rows_.DeleteRow(row); });
-    // Measured before the list font is set, so in the default font.
-    SetItemHeight(QFontMetrics(font()).size(Qt::TextSingleLine, QStringLiteral(" ")).height() + 2);
+    // Measured before the list font is set, so in the default font, but never lower than the
+    // list font's line, in which the rows are drawn; the spacing of 2 is a design figure.
+    const QString space = QStringLiteral(" ");
+    const int line =
+        std::max(QFontMetrics(font()).size(Qt::TextSingleLine, space).height(),
+                 QFontMetrics(MakeListFont()).size(Qt::TextSingleLine, space).height());
+    SetItemHeight(line + DesignScale::Current().Y(2));
     if (ZINISettings* settings = Settings())
         SortCode = static_cast<int16_t>(settings->GetViewSettings().SortOn);
     listFont_ = MakeListFont();
@@ -301,11 +309,12 @@ void ZReadSort::DrawRow(QPainter& p, const QRect& rowRect, ItemData data, bool s
             if (!b->Visible)
                 continue;
             const QRect cell(QPoint(b->Rect.left() - 3, rowRect.top()),
-                             QPoint(b->Rect.right() - 3, rowRect.bottom()));
+                             QPoint(b->Rect.right() - TListWin::CellTextRight, rowRect.bottom()));
             if (cell.right() < cell.left())
                 continue;
             p.setClipRect(cell);
-            p.drawText(QPoint(b->Rect.left() + 2, baseline), ColumnText::Text(*record, b->Column));
+            p.drawText(QPoint(b->Rect.left() + TListWin::CellTextLeft, baseline),
+                       ColumnText::Text(*record, b->Column));
         }
         p.setClipping(false);
         p.setBackgroundMode(Qt::TransparentMode);

@@ -2,6 +2,8 @@
 // The header band: button records, layout passes, hit test, boundary drag and header clicks.
 #include "view/TListWin.h"
 
+#include "platform/DesignScale.h"
+
 #include "resources/ResourceImages.h"
 
 #include <QSignalSpy>
@@ -57,6 +59,9 @@ class TestTListWin : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The band's arithmetic is checked here in design units, one to a pixel; the scaled band
+    // has tests of its own.
+    void initTestCase() { DesignScale::Pin(DesignScale(1, 1)); }
     void barNumbersAndWalks();
     void layout_data();
     void layout();

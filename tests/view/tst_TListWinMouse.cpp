@@ -2,6 +2,8 @@
 // The header band under real presses: which zone a pixel belongs to, and gestures that lose the
 // mouse.
 #include "view/TListWin.h"
+
+#include "platform/DesignScale.h"
 #include "view/TrackingBar.h"
 
 #include <QCoreApplication>
@@ -66,6 +68,9 @@ class TestTListWinMouse : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The band's arithmetic is checked here in design units, one to a pixel; the scaled band
+    // has tests of its own.
+    void initTestCase() { DesignScale::Pin(DesignScale(1, 1)); }
     void zones_data();
     void zones();
     void clickReleasedOnTheRightEdge_data();

@@ -175,7 +175,14 @@ void TestZZipWindow::columnsFromSettings() {
     }
     QCOMPARE(captions, (QStringList{"Index", "File Name", "Date", "Original", "Current", "Ratio",
                                     "Method", "Attr.", "Path"}));
-    QCOMPARE(widths, (std::vector<int>{5, 95, 85, 50, 50, 40, 70, 40, 120}));
+    // The design's widths, raised where a column's widest text needs more in the list font;
+    // the free-length columns (index, name, path) keep them as they are.
+    const std::vector<int> design{5, 95, 85, 50, 50, 40, 70, 40, 120};
+    QCOMPARE(widths.size(), design.size());
+    for (std::size_t i = 0; i < design.size(); ++i)
+        QVERIFY2(widths[i] >= design[i], qPrintable(captions[qsizetype(i)]));
+    for (std::size_t i : {std::size_t(0), std::size_t(1), std::size_t(8)})
+        QCOMPARE(widths[i], design[i]);
     QCOMPARE(VisibleCaptions(*view),
              (QStringList{"File Name", "Date", "Original", "Current", "Method", "Attr."}));
     QCOMPARE(view->ColumnFlags, (ColumnFlagArray{1, 1, 1, 0, 1, 1, 0}));
