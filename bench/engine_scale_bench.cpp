@@ -28,7 +28,7 @@ extern char** environ;
 namespace {
 
 constexpr int kListRuns = 5;
-constexpr int kExtractRuns = 3;
+constexpr int kExtractRuns = 5;
 constexpr double kListTarget = 0.5;    // of `unzip -l`'s time
 constexpr double kBytesTarget = 120;   // engine bytes per entry above the directory's size
 constexpr double kExtractTarget = 0.8; // of `unzip`'s time
@@ -275,6 +275,12 @@ bool Extraction(const std::string& self, const fs::path& dir, int entries) {
                     *std::min_element(times[p].begin(), times[p].end()),
                     *std::max_element(times[p].begin(), times[p].end()));
     const bool ok = Verdict("ours / unzip", Median(times[0]) / Median(times[1]), kExtractTarget);
+    // The machine's load drifts between rounds: the ratio within each round, where ours and
+    // unzip ran one after the other, is the steadier figure.
+    std::vector<double> paired;
+    for (int run = 0; run < kExtractRuns; ++run)
+        paired.push_back(times[0][size_t(run)] / times[1][size_t(run)]);
+    std::printf("  %-40s %8.3f\n", "ours / unzip, median of rounds", Median(paired));
     std::printf("  %-40s %8.3f\n", "ours / 7z x", Median(times[0]) / Median(times[2]));
     return ok;
 }

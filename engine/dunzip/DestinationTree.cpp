@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,9 +92,12 @@ DestinationTree::Result DestinationTree::Directory(const std::vector<std::string
         fd = root_;
         return Result::Ok;
     }
+    // The hash spares comparing the key with every slot's when files alternate between many
+    // directories whose names differ only at their ends.
+    const size_t hash = std::hash<std::string>{}(key);
     Cached* slot = &cache_[0];
     for (Cached& c : cache_) {
-        if (c.Fd >= 0 && c.Key == key) {
+        if (c.Fd >= 0 && c.Hash == hash && c.Key == key) {
             // A directory removed meanwhile keeps its descriptor but no name: walk again.
             if (Alive(c.Fd)) {
                 c.LastUse = ++uses_;
@@ -111,7 +115,7 @@ DestinationTree::Result DestinationTree::Directory(const std::vector<std::string
     *slot = Cached{};
     const Result result = Walk(dirs, fd);
     if (result == Result::Ok)
-        *slot = Cached{key, fd, ++uses_};
+        *slot = Cached{key, hash, fd, ++uses_};
     return result;
 }
 

@@ -42,6 +42,7 @@ private:
     // descriptor each.
     struct Cached {
         std::string Key;
+        size_t Hash = 0;
         int Fd = -1;
         uint64_t LastUse = 0;
     };

@@ -2,7 +2,7 @@
 // What an entry's central record says about it: attributes, kind, date, permissions.
 #include "EntryFacts.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -53,9 +53,24 @@ uint64_t EntryFacts::EncryptionOverhead() const {
 }
 
 void EntryFacts::DateTimeText(char* buf, size_t size) const {
-    std::snprintf(buf, size, "%02u-%02u-%04u %02u:%02u", (cd_.DosDate >> 5) & 0x0Fu,
-                  cd_.DosDate & 0x1Fu, 1980u + (cd_.DosDate >> 9), (cd_.DosTime >> 11) & 0x1Fu,
-                  (cd_.DosTime >> 5) & 0x3Fu);
+    // Written by hand: the listing and every extracted entry fill one, and a formatted print
+    // costs more than the rest of the item record. Every field fits its width (a 4-bit month,
+    // 5-bit day and hour, 6-bit minute, years 1980 to 2107).
+    if (size == 0)
+        return;
+    char text[] = "MM-DD-YYYY HH:MM";
+    const auto put = [&text](size_t at, unsigned value, int digits) {
+        for (int i = digits; i-- > 0; value /= 10)
+            text[at + size_t(i)] = static_cast<char>('0' + value % 10);
+    };
+    put(0, (cd_.DosDate >> 5) & 0x0Fu, 2);
+    put(3, cd_.DosDate & 0x1Fu, 2);
+    put(6, 1980u + (cd_.DosDate >> 9), 4);
+    put(11, (cd_.DosTime >> 11) & 0x1Fu, 2);
+    put(14, (cd_.DosTime >> 5) & 0x3Fu, 2);
+    const size_t n = std::min(size - 1, sizeof text - 1);
+    std::memcpy(buf, text, n);
+    buf[n] = '\0';
 }
 
 time_t EntryFacts::ModificationTime() const {

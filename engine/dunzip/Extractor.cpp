@@ -43,14 +43,16 @@ uint16_t Extractor::Run(uint32_t index) {
     int dirFd = -1;
     if (const uint16_t rc = OpenDirectory(target, dirFd); rc != code::Ok)
         return rc;
-    if (const uint16_t rc = DecideExisting(dirFd, target, facts.ModificationTime()); rc != code::Ok)
+    // Local time from the DOS fields costs a time-zone lookup: made once per entry.
+    const time_t mtime = facts.ModificationTime();
+    if (const uint16_t rc = DecideExisting(dirFd, target, mtime); rc != code::Ok)
         return rc;
     if (facts.IsSymlink())
         return WriteLink(stream, dirFd, target);
     if (const uint16_t rc = CheckRoom(dirFd, archive_.Entry(index).UncompressedSize);
         rc != code::Ok)
         return rc;
-    return WriteFile(stream, dirFd, target, facts);
+    return WriteFile(stream, dirFd, target, facts, mtime);
 }
 
 uint16_t Extractor::MakeDirectory(const TargetPath& target) {
@@ -191,7 +193,7 @@ uint16_t Extractor::StreamFailure(const EntryStream& stream) const {
 }
 
 uint16_t Extractor::WriteFile(EntryStream& stream, int dirFd, const TargetPath& target,
-                              const EntryFacts& facts) {
+                              const EntryFacts& facts, time_t mtime) {
     sweeper_.Sweep(dirFd, std::string(cmd_.DestDir) + "/" + target.DirKey());
     OutputFile out;
     if (const uint16_t rc =
@@ -222,7 +224,7 @@ uint16_t Extractor::WriteFile(EntryStream& stream, int dirFd, const TargetPath& 
         if (channel_.Progress(name_, done, total, false))
             return code::Cancelled;
     }
-    if (const uint16_t rc = out.Commit(facts.ModificationTime()); rc != code::Ok)
+    if (const uint16_t rc = out.Commit(mtime); rc != code::Ok)
         return rc;
     // The file is whole by now: a cancel asked for here ends the run at the next entry.
     channel_.Progress(name_, total, total, true);

@@ -41,7 +41,7 @@ private:
     uint16_t StreamFailure(const EntryStream& stream) const;
     uint16_t MakeDirectory(const TargetPath& target);
     uint16_t WriteFile(EntryStream& stream, int dirFd, const TargetPath& target,
-                       const EntryFacts& facts);
+                       const EntryFacts& facts, time_t mtime);
     uint16_t WriteLink(EntryStream& stream, int dirFd, const TargetPath& target);
 
     const ZipArchive& archive_;

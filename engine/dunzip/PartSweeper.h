@@ -3,9 +3,9 @@
 #pragma once
 
 #include <ctime>
-#include <set>
 #include <string>
 #include <sys/types.h>
+#include <unordered_set>
 
 namespace dunzip {
 
@@ -24,7 +24,8 @@ private:
     // Pid of a temporary's name, or -1 when the name is not one of ours.
     static long PidOfName(const char* name);
 
-    std::set<std::string> swept_;
+    // Looked up once per extracted file: hashed, as the keys of one run share a long prefix.
+    std::unordered_set<std::string> swept_;
 };
 
 } // namespace dunzip
