@@ -9,12 +9,6 @@
 
 namespace {
 
-QPixmap Blank(int size) {
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    return pm;
-}
-
 // A crate with a zipper down its front: the program's mark, scaled to size.
 void PaintCrate(QPainter& p, int size, const QColor& body) {
     const qreal s = size / 16.0;
@@ -118,9 +112,31 @@ QPixmap Glyph(int id, qreal ratio) {
     return pm;
 }
 
-QCursor BoundaryCursor() {
-    QPixmap pm = Blank(32);
+// A cursor's picture: 32 x 32 logical pixels, painted at the screen's ratio.
+QPixmap CursorPixmap(qreal ratio) {
+    QPixmap pm(qCeil(32 * ratio), qCeil(32 * ratio));
+    pm.setDevicePixelRatio(ratio);
+    pm.fill(Qt::transparent);
+    return pm;
+}
+
+// Aliased strokes at whole coordinates cover the pixel right of and below them; scaled up they
+// would straddle it, so the pen moves to that pixel's centre, as for the glyphs.
+void AlignStrokes(QPainter& p, qreal ratio) {
+    if (ratio != 1.0)
+        p.translate(0.5, 0.5);
+}
+
+// The window system takes a cursor's picture and hot spot in device pixels.
+QCursor CursorAt(const QPixmap& pm, int hotX, int hotY) {
+    const qreal ratio = pm.devicePixelRatio();
+    return QCursor(pm, qRound(hotX * ratio), qRound(hotY * ratio));
+}
+
+QCursor BoundaryCursor(qreal ratio) {
+    QPixmap pm = CursorPixmap(ratio);
     QPainter p(&pm);
+    AlignStrokes(p, ratio);
     const auto arrows = [&p](const QColor& c, int w) {
         p.setPen(QPen(c, w));
         p.drawLine(15, 6, 15, 26);
@@ -133,22 +149,25 @@ QCursor BoundaryCursor() {
     };
     arrows(Qt::white, 3);
     arrows(Qt::black, 1);
-    return QCursor(pm, 16, 16);
+    p.end();
+    return CursorAt(pm, 16, 16);
 }
 
-QCursor DragCursor(int pages) {
-    QPixmap pm = Blank(32);
+QCursor DragCursor(int pages, qreal ratio) {
+    QPixmap pm = CursorPixmap(ratio);
     QPainter p(&pm);
+    AlignStrokes(p, ratio);
     p.setPen(Qt::black);
     p.setBrush(Qt::white);
     p.drawPolygon(QPolygon({{0, 0}, {0, 14}, {4, 10}, {8, 16}, {10, 15}, {7, 9}, {12, 9}}));
     for (int i = pages - 1; i >= 0; --i)
         p.drawRect(12 + 3 * i, 14 + 3 * i, 10, 12);
-    return QCursor(pm, 0, 0);
+    p.end();
+    return CursorAt(pm, 0, 0);
 }
 
-QCursor NoDropCursor() {
-    QPixmap pm = Blank(32);
+QCursor NoDropCursor(qreal ratio) {
+    QPixmap pm = CursorPixmap(ratio);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(Qt::white, 5));
@@ -156,7 +175,8 @@ QCursor NoDropCursor() {
     p.setPen(QPen(Qt::black, 3));
     p.drawEllipse(6, 6, 20, 20);
     p.drawLine(9, 9, 23, 23);
-    return QCursor(pm, 16, 16);
+    p.end();
+    return CursorAt(pm, 16, 16);
 }
 
 } // namespace
@@ -184,16 +204,17 @@ QPixmap ResourceBitmap(int id, qreal ratio) {
     return Glyph(id, ratio < 1 ? 1.0 : ratio);
 }
 
-QCursor ResourceCursor(int id) {
+QCursor ResourceCursor(int id, qreal ratio) {
+    ratio = ratio < 1 ? 1.0 : ratio;
     switch (id) {
     case 24500:
-        return BoundaryCursor();
+        return BoundaryCursor(ratio);
     case 24501:
-        return DragCursor(1);
+        return DragCursor(1, ratio);
     case 24502:
-        return DragCursor(2);
+        return DragCursor(2, ratio);
     case 24503:
-        return NoDropCursor();
+        return NoDropCursor(ratio);
     default:
         return QCursor(Qt::ArrowCursor);
     }

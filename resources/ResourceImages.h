@@ -18,5 +18,7 @@ QPixmap ResourceBitmap(int id);
 // 16 x ratio device pixels each way), so that it stays sharp there; ratio below 1 reads as 1.
 QPixmap ResourceBitmap(int id, qreal ratio);
 // Cursors 24500 (column boundary), 24501 and 24502 (dragging one or several entries over a
-// target), 24503 (no target); the arrow cursor for any other number.
-QCursor ResourceCursor(int id);
+// target), 24503 (no target); the arrow cursor for any other number. Painted for a screen of
+// device pixel ratio ratio (32 x 32 logical pixels, the hot spot where it lies at ratio 1), so
+// that a cursor is as large and as sharp there as the rest of the window; below 1 reads as 1.
+QCursor ResourceCursor(int id, qreal ratio = 1.0);

@@ -24,8 +24,8 @@ QFont CaptionFont() {
     return DesignFont(8, 700);
 }
 
-QCursor BoundaryCursor() {
-    return ResourceCursor(24500);
+QCursor BoundaryCursor(const QWidget* over) {
+    return ResourceCursor(24500, over->devicePixelRatioF());
 }
 
 } // namespace
@@ -321,7 +321,7 @@ void TListWin::mouseReleaseEvent(QMouseEvent* event) {
 
 void TListWin::ShowPointerCursor(const QPoint& at) {
     if (HitTest(at).Boundary)
-        setCursor(BoundaryCursor());
+        setCursor(BoundaryCursor(this));
     else
         setCursor(Qt::ArrowCursor);
 }
@@ -337,7 +337,7 @@ void TListWin::BeginResize(XButton* button, const QPoint& at) {
     hi_ = next->Place.right() - 1;
     hadCursor_ = testAttribute(Qt::WA_SetCursor);
     keptCursor_ = cursor();
-    setCursor(BoundaryCursor());
+    setCursor(BoundaryCursor(this));
     lastAccepted_ = ToDesign(at);
     ShowBar(lastAccepted_.x());
     WatchGrab(true);

@@ -73,7 +73,8 @@ void ZAddExtract::DragSelection() {
         return;
     }
     const DragRelease release = DragTracker::Track(
-        this, ResourceCursor(SelectedCount() > 1 ? 24502 : 24501), ResourceCursor(24503));
+        this, ResourceCursor(SelectedCount() > 1 ? 24502 : 24501, devicePixelRatioF()),
+        ResourceCursor(24503, devicePixelRatioF()));
     if (!release.HasTarget())
         return;
     DropTarget target;
@@ -116,7 +117,8 @@ void ZAddExtract::DragWithData() {
     });
     QDrag drag(this);
     drag.setMimeData(data);
-    drag.setPixmap(ResourceCursor(SelectedCount() > 1 ? 24502 : 24501).pixmap());
+    drag.setPixmap(
+        ResourceCursor(SelectedCount() > 1 ? 24502 : 24501, devicePixelRatioF()).pixmap());
     drag.exec(Qt::CopyAction);
 }
 
