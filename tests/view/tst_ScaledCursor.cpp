@@ -4,24 +4,10 @@
 #include "view/TListWin.h"
 
 #include "resources/ResourceImages.h"
+#include "tests/view/NineColumnBand.h"
 
 #include <QApplication>
 #include <QTest>
-
-namespace {
-
-class Band : public TListWin {
-public:
-    Band() {
-        auto* list = new QWidget(this);
-        list->setFocusPolicy(Qt::StrongFocus);
-        Buttons.Add(new XButton(QStringLiteral("A"), true, 95));
-        Buttons.Add(new XButton(QStringLiteral("B"), true, 85));
-        SetupWindow();
-    }
-};
-
-} // namespace
 
 class TestScaledCursor : public QObject {
     Q_OBJECT
@@ -30,12 +16,11 @@ private Q_SLOTS:
 };
 
 void TestScaledCursor::boundaryCursorFitsTheScreen() {
-    Band band;
-    band.resize(400, 120);
+    NineColumnBand band;
     band.show();
     QVERIFY(QTest::qWaitForWindowExposed(&band));
     QCOMPARE(band.devicePixelRatioF(), 2.0);
-    const int edge = band.Buttons.Find(1)->Rect.right();
+    const int edge = band.RectOf(2).right();
     QTest::mouseMove(band.windowHandle(), QPoint(edge, 10));
     QTRY_VERIFY(band.cursor().shape() == Qt::BitmapCursor);
     QCOMPARE(band.cursor().pixmap().size(), QSize(64, 64));

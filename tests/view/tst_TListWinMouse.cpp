@@ -4,6 +4,7 @@
 #include "view/TListWin.h"
 
 #include "platform/DesignScale.h"
+#include "tests/view/NineColumnBand.h"
 #include "view/TrackingBar.h"
 
 #include <QCoreApplication>
@@ -17,21 +18,7 @@
 
 namespace {
 
-// The nine columns of an archive window in a 700-pixel band, over a plain list stand-in.
-class Band : public TListWin {
-public:
-    Band() {
-        auto* list = new QWidget(this);
-        list->setFocusPolicy(Qt::StrongFocus);
-        const int widths[] = {5, 95, 85, 50, 50, 40, 70, 40, 120};
-        for (int i = 0; i < 9; ++i)
-            Buttons.Add(new XButton(QStringLiteral("C%1").arg(i + 1), i > 0, widths[i]));
-        SetupWindow();
-        resize(700, 120);
-    }
-    QRect RectOf(int column) const { return Buttons.Find(column)->Rect; }
-    bool BarShown() const { return findChild<TrackingBar*>()->isVisible(); }
-};
+using Band = NineColumnBand;
 
 // Presses and releases go through the window, as the platform delivers them, so that grabs,
 // popups and modal blocking decide who receives them.
