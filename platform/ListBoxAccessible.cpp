@@ -4,6 +4,7 @@
 
 #include "platform/ListBox.h"
 #include "platform/ListBoxCellAccessible.h"
+#include "resources/ShellTexts.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ QString ListBoxAccessible::text(QAccessible::Text type) const {
     if (type != QAccessible::Description || !own.isEmpty())
         return own;
     const int sorted = SortedColumn();
-    return sorted >= 0 ? QStringLiteral("Sorted by %1").arg(HeaderText(sorted)) : QString();
+    return sorted >= 0 ? ShellTexts::SortedByFormat().arg(HeaderText(sorted)) : QString();
 }
 
 int ListBoxAccessible::childCount() const {

@@ -4,12 +4,13 @@
 
 #include "platform/ListBox.h"
 #include "platform/ListBoxAccessible.h"
+#include "resources/ShellTexts.h"
 
 #include <QWidget>
 #include <QWindow>
 
 QString ListBoxCellAccessible::SortedText() {
-    return QStringLiteral("sorted ascending");
+    return ShellTexts::SortedHeaderState();
 }
 
 ListBoxCellAccessible::ListBoxCellAccessible(ListBoxAccessible* table, int row, int column)

@@ -126,3 +126,23 @@ QString ShellTexts::NotHandedOverFormat() {
     return QStringLiteral("The window the files were dropped on did not take them.\n\n"
                           "The extracted files are in %1");
 }
+
+QString ShellTexts::SortedHeaderState() {
+    return QStringLiteral("sorted ascending");
+}
+
+QString ShellTexts::SortedByFormat() {
+    return QStringLiteral("Sorted by %1");
+}
+
+QString ShellTexts::SelectedGadgetName() {
+    return QStringLiteral("Selected entries");
+}
+
+QString ShellTexts::TotalGadgetName() {
+    return QStringLiteral("Archive totals");
+}
+
+QString ShellTexts::HintGadgetName() {
+    return QStringLiteral("Hint");
+}

@@ -64,4 +64,12 @@ QString CreateDirectoryError();
 // Entries dragged out to another program's window that did not take them: %1 is the folder they
 // were extracted to.
 QString NotHandedOverFormat();
+
+// What a screen reader is told: the state of the header the list is sorted by, the list's
+// description (%1 is that header's caption), and which status bar gadget is which.
+QString SortedHeaderState();
+QString SortedByFormat();
+QString SelectedGadgetName();
+QString TotalGadgetName();
+QString HintGadgetName();
 } // namespace ShellTexts

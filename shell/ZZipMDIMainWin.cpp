@@ -167,9 +167,9 @@ void ZZipMDIMainWin::BuildStatusBar() {
     message->SetPreferredWidth(0);
     Message_ = message;
     // A screen reader reads a gadget's text as its name; the description says which it is.
-    Selected_->setAccessibleDescription(QStringLiteral("Selected entries"));
-    Total_->setAccessibleDescription(QStringLiteral("Archive totals"));
-    Message_->setAccessibleDescription(QStringLiteral("Hint"));
+    Selected_->setAccessibleDescription(ShellTexts::SelectedGadgetName());
+    Total_->setAccessibleDescription(ShellTexts::TotalGadgetName());
+    Message_->setAccessibleDescription(ShellTexts::HintGadgetName());
     // A label asks for room for its whole text; a long hint would widen the frame.
     Message_->setSizePolicy(QSizePolicy::Ignored, Message_->sizePolicy().verticalPolicy());
     StatusBar_->addWidget(Selected_);
