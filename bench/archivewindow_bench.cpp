@@ -45,14 +45,14 @@ bool Report(const char* what, double value, double limit, const char* unit) {
 void Fill(ZReadSort& list) {
     list.SetRedraw(false);
     for (int i = 0; i < kRows; ++i) {
-        auto record = std::make_unique<ZIPRECORDSTRUCT>();
-        record->Index = uint32_t(i);
-        record->FileName = QStringLiteral("file%1.txt").arg(i, 6, 10, QLatin1Char('0'));
-        record->DirPath = QStringLiteral("dir%1").arg(i % 1000, 3, 10, QLatin1Char('0'));
-        qstrcpy(record->DateTimeText, "01-02-2000 10:00");
-        qstrcpy(record->AttrText, "---a-- ");
-        record->OriginalSize = i % 5000;
-        record->CompressedSize = i % 3000;
+        ZIPRECORDSTRUCT record;
+        record.Index = uint32_t(i);
+        record.FileName = QStringLiteral("file%1.txt").arg(i, 6, 10, QLatin1Char('0'));
+        record.DirPath = QStringLiteral("dir%1").arg(i % 1000, 3, 10, QLatin1Char('0'));
+        qstrcpy(record.DateTimeText, "01-02-2000 10:00");
+        qstrcpy(record.AttrText, "---a-- ");
+        record.OriginalSize = i % 5000;
+        record.CompressedSize = i % 3000;
         list.AddItem(list.Rows().AddRecord(std::move(record)));
         ++list.TotalFiles;
         list.TotalSize += uint64_t(i % 5000);

@@ -76,10 +76,6 @@ ZIPRECORDSTRUCT EntryRecord::Make(const ENGINEITEMSTRUCT& item) {
     return r;
 }
 
-std::unique_ptr<ZIPRECORDSTRUCT> EntryRecord::MakeRecord(const ENGINEITEMSTRUCT& item) {
-    return std::make_unique<ZIPRECORDSTRUCT>(Make(item));
-}
-
 void EntryRecord::ShareDirectory(QString& dir) {
     if (dir == lastDir_) {
         dir = lastDir_;
@@ -96,8 +92,4 @@ ZIPRECORDSTRUCT EntryRecord::Shared(const ENGINEITEMSTRUCT& item) {
     ZIPRECORDSTRUCT record = Make(item);
     ShareDirectory(record.DirPath);
     return record;
-}
-
-std::unique_ptr<ZIPRECORDSTRUCT> EntryRecord::MakeShared(const ENGINEITEMSTRUCT& item) {
-    return std::make_unique<ZIPRECORDSTRUCT>(Shared(item));
 }

@@ -113,10 +113,6 @@ EntryRows::ItemData EntryRows::AddRecord(ZIPRECORDSTRUCT&& record) {
     return MakeKeyText(handle);
 }
 
-EntryRows::ItemData EntryRows::AddRecord(std::unique_ptr<ZIPRECORDSTRUCT> record) {
-    return AddRecord(std::move(*record));
-}
-
 EntryRows::ItemData EntryRows::NewKeyText(uint32_t handle) {
     if (!Record(handle) || (state_[handle] & kHasText))
         return 0;

@@ -41,7 +41,6 @@ public:
     // Takes the record and returns the item data of a new row naming it. Its FileName is moved
     // into the store's names.
     ItemData AddRecord(ZIPRECORDSTRUCT&& record);
-    ItemData AddRecord(std::unique_ptr<ZIPRECORDSTRUCT> record);
     // A new key text for a record still held whose old text was deleted, as a re-sort gives a
     // detached record a new row; 0 when the record is gone or still has a text.
     ItemData NewKeyText(uint32_t handle);

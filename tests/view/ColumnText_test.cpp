@@ -60,8 +60,8 @@ TEST_P(AttrColumnTest, ShowsEachLetterInItsPlace) {
     item.StoredName = "F.TXT";
     item.AttrBits = GetParam().bits;
     item.EntryFlags = GetParam().flags;
-    const auto record = EntryRecord::MakeRecord(item);
-    EXPECT_EQ(ColumnText::Text(*record, 8).toStdString(), GetParam().text);
+    const ZIPRECORDSTRUCT record = EntryRecord::Make(item);
+    EXPECT_EQ(ColumnText::Text(record, 8).toStdString(), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Letters, AttrColumnTest,

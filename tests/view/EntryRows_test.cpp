@@ -9,9 +9,9 @@
 
 namespace {
 
-std::unique_ptr<ZIPRECORDSTRUCT> Named(const char* name) {
-    auto r = std::make_unique<ZIPRECORDSTRUCT>();
-    r->FileName = QString::fromLatin1(name);
+ZIPRECORDSTRUCT Named(const char* name) {
+    ZIPRECORDSTRUCT r;
+    r.FileName = QString::fromLatin1(name);
     return r;
 }
 
@@ -173,8 +173,8 @@ TEST(EntryRows, LongAndManyNamesKeepTheirText) {
     for (int i = 0; i < 20000; ++i) {
         names.push_back(i % 5000 == 7 ? QString(70000, QLatin1Char('L')) + QString::number(i)
                                       : QStringLiteral("name%1.txt").arg(i));
-        auto r = std::make_unique<ZIPRECORDSTRUCT>();
-        r->FileName = names.back();
+        ZIPRECORDSTRUCT r;
+        r.FileName = names.back();
         made.push_back(rows.AddRecord(std::move(r)));
     }
     for (std::size_t i = 0; i < made.size(); ++i)
@@ -186,12 +186,12 @@ TEST(EntryRows, LongAndManyNamesKeepTheirText) {
 // A null or empty name stays as it came; the directory text is the record's own, shared.
 TEST(EntryRows, EmptyNamesAndDirectoriesStayAsTheyCame) {
     EntryRows rows;
-    auto r = std::make_unique<ZIPRECORDSTRUCT>();
-    r->DirPath = QStringLiteral("docs/sub");
-    const QString dir = r->DirPath;
+    ZIPRECORDSTRUCT r;
+    r.DirPath = QStringLiteral("docs/sub");
+    const QString dir = r.DirPath;
     auto a = rows.AddRecord(std::move(r));
-    auto e = std::make_unique<ZIPRECORDSTRUCT>();
-    e->FileName = QLatin1String("");
+    ZIPRECORDSTRUCT e;
+    e.FileName = QLatin1String("");
     auto b = rows.AddRecord(std::move(e));
     EXPECT_TRUE(rows.RecordOf(a)->FileName.isNull());
     EXPECT_EQ(rows.RecordOf(a)->DirPath.constData(), dir.constData());
@@ -208,7 +208,7 @@ TEST(EntryRows, AnOwnedCopyOfANameOutlivesTheStore) {
     {
         EntryRows rows;
         auto a = rows.AddRecord(Named("OUTLIVES.TXT"));
-        auto b = rows.AddRecord(std::make_unique<ZIPRECORDSTRUCT>());
+        auto b = rows.AddRecord(ZIPRECORDSTRUCT{});
         kept = EntryRows::OwnedText(rows.RecordOf(a)->FileName);
         keptNull = EntryRows::OwnedText(rows.RecordOf(b)->FileName);
         EXPECT_NE(kept.constData(), rows.RecordOf(a)->FileName.constData());

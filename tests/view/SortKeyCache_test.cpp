@@ -19,10 +19,10 @@ struct Store {
     std::vector<EntryRows::ItemData> made;
     explicit Store(int count) {
         for (int i = 0; i < count; ++i) {
-            auto r = std::make_unique<ZIPRECORDSTRUCT>();
-            r->Index = uint32_t(count - i);
-            r->FileName = QStringLiteral("name%1.txt").arg(count - i);
-            std::snprintf(r->DateTimeText, sizeof r->DateTimeText, "01-%02d-1995 00:00", i % 28);
+            ZIPRECORDSTRUCT r;
+            r.Index = uint32_t(count - i);
+            r.FileName = QStringLiteral("name%1.txt").arg(count - i);
+            std::snprintf(r.DateTimeText, sizeof r.DateTimeText, "01-%02d-1995 00:00", i % 28);
             made.push_back(rows.AddRecord(std::move(r)));
         }
     }

@@ -114,8 +114,8 @@ TEST_P(SortPairTest, ListComparisonWithCachedKeysAgrees) {
     EntryRows rows;
     int16_t code = c.code;
     SortOrder order(rows, code);
-    auto a = rows.AddRecord(std::make_unique<ZIPRECORDSTRUCT>(Make(c.first)));
-    auto b = rows.AddRecord(std::make_unique<ZIPRECORDSTRUCT>(Make(c.second)));
+    auto a = rows.AddRecord(Make(c.first));
+    auto b = rows.AddRecord(Make(c.second));
     EXPECT_EQ(order.Compare(a, b), c.expected);
     rows.DeleteRow(a);
     rows.DeleteRow(b);
@@ -142,21 +142,21 @@ TEST(SortOrder, CachedKeysAgreeWithFreshCollationUnderEveryCode) {
     std::vector<EntryRows::ItemData> made;
     // Enough records that the ranking sorts inside its buckets, many names more than once.
     for (int i = 0; i < 20000; ++i) {
-        auto r = std::make_unique<ZIPRECORDSTRUCT>();
-        r->Index = random();
-        r->FileName = QString::fromUtf8(names[random() % std::size(names)]);
+        ZIPRECORDSTRUCT r;
+        r.Index = random();
+        r.FileName = QString::fromUtf8(names[random() % std::size(names)]);
         if (random() % 3)
-            r->FileName.insert(r->FileName.size() / 2, QString::number(random() % 3000));
-        r->DirPath = QString::fromUtf8(dirs[random() % std::size(dirs)]);
-        std::snprintf(r->AttrText, sizeof r->AttrText, "%s", attrs[random() % std::size(attrs)]);
-        std::snprintf(r->DateTimeText, sizeof r->DateTimeText, "%02u-%02u-%u %02u:%02u",
+            r.FileName.insert(r.FileName.size() / 2, QString::number(random() % 3000));
+        r.DirPath = QString::fromUtf8(dirs[random() % std::size(dirs)]);
+        std::snprintf(r.AttrText, sizeof r.AttrText, "%s", attrs[random() % std::size(attrs)]);
+        std::snprintf(r.DateTimeText, sizeof r.DateTimeText, "%02u-%02u-%u %02u:%02u",
                       unsigned(random() % 13), unsigned(random() % 32),
                       unsigned(1980 + random() % 50), unsigned(random() % 24),
                       unsigned(random() % 60));
-        r->OriginalSize = int64_t(random()) << (random() % 20);
-        r->CompressedSize = int64_t(random() % 5000);
-        r->RatioPercent = int16_t(random() % 101);
-        r->MethodNumber = int16_t(random() % 16);
+        r.OriginalSize = int64_t(random()) << (random() % 20);
+        r.CompressedSize = int64_t(random() % 5000);
+        r.RatioPercent = int16_t(random() % 101);
+        r.MethodNumber = int16_t(random() % 16);
         made.push_back(rows.AddRecord(std::move(r)));
     }
     int16_t code = 0;
@@ -182,9 +182,9 @@ TEST(SortOrder, RecordsAddedAfterABatchKeepTheOrder) {
     EntryRows rows;
     std::vector<EntryRows::ItemData> made;
     for (int i = 0; i < 100; ++i) {
-        auto r = std::make_unique<ZIPRECORDSTRUCT>();
-        r->FileName = QString::fromUtf8(names[i % std::size(names)]) + QString::number(i % 13);
-        r->DirPath = QString::number(i % 5);
+        ZIPRECORDSTRUCT r;
+        r.FileName = QString::fromUtf8(names[i % std::size(names)]) + QString::number(i % 13);
+        r.DirPath = QString::number(i % 5);
         made.push_back(rows.AddRecord(std::move(r)));
     }
     for (int16_t code : {2, 9, 10}) {
@@ -192,8 +192,8 @@ TEST(SortOrder, RecordsAddedAfterABatchKeepTheOrder) {
         std::vector<EntryRows::ItemData> all = made;
         ASSERT_NE(order.Compare(all[0], all[1]), 0);
         for (const char* late : {"a.doc0", "B.TXT3", "zz"}) {
-            auto r = std::make_unique<ZIPRECORDSTRUCT>();
-            r->FileName = QString::fromUtf8(late);
+            ZIPRECORDSTRUCT r;
+            r.FileName = QString::fromUtf8(late);
             all.push_back(rows.AddRecord(std::move(r)));
         }
         for (auto a : all)
@@ -213,7 +213,7 @@ TEST(SortOrder, RowsNamingNoRecordCompareEqual) {
     EntryRows rows;
     int16_t code = 2;
     SortOrder order(rows, code);
-    auto a = rows.AddRecord(std::make_unique<ZIPRECORDSTRUCT>());
+    auto a = rows.AddRecord(ZIPRECORDSTRUCT{});
     char detached[] = "";
     EXPECT_EQ(order.Compare(a, reinterpret_cast<EntryRows::ItemData>(detached)), 0);
     rows.DeleteRow(a);
@@ -240,14 +240,14 @@ void FillRows(EntryRows& rows, std::vector<EntryRows::ItemData>& made, int count
     const char* attrs[] = {"---a-- ", "r--a--*", "----d- ", "-H-a-- "};
     std::mt19937 random(11);
     for (int i = 0; i < count; ++i) {
-        auto r = std::make_unique<ZIPRECORDSTRUCT>();
-        r->FileName = QString::fromUtf8(names[random() % std::size(names)]);
+        ZIPRECORDSTRUCT r;
+        r.FileName = QString::fromUtf8(names[random() % std::size(names)]);
         if (random() % 2)
-            r->FileName.insert(r->FileName.size() / 2, QString::number(random() % 500));
+            r.FileName.insert(r.FileName.size() / 2, QString::number(random() % 500));
         if (random() % 4 == 0)
-            r->FileName = r->FileName.toUpper();
-        r->DirPath = QString::fromUtf8(dirs[random() % std::size(dirs)]);
-        std::snprintf(r->AttrText, sizeof r->AttrText, "%s", attrs[random() % std::size(attrs)]);
+            r.FileName = r.FileName.toUpper();
+        r.DirPath = QString::fromUtf8(dirs[random() % std::size(dirs)]);
+        std::snprintf(r.AttrText, sizeof r.AttrText, "%s", attrs[random() % std::size(attrs)]);
         made.push_back(rows.AddRecord(std::move(r)));
     }
 }

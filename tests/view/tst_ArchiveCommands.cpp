@@ -43,10 +43,10 @@ struct Fixture {
         list = new ZAddExtract(&host, 1000, path, &buttons, {});
         list->setGeometry(0, 21, 300, 179);
         for (int i = 0; i < rows; ++i) {
-            auto record = std::make_unique<ZIPRECORDSTRUCT>();
-            record->Index = uint32_t(i);
-            record->FileName = QStringLiteral("F%1").arg(i);
-            qstrcpy(record->AttrText, "---a-- ");
+            ZIPRECORDSTRUCT record;
+            record.Index = uint32_t(i);
+            record.FileName = QStringLiteral("F%1").arg(i);
+            qstrcpy(record.AttrText, "---a-- ");
             list->AddItem(list->Rows().AddRecord(std::move(record)));
         }
         host.show();

@@ -66,14 +66,14 @@ void TestEntryRecord::makeRecord() {
     item.CompressedSize = 7;
     item.MethodNumber = 8;
     qstrcpy(item.DateTimeText, "12-31-1994 23:59");
-    const auto r = EntryRecord::MakeRecord(item);
-    QCOMPARE(r->FileName, fileName);
-    QCOMPARE(r->DirPath, dirPath);
-    QCOMPARE(QByteArray(r->AttrText), attrText);
-    QCOMPARE(r->Index, 70001u);
-    QCOMPARE(r->OriginalSize, int64_t(5) << 32);
-    QCOMPARE(r->CompressedSize, int64_t(7));
-    QCOMPARE(QByteArray(r->DateTimeText), QByteArray("12-31-1994 23:59"));
+    const ZIPRECORDSTRUCT r = EntryRecord::Make(item);
+    QCOMPARE(r.FileName, fileName);
+    QCOMPARE(r.DirPath, dirPath);
+    QCOMPARE(QByteArray(r.AttrText), attrText);
+    QCOMPARE(r.Index, 70001u);
+    QCOMPARE(r.OriginalSize, int64_t(5) << 32);
+    QCOMPARE(r.CompressedSize, int64_t(7));
+    QCOMPARE(QByteArray(r.DateTimeText), QByteArray("12-31-1994 23:59"));
 }
 
 void TestEntryRecord::ratio_data() {
@@ -114,7 +114,7 @@ void TestEntryRecord::zipMethodMapsToItsNameNumber() {
     QFETCH(int, stored);
     ENGINEITEMSTRUCT item;
     item.MethodNumber = int16_t(method);
-    QCOMPARE(int(EntryRecord::MakeRecord(item)->MethodNumber), stored);
+    QCOMPARE(int(EntryRecord::Make(item).MethodNumber), stored);
 }
 
 namespace {
@@ -141,7 +141,7 @@ void TestEntryRecord::directoryTextIsSharedWithThePreviousRecord() {
     QFETCH(QStringList, stored);
     QFETCH(QList<bool>, shares);
     EntryRecord maker;
-    std::vector<std::unique_ptr<ZIPRECORDSTRUCT>> records;
+    std::vector<ZIPRECORDSTRUCT> records;
     for (const QString& name : stored) {
         if (name == u"|") {
             maker.Reset();
@@ -152,13 +152,13 @@ void TestEntryRecord::directoryTextIsSharedWithThePreviousRecord() {
         item.StoredName = utf8.constData();
         item.HasPath = 1;
         item.AttrBits = name.endsWith(u'/') ? 0x10 : 0x20;
-        records.push_back(maker.MakeShared(item));
+        records.push_back(maker.Shared(item));
         // Sharing never changes what the record says.
-        QCOMPARE(records.back()->DirPath, EntryRecord::MakeRecord(item)->DirPath);
+        QCOMPARE(records.back().DirPath, EntryRecord::Make(item).DirPath);
     }
     QCOMPARE(qsizetype(records.size()), shares.size() + 1);
     for (size_t i = 1; i < records.size(); ++i)
-        QVERIFY2((records[i]->DirPath.constData() == records[i - 1]->DirPath.constData()) ==
+        QVERIFY2((records[i].DirPath.constData() == records[i - 1].DirPath.constData()) ==
                      shares[qsizetype(i - 1)],
                  qPrintable(QStringLiteral("record %1").arg(i)));
 }
@@ -167,21 +167,21 @@ void TestEntryRecord::directoryTextIsSharedWithThePreviousRecord() {
 void TestEntryRecord::directoryTextIsSharedAcrossOtherDirectories() {
     EntryRecord maker;
     const QStringList stored = {"a/1", "b/2", "c/3", "a/4", "b/5", "c/6", "a/x/7"};
-    std::vector<std::unique_ptr<ZIPRECORDSTRUCT>> records;
+    std::vector<ZIPRECORDSTRUCT> records;
     for (const QString& name : stored) {
         const QByteArray utf8 = name.toUtf8();
         ENGINEITEMSTRUCT item;
         item.StoredName = utf8.constData();
         item.HasPath = 1;
         item.AttrBits = 0x20;
-        records.push_back(maker.MakeShared(item));
+        records.push_back(maker.Shared(item));
     }
     for (size_t i = 3; i < 6; ++i) {
-        QCOMPARE(records[i]->DirPath, records[i - 3]->DirPath);
-        QCOMPARE(records[i]->DirPath.constData(), records[i - 3]->DirPath.constData());
+        QCOMPARE(records[i].DirPath, records[i - 3].DirPath);
+        QCOMPARE(records[i].DirPath.constData(), records[i - 3].DirPath.constData());
     }
-    QCOMPARE(records[6]->DirPath, QStringLiteral("a/x"));
-    QVERIFY(records[6]->DirPath.constData() != records[0]->DirPath.constData());
+    QCOMPARE(records[6].DirPath, QStringLiteral("a/x"));
+    QVERIFY(records[6].DirPath.constData() != records[0].DirPath.constData());
 }
 
 QTEST_GUILESS_MAIN(TestEntryRecord)

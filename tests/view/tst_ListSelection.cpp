@@ -21,10 +21,10 @@ const Row kRows[] = {
 
 void Fill(ZReadSort& list) {
     for (const Row& row : kRows) {
-        auto record = std::make_unique<ZIPRECORDSTRUCT>();
-        record->Index = row.index;
-        record->DirPath = QString::fromLatin1(row.dir);
-        record->FileName = QString::fromLatin1(row.name);
+        ZIPRECORDSTRUCT record;
+        record.Index = row.index;
+        record.DirPath = QString::fromLatin1(row.dir);
+        record.FileName = QString::fromLatin1(row.name);
         list.AddItem(list.Rows().AddRecord(std::move(record)));
     }
 }
@@ -81,8 +81,8 @@ void TestListSelection::namesOutliveTheListsRecords() {
         CheckEntries(entries, {0, 1, 2, 3});
         // A new reading takes the freed room with other names.
         for (int i = 0; i < 4; ++i) {
-            auto record = std::make_unique<ZIPRECORDSTRUCT>();
-            record->FileName = QStringLiteral("OTHER");
+            ZIPRECORDSTRUCT record;
+            record.FileName = QStringLiteral("OTHER");
             list->AddItem(list->Rows().AddRecord(std::move(record)));
         }
         CheckEntries(entries, {0, 1, 2, 3});

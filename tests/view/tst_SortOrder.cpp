@@ -15,18 +15,18 @@
 
 namespace {
 
-std::unique_ptr<ZIPRECORDSTRUCT> Record(uint32_t index, const char* name, int64_t size,
-                                        const char* date, int16_t method, const char* dir) {
-    auto r = std::make_unique<ZIPRECORDSTRUCT>();
-    r->Index = index;
-    r->FileName = QString::fromUtf8(name);
-    r->OriginalSize = size;
-    r->CompressedSize = size / 2;
-    r->RatioPercent = int16_t(index * 7 % 100);
-    r->MethodNumber = method;
-    std::snprintf(r->DateTimeText, sizeof r->DateTimeText, "%s", date);
-    std::snprintf(r->AttrText, sizeof r->AttrText, "%s", index % 2 ? "r--a-- " : "---a-- ");
-    r->DirPath = QString::fromUtf8(dir);
+ZIPRECORDSTRUCT Record(uint32_t index, const char* name, int64_t size, const char* date,
+                       int16_t method, const char* dir) {
+    ZIPRECORDSTRUCT r;
+    r.Index = index;
+    r.FileName = QString::fromUtf8(name);
+    r.OriginalSize = size;
+    r.CompressedSize = size / 2;
+    r.RatioPercent = int16_t(index * 7 % 100);
+    r.MethodNumber = method;
+    std::snprintf(r.DateTimeText, sizeof r.DateTimeText, "%s", date);
+    std::snprintf(r.AttrText, sizeof r.AttrText, "%s", index % 2 ? "r--a-- " : "---a-- ");
+    r.DirPath = QString::fromUtf8(dir);
     return r;
 }
 
@@ -248,8 +248,8 @@ void TestSortOrder::resortGivesTheSequenceOfOneByOneAdds() {
         for (auto it = before.rbegin(); it != before.rend(); ++it)
             for (int i = 0; i < source.list.Count(); ++i)
                 if (source.rows.RecordOf(source.list.ItemDataAt(i))->Index == *it)
-                    t.list.AddItem(t.rows.AddRecord(std::make_unique<ZIPRECORDSTRUCT>(
-                        *source.rows.RecordOf(source.list.ItemDataAt(i)))));
+                    t.list.AddItem(t.rows.AddRecord(
+                        ZIPRECORDSTRUCT(*source.rows.RecordOf(source.list.ItemDataAt(i)))));
         QCOMPARE(s.list.Count(), t.list.Count());
         for (int i = 0; i < s.list.Count(); ++i)
             QCOMPARE(s.rows.RecordOf(s.list.ItemDataAt(i))->Index,

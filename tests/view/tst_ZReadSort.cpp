@@ -53,13 +53,13 @@ struct Fixture {
     }
 
     void Add(const QString& name, int64_t size) {
-        auto record = std::make_unique<ZIPRECORDSTRUCT>();
-        record->Index = uint32_t(list->Count());
-        record->FileName = name;
-        record->OriginalSize = size;
-        record->DirPath = QStringLiteral("docs/sub");
-        qstrcpy(record->DateTimeText, "01-02-2000 10:00");
-        qstrcpy(record->AttrText, "---a-- ");
+        ZIPRECORDSTRUCT record;
+        record.Index = uint32_t(list->Count());
+        record.FileName = name;
+        record.OriginalSize = size;
+        record.DirPath = QStringLiteral("docs/sub");
+        qstrcpy(record.DateTimeText, "01-02-2000 10:00");
+        qstrcpy(record.AttrText, "---a-- ");
         list->AddItem(list->Rows().AddRecord(std::move(record)));
         ++list->TotalFiles;
         list->TotalSize += uint64_t(size);

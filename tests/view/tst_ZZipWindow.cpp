@@ -101,10 +101,10 @@ struct Fixture {
 
 void Fill(ZReadSort& list, const std::vector<Entry>& entries) {
     for (const Entry& e : entries) {
-        auto record = std::make_unique<ZIPRECORDSTRUCT>();
-        record->Index = uint32_t(list.Count());
-        record->FileName = QString::fromUtf8(e.name);
-        record->OriginalSize = e.size;
+        ZIPRECORDSTRUCT record;
+        record.Index = uint32_t(list.Count());
+        record.FileName = QString::fromUtf8(e.name);
+        record.OriginalSize = e.size;
         list.AddItem(list.Rows().AddRecord(std::move(record)));
         ++list.TotalFiles;
         list.TotalSize += uint64_t(e.size);
