@@ -2,6 +2,7 @@
 // Times the engine against Info-ZIP unzip on archives made here: listing 100,000 entries,
 // extracting one 100 MB deflated file and 20,000 small files. Prints each ratio.
 #include "dunzip/dunzip.h"
+#include "tests/engine/dunzip/support/QuietCommand.h"
 
 #include <chrono>
 #include <cstdio>
@@ -13,20 +14,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-int Quiet(uint16_t, uint16_t, int16_t, int16_t, const char*, char* caption, void*) {
-    caption[0] = '\0';
-    return 1;
-}
-
-ENGINECMDSTRUCT Command(uint16_t action, const std::string& zip) {
-    ENGINECMDSTRUCT cmd{};
-    cmd.StructSize = sizeof cmd;
-    cmd.EngineAction = action;
-    cmd.ZipFileName = zip.c_str();
-    cmd.MessageProc = &Quiet;
-    return cmd;
-}
 
 bool Run(const std::string& command) {
     return std::system(command.c_str()) == 0;
@@ -47,13 +34,13 @@ double Best(
 }
 
 uint32_t ListAll(const std::string& zip) {
-    ENGINECMDSTRUCT cmd = Command(DUNZIP_ACTION_COUNT, zip);
+    ENGINECMDSTRUCT cmd = QuietCommand(DUNZIP_ACTION_COUNT, zip.c_str());
     if (DUNZIP(&cmd) != 0)
         std::abort();
     const uint32_t n = cmd.EntryCount;
     ENGINEITEMSTRUCT item;
     for (uint32_t i = 0; i < n; ++i) {
-        ENGINECMDSTRUCT next = Command(DUNZIP_ACTION_NEXT, zip);
+        ENGINECMDSTRUCT next = QuietCommand(DUNZIP_ACTION_NEXT, zip.c_str());
         next.ItemInfo = &item;
         if (DUNZIP(&next) != 0)
             std::abort();
@@ -64,7 +51,7 @@ uint32_t ListAll(const std::string& zip) {
 void ExtractAll(const std::string& zip, const std::string& dest, uint32_t n) {
     ENGINEITEMSTRUCT item;
     for (uint32_t i = 0; i < n; ++i) {
-        ENGINECMDSTRUCT cmd = Command(DUNZIP_ACTION_EXTRACT, zip);
+        ENGINECMDSTRUCT cmd = QuietCommand(DUNZIP_ACTION_EXTRACT, zip.c_str());
         cmd.ItemInfo = &item;
         cmd.ItemIndex = i;
         cmd.DestDir = dest.c_str();
@@ -150,7 +137,7 @@ int main() {
                                  // Another archive in between, so that every run opens the listed
                                  // one afresh.
                                  ENGINECMDSTRUCT cmd =
-                                     Command(DUNZIP_ACTION_COUNT, "/nonexistent.zip");
+                                     QuietCommand(DUNZIP_ACTION_COUNT, "/nonexistent.zip");
                                  DUNZIP(&cmd);
                              });
     const double unzip = Best([&] { Run("unzip -l '" + many + "' > /dev/null"); });

@@ -2,6 +2,7 @@
 // Whole processes, cold, against `unzip` and `7z` in the same run: listing 100,000 and 1,000,000
 // entries, the engine's memory per listed entry, extracting 100,000 small files.
 #include "dunzip/dunzip.h"
+#include "tests/engine/dunzip/support/QuietCommand.h"
 
 #include "bench/VariedNames.h"
 
@@ -47,20 +48,6 @@ with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
                    ' '.join(random.choice(words) for _ in range(random.randint(5, 60))))
 )";
 
-int Quiet(uint16_t, uint16_t, int16_t, int16_t, const char*, char* caption, void*) {
-    caption[0] = '\0';
-    return 1;
-}
-
-ENGINECMDSTRUCT Command(uint16_t action, const char* zip) {
-    ENGINECMDSTRUCT cmd{};
-    cmd.StructSize = sizeof cmd;
-    cmd.EngineAction = action;
-    cmd.ZipFileName = zip;
-    cmd.MessageProc = &Quiet;
-    return cmd;
-}
-
 // Every byte malloc hands out, the large blocks it maps of their own included.
 size_t HeapInUse() {
     const struct mallinfo2 m = mallinfo2();
@@ -70,15 +57,15 @@ size_t HeapInUse() {
 // The child that lists: count and every entry, as the list window asks for them. Prints the
 // heap the open listing holds.
 int ChildList(const char* zip) {
-    ENGINECMDSTRUCT warm = Command(DUNZIP_ACTION_COUNT, "/nonexistent.zip");
+    ENGINECMDSTRUCT warm = QuietCommand(DUNZIP_ACTION_COUNT, "/nonexistent.zip");
     DUNZIP(&warm); // the engine's own buffers exist from its first call on
     const size_t before = HeapInUse();
-    ENGINECMDSTRUCT count = Command(DUNZIP_ACTION_COUNT, zip);
+    ENGINECMDSTRUCT count = QuietCommand(DUNZIP_ACTION_COUNT, zip);
     if (DUNZIP(&count) != 0)
         return 1;
     ENGINEITEMSTRUCT item;
     for (uint32_t i = 0; i < count.EntryCount; ++i) {
-        ENGINECMDSTRUCT next = Command(DUNZIP_ACTION_NEXT, zip);
+        ENGINECMDSTRUCT next = QuietCommand(DUNZIP_ACTION_NEXT, zip);
         next.ItemInfo = &item;
         if (DUNZIP(&next) != 0)
             return 1;
@@ -92,12 +79,12 @@ int ChildList(const char* zip) {
 
 // The child that extracts every entry, one call each, as the extraction dialog does.
 int ChildExtract(const char* zip, const char* dest) {
-    ENGINECMDSTRUCT count = Command(DUNZIP_ACTION_COUNT, zip);
+    ENGINECMDSTRUCT count = QuietCommand(DUNZIP_ACTION_COUNT, zip);
     if (DUNZIP(&count) != 0)
         return 1;
     ENGINEITEMSTRUCT item;
     for (uint32_t i = 0; i < count.EntryCount; ++i) {
-        ENGINECMDSTRUCT cmd = Command(DUNZIP_ACTION_EXTRACT, zip);
+        ENGINECMDSTRUCT cmd = QuietCommand(DUNZIP_ACTION_EXTRACT, zip);
         cmd.ItemInfo = &item;
         cmd.ItemIndex = i;
         cmd.DestDir = dest;

@@ -4,6 +4,7 @@
 #include "DestinationTree.h"
 #include "ZipArchive.h"
 #include "dunzip/dunzip.h"
+#include "engine/dunzip/support/QuietCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -226,20 +227,6 @@ size_t HeapInUse() {
 #endif
 }
 
-int Quiet(uint16_t, uint16_t, int16_t, int16_t, const char*, char* caption, void*) {
-    caption[0] = '\0';
-    return 1;
-}
-
-ENGINECMDSTRUCT Command(uint16_t action, const std::string& zip) {
-    ENGINECMDSTRUCT cmd{};
-    cmd.StructSize = sizeof cmd;
-    cmd.EngineAction = action;
-    cmd.ZipFileName = zip.c_str();
-    cmd.MessageProc = &Quiet;
-    return cmd;
-}
-
 // An archive listed through the engine costs little beyond its directory's own size, and the
 // release action gives that back.
 TEST_F(DirectoryReaderTest, ListingKeepsLittleMoreThanTheDirectory) {
@@ -251,22 +238,23 @@ TEST_F(DirectoryReaderTest, ListingKeepsLittleMoreThanTheDirectory) {
     const std::string path = Write(z);
     const size_t cdSize = z[z.size() - 10] | z[z.size() - 9] << 8 | z[z.size() - 8] << 16;
     // The engine's own buffers exist from its first call on.
-    ENGINECMDSTRUCT warm = Command(DUNZIP_ACTION_COUNT, (dir_ / "none.zip").string());
+    const std::string none = (dir_ / "none.zip").string();
+    ENGINECMDSTRUCT warm = QuietCommand(DUNZIP_ACTION_COUNT, none.c_str());
     DUNZIP(&warm);
     const size_t before = HeapInUse();
-    ENGINECMDSTRUCT count = Command(DUNZIP_ACTION_COUNT, path);
+    ENGINECMDSTRUCT count = QuietCommand(DUNZIP_ACTION_COUNT, path.c_str());
     ASSERT_EQ(DUNZIP(&count), 0);
     ASSERT_EQ(count.EntryCount, uint32_t(kEntries));
     ENGINEITEMSTRUCT item;
     for (int i = 0; i < kEntries; ++i) {
-        ENGINECMDSTRUCT next = Command(DUNZIP_ACTION_NEXT, path);
+        ENGINECMDSTRUCT next = QuietCommand(DUNZIP_ACTION_NEXT, path.c_str());
         next.ItemInfo = &item;
         ASSERT_EQ(DUNZIP(&next), 0);
     }
     EXPECT_STREQ(item.StoredName, members.back().Name.c_str());
     const size_t kept = HeapInUse() - before;
     EXPECT_LE(kept, cdSize + 120u * kEntries) << kept / kEntries << " bytes per entry";
-    ENGINECMDSTRUCT release = Command(DUNZIP_ACTION_RELEASE, path);
+    ENGINECMDSTRUCT release = QuietCommand(DUNZIP_ACTION_RELEASE, path.c_str());
     EXPECT_EQ(DUNZIP(&release), 0);
     EXPECT_LE(HeapInUse(), before + 4096);
 }
@@ -286,7 +274,7 @@ TEST_F(DirectoryReaderTest, CountReportsProgressAndCanBeCancelled) {
         s->Percents.push_back(percent);
         return int(s->CancelAt >= 0 && percent >= s->CancelAt);
     };
-    ENGINECMDSTRUCT count = Command(DUNZIP_ACTION_COUNT, path);
+    ENGINECMDSTRUCT count = QuietCommand(DUNZIP_ACTION_COUNT, path.c_str());
     count.StatusProc = status;
     count.StatusProcData = &seen;
     ASSERT_EQ(DUNZIP(&count), 0);
@@ -295,7 +283,7 @@ TEST_F(DirectoryReaderTest, CountReportsProgressAndCanBeCancelled) {
     EXPECT_EQ(seen.Percents.back(), 100);
     EXPECT_TRUE(std::is_sorted(seen.Percents.begin(), seen.Percents.end()));
 
-    ENGINECMDSTRUCT release = Command(DUNZIP_ACTION_RELEASE, path);
+    ENGINECMDSTRUCT release = QuietCommand(DUNZIP_ACTION_RELEASE, path.c_str());
     DUNZIP(&release);
     seen = Seen{{}, 1};
     EXPECT_EQ(DUNZIP(&count), 40);
