@@ -4,6 +4,7 @@
 #include "dunzip/dunzip.h"
 #include "tests/engine/dunzip/support/QuietCommand.h"
 
+#include "bench/ChildProcess.h"
 #include "bench/VariedNames.h"
 
 #include <algorithm>
@@ -14,7 +15,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <malloc.h>
-#include <spawn.h>
 #include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -23,8 +23,6 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-
-extern char** environ;
 
 namespace {
 
@@ -99,21 +97,12 @@ int ChildExtract(const char* zip, const char* dest) {
 // Runs argv to its end with stderr into err (or the null device) and stdout discarded; returns
 // its wall time in seconds, or a negative number when it failed.
 double TimeProcess(const std::vector<std::string>& argv, const char* err = "/dev/null") {
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, err, O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
+    const pid_t pid = SpawnChild(argv, "/dev/null", err);
     int status = -1;
-    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) == 0)
+    if (pid > 0)
         waitpid(pid, &status, 0);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    posix_spawn_file_actions_destroy(&actions);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? took.count() : -1;
 }
 

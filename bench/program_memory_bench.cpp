@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The whole program's resident memory under a private X server: empty, with a 1,000,000-entry
 // archive open, and after its window closed, in bytes per entry.
+#include "bench/ChildProcess.h"
 #include "bench/VariedNames.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <signal.h>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -22,8 +22,6 @@
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-extern char** environ;
 
 namespace {
 
@@ -35,21 +33,7 @@ constexpr double kClosedTarget = 4e6; // bytes above the empty program once the 
 const char* const kMakeArchive = kVariedNamesArchive;
 
 pid_t Spawn(const std::vector<std::string>& argv, bool quiet = true) {
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (quiet) {
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    }
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    return quiet ? SpawnChild(argv, "/dev/null", "/dev/null") : SpawnChild(argv, nullptr, nullptr);
 }
 
 bool RunToEnd(const std::vector<std::string>& argv) {

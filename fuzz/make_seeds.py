@@ -13,7 +13,8 @@ METHODS = {1: "shrink", 2: "reduce", 3: "reduce", 4: "reduce", 5: "reduce", 6: "
 MAX_SEED = 256 * 1024
 
 
-def raw_members(path):
+def stored_members(path):
+    # Every member with a local header where the directory says, and its data as stored.
     with open(path, "rb") as f:
         data = f.read()
     try:
@@ -21,8 +22,6 @@ def raw_members(path):
     except Exception:
         return
     for info in zf.infolist():
-        if info.compress_type not in METHODS or info.flag_bits & 1:
-            continue
         at = info.header_offset
         if data[at:at + 4] != b"PK\x03\x04":
             continue
@@ -31,22 +30,17 @@ def raw_members(path):
         yield info, data[start:start + info.compress_size]
 
 
+def raw_members(path):
+    for info, raw in stored_members(path):
+        if info.compress_type in METHODS and not info.flag_bits & 1:
+            yield info, raw
+
+
 def strong_members(path):
     # Strongly encrypted members, behind the strong target's CRC and 16-bit size.
-    with open(path, "rb") as f:
-        data = f.read()
-    try:
-        zf = zipfile.ZipFile(path)
-    except Exception:
-        return
-    for info in zf.infolist():
-        at = info.header_offset
-        if info.flag_bits & 0x41 != 0x41 or data[at:at + 4] != b"PK\x03\x04":
-            continue
-        name_len, extra_len = struct.unpack("<HH", data[at + 26:at + 30])
-        start = at + 30 + name_len + extra_len
-        yield struct.pack("<IH", info.CRC, min(info.file_size, 0xFFFF)) + \
-            data[start:start + info.compress_size]
+    for info, raw in stored_members(path):
+        if info.flag_bits & 0x41 == 0x41:
+            yield struct.pack("<IH", info.CRC, min(info.file_size, 0xFFFF)) + raw
 
 
 def header(info):
