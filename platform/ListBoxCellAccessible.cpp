@@ -9,10 +9,6 @@
 #include <QWidget>
 #include <QWindow>
 
-QString ListBoxCellAccessible::SortedText() {
-    return ShellTexts::SortedHeaderState();
-}
-
 ListBoxCellAccessible::ListBoxCellAccessible(ListBoxAccessible* table, int row, int column)
     : table_(table), row_(row), column_(column) {}
 
@@ -52,7 +48,7 @@ QString ListBoxCellAccessible::text(QAccessible::Text type) const {
     if (type == QAccessible::Name)
         return IsHeader() ? table_->HeaderText(column_) : table_->CellText(row_, column_);
     if (type == QAccessible::Description && IsHeader() && table_->SortedColumn() == column_)
-        return SortedText();
+        return ShellTexts::SortedHeaderState();
     return QString();
 }
 

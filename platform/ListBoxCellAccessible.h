@@ -15,9 +15,6 @@ class ListBoxAccessible;
 // while its table is and the table still has its row and column.
 class ListBoxCellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
 public:
-    // The description of the header cell the rows are sorted by.
-    static QString SortedText();
-
     ListBoxCellAccessible(ListBoxAccessible* table, int row, int column);
 
     bool isValid() const override;

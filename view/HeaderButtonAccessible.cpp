@@ -2,8 +2,8 @@
 // One column header of the band: its caption, sorted state, place and press action.
 #include "view/HeaderButtonAccessible.h"
 
-#include "platform/ListBoxCellAccessible.h"
 #include "resources/CommandIds.h"
+#include "resources/ShellTexts.h"
 #include "view/HeaderBandAccessible.h"
 #include "view/TListWin.h"
 #include "view/ZReadSort.h"
@@ -64,7 +64,7 @@ QString HeaderButtonAccessible::text(QAccessible::Text type) const {
     if (type == QAccessible::Name)
         return b->Caption;
     if (type == QAccessible::Description && Sorted())
-        return ListBoxCellAccessible::SortedText();
+        return ShellTexts::SortedHeaderState();
     return QString();
 }
 

@@ -3,6 +3,7 @@
 #include "platform/ListBox.h"
 #include "platform/ListBoxAccessible.h"
 #include "platform/ListBoxCellAccessible.h"
+#include "resources/ShellTexts.h"
 
 #include <QAccessible>
 #include <QAccessibleTableCellInterface>
@@ -130,8 +131,7 @@ private Q_SLOTS:
         auto lb = MakeList(2);
         lb->SetCellSource(TwoColumns(*lb));
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(lb.get());
-        QCOMPARE(iface->child(1)->text(QAccessible::Description),
-                 ListBoxCellAccessible::SortedText());
+        QCOMPARE(iface->child(1)->text(QAccessible::Description), ShellTexts::SortedHeaderState());
         QCOMPARE(iface->child(0)->text(QAccessible::Description), QString());
         QCOMPARE(iface->text(QAccessible::Description), QStringLiteral("Sorted by Twice"));
     }

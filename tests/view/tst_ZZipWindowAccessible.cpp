@@ -4,7 +4,7 @@
 #include "view/ZZipWindow.h"
 
 #include "platform/ListBoxAccessible.h"
-#include "platform/ListBoxCellAccessible.h"
+#include "resources/ShellTexts.h"
 #include "settings/ZINISettings.h"
 #include "tests/engine/ScriptedEngine.h"
 #include "view/ColumnText.h"
@@ -189,8 +189,7 @@ private Q_SLOTS:
         QAccessibleInterface* table = f.Table();
         QAccessibleInterface* band = QAccessible::queryAccessibleInterface(f.view.get());
         QCOMPARE(f.List().SortCode, 2);
-        QCOMPARE(band->child(0)->text(QAccessible::Description),
-                 ListBoxCellAccessible::SortedText());
+        QCOMPARE(band->child(0)->text(QAccessible::Description), ShellTexts::SortedHeaderState());
         QCOMPARE(table->text(QAccessible::Description), QStringLiteral("Sorted by File Name"));
         events.clear();
         const QRect original = f.view->Buttons.Find(4)->Rect;
@@ -206,7 +205,7 @@ private Q_SLOTS:
                      ->columnHeaderCells()
                      .first()
                      ->text(QAccessible::Description),
-                 ListBoxCellAccessible::SortedText());
+                 ShellTexts::SortedHeaderState());
         // Smallest first now.
         QCOMPARE(Name(cells->cellAt(0, 0)), QStringLiteral("a.txt"));
         QCOMPARE(Name(cells->cellAt(2, 0)), QStringLiteral("b.bin"));
