@@ -200,6 +200,9 @@ uint16_t Extractor::WriteFile(EntryStream& stream, int dirFd, const TargetPath& 
             out.Create(dirFd, target.Leaf(), replacing_, facts.Permissions(umask_), umask_);
         rc != code::Ok)
         return rc;
+    if (cmd_.LfToCrLfFlag != 0)
+        out.TranslateLineEnds(facts.IsMarkedText() ? LineEndTranslator::Mode::Text
+                                                   : LineEndTranslator::Mode::Sniff);
     const uint64_t total = archive_.Entry(index_).UncompressedSize;
     uint64_t done = 0;
     if (channel_.Progress(name_, 0, total, true))
@@ -210,9 +213,7 @@ uint16_t Extractor::WriteFile(EntryStream& stream, int dirFd, const TargetPath& 
             return StreamFailure(stream);
         if (n == 0)
             break;
-        if (const uint16_t rc =
-                out.Write(buffer_.data(), static_cast<size_t>(n), cmd_.LfToCrLfFlag != 0);
-            rc != code::Ok)
+        if (const uint16_t rc = out.Write(buffer_.data(), static_cast<size_t>(n)); rc != code::Ok)
             return rc;
         done += static_cast<uint64_t>(n);
         // Line-end translation makes the file grow past its stated size: the room checked
@@ -224,6 +225,8 @@ uint16_t Extractor::WriteFile(EntryStream& stream, int dirFd, const TargetPath& 
         if (channel_.Progress(name_, done, total, false))
             return code::Cancelled;
     }
+    if (const uint16_t rc = out.Finish(); rc != code::Ok)
+        return rc;
     if (const uint16_t rc = out.Commit(mtime); rc != code::Ok)
         return rc;
     // The file is whole by now: a cancel asked for here ends the run at the next entry.
