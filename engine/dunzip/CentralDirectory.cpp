@@ -95,8 +95,7 @@ int64_t NtfsTime(const uint8_t* f, size_t len) {
         if (q + 4 + size > len)
             break;
         if (tag == 1 && size >= 8)
-            return static_cast<int64_t>(U64(f + q + 4) / kTicksPerSecond) -
-                   kSecondsFrom1601To1970;
+            return static_cast<int64_t>(U64(f + q + 4) / kTicksPerSecond) - kSecondsFrom1601To1970;
     }
     return CdEntry::kNoUtcTime;
 }

@@ -125,7 +125,7 @@ protected:
         rows_ = Rows(png_);
         std::vector<ZipEntry> entries;
         for (const Row& row : rows_)
-            entries.push_back({row.Name, row.Data, row.Internal, row.Method, {}, ZipEntry{}.Date});
+            entries.emplace_back(row.Name, row.Data, row.Internal, row.Method);
         ASSERT_TRUE(MakeZip(zip_, entries));
     }
 

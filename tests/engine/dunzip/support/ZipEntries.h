@@ -7,18 +7,24 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dunzip::test {
 
 // One entry of an archive to be made.
 struct ZipEntry {
+    ZipEntry(std::string name, std::string data, uint16_t internal = 0, int method = 8,
+             std::string extra = {}, std::string date = "2021-03-04-05-06-08")
+        : Name(std::move(name)), Data(std::move(data)), Internal(internal), Method(method),
+          Extra(std::move(extra)), Date(std::move(date)) {}
+
     std::string Name;
     std::string Data;
-    uint16_t Internal = 0;                    // internal attributes: bit 0 marks text
-    int Method = 8;                           // 0 stored, 8 deflated
-    std::string Extra;                        // the extra field's bytes
-    std::string Date = "2021-03-04-05-06-08"; // the DOS date and time
+    uint16_t Internal; // internal attributes: bit 0 marks text
+    int Method;        // 0 stored, 8 deflated
+    std::string Extra; // the extra field's bytes
+    std::string Date;  // the DOS date and time, YYYY-MM-DD-HH-MM-SS
 };
 
 // Makes the archive zip (in a directory of its own) from entries; true on success.
