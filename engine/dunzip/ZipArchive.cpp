@@ -179,6 +179,12 @@ bool ZipArchive::NameHasNul(uint32_t i) const {
     return std::binary_search(nul.begin(), nul.end(), i);
 }
 
+LocalHeader::Verdict ZipArchive::CheckLocalHeader(uint32_t i) const {
+    if (segments_ != nullptr)
+        return LocalHeader::Check(*segments_, Entry(i), Name(i));
+    return LocalHeader::Check(FileInput(fd_), Entry(i), Name(i));
+}
+
 uint16_t ZipArchive::OpenLibzip() {
     const int fd = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
     if (fd < 0)

@@ -4,6 +4,7 @@
 
 #include "CallbackChannel.h"
 #include "CentralDirectory.h"
+#include "LocalHeader.h"
 #include "SegmentSet.h"
 
 #include <cstdint>
@@ -57,6 +58,8 @@ public:
     const char* Name(uint32_t i) const { return cd_.Name(i); }
     // True when the stored name holds a NUL byte, which Name cannot show.
     bool NameHasNul(uint32_t i) const;
+    // Entry i's local header compared with its central record (see LocalHeader::Check).
+    LocalHeader::Verdict CheckLocalHeader(uint32_t i) const;
 
 private:
     struct Identity {
