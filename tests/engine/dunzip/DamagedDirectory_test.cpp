@@ -296,6 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"SizesInADataDescriptor", With([](Shape& s) { s.DataDescriptor = true; }), 0},
         // End records.
         DamageCase{"LongestComment", With([](Shape& s) { s.CommentLen = 65535; }), 0},
+        DamageCase{"EndRecordOnAnotherDisk", With([](Shape& s) { s.EndDisk = 1; }), 21},
         DamageCase{"DirectoryOnAnotherDisk", With([](Shape& s) { s.EndCdDisk = 1; }), 21},
         DamageCase{"FewerEntriesOnThisDisk", With([](Shape& s) { s.DiskEntries = 0; }), 3},
         DamageCase{"StrayBytesInTheDirectory", With([](Shape& s) { s.CdSlack = 8; }), 3},
