@@ -97,6 +97,14 @@ uint16_t Engine::Prepare(const char* path, bool mayTrust, const CallbackChannel&
     checked_ = now;
     if (archive_.IsCurrent(path))
         return code::Ok;
+    // The directory of a split set lies in its last segment: while that is as it was, a segment
+    // that has gone or changed is asked for again, never read as it now is.
+    if (archive_.OnlySegmentsChanged(path)) {
+        const uint16_t rc = archive_.AwaitSegments(&channel);
+        if (rc != code::Ok)
+            checked_ = {}; // the next call looks again
+        return rc;
+    }
     next_ = 0;
     path_.clear();
     dirTimes_.Forget();

@@ -117,6 +117,10 @@ std::string EngineTexts::ImpossibleSize(const char* name) {
     return std::string(name) + "\nstates sizes its data cannot have: the archive is damaged.";
 }
 
+std::string EngineTexts::LocalMismatch(const char* name) {
+    return std::string(name) + "\ndoes not match its local header: the archive is damaged.";
+}
+
 std::string EngineTexts::NoRoom(const char* name, uint64_t need, uint64_t room) {
     return std::string(name) + "\nneeds " + std::to_string(need) + " bytes, but only " +
            std::to_string(room) + " bytes can be written at the destination.";

@@ -27,6 +27,8 @@ public:
     static std::string PasswordOrDamage(const char* name);
     static std::string Overlap(const char* name);
     static std::string ImpossibleSize(const char* name);
+    // A local header that tells other sizes, another name or method than the directory.
+    static std::string LocalMismatch(const char* name);
     static std::string NoRoom(const char* name, uint64_t need, uint64_t room);
 
 private:

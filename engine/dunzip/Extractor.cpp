@@ -104,6 +104,10 @@ uint16_t Extractor::CheckEntry(const EntryFacts& facts) const {
         channel_.Warn(EngineTexts::Overlap(name_));
         return code::BadStructure;
     }
+    if (archive_.CheckLocalHeader(index_) == LocalHeader::Verdict::Differs) {
+        channel_.Warn(EngineTexts::LocalMismatch(name_));
+        return code::BadStructure;
+    }
     // Whether a strongly encrypted entry wants a password at all, only its data says.
     if (facts.IsEncrypted() && !facts.IsStrongEncrypted() &&
         (cmd_.PasswordFlag != 1 || cmd_.PasswordPtr == nullptr))
