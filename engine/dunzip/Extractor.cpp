@@ -196,8 +196,7 @@ uint16_t Extractor::WriteFile(EntryStream& stream, int dirFd, const TargetPath& 
                               const EntryFacts& facts, time_t mtime) {
     sweeper_.Sweep(dirFd, std::string(cmd_.DestDir) + "/" + target.DirKey());
     OutputFile out;
-    if (const uint16_t rc =
-            out.Create(dirFd, target.Leaf(), replacing_, facts.Permissions(umask_), umask_);
+    if (const uint16_t rc = out.Create(dirFd, target.Leaf(), replacing_, facts.Permissions(umask_));
         rc != code::Ok)
         return rc;
     const uint64_t total = archive_.Entry(index_).UncompressedSize;
