@@ -20,6 +20,7 @@ namespace dunzip {
 uint16_t Extractor::Run(uint32_t index) {
     index_ = index;
     name_ = archive_.Name(index);
+    channel_.SetEntry(name_);
     const EntryFacts facts(archive_.Entry(index), name_);
     if (facts.IsVolumeLabel())
         return code::VolumeLabel;
@@ -166,7 +167,7 @@ uint16_t Extractor::CheckRoom(int dirFd, uint64_t size) {
     room_ = room;
     if (size <= room)
         return code::Ok;
-    channel_.Warn(EngineTexts::NoRoom(name_, size, room));
+    channel_.Explain(EngineTexts::NoRoom(name_, size, room));
     return code::DiskFull;
 }
 
@@ -217,7 +218,7 @@ uint16_t Extractor::WriteFile(EntryStream& stream, int dirFd, const TargetPath& 
         // Line-end translation makes the file grow past its stated size: the room checked
         // before is checked again against what it has become (at least the rest still to come).
         if (out.Written() > room_ || total - done > room_ - out.Written()) {
-            channel_.Warn(EngineTexts::NoRoom(name_, out.Written() + (total - done), room_));
+            channel_.Explain(EngineTexts::NoRoom(name_, out.Written() + (total - done), room_));
             return code::DiskFull;
         }
         if (channel_.Progress(name_, done, total, false))

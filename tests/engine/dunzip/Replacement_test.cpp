@@ -69,8 +69,13 @@ TEST_P(Replacing, NoNameAppearsWhileTheNewFileIsWritten) {
 TEST_P(Replacing, AKillWhileReplacingLeavesOnlyTheOldFile) {
     const pid_t pid = fork();
     if (pid == 0) {
-        // The first status call comes once the new file is open, before its data.
-        engine_.OnEachStatus = [](int) { kill(getpid(), SIGKILL); };
+        // The first status call after the question, if one is asked, comes once the new file is
+        // open, before its data (the one before the question names the entry).
+        const size_t questions = GetParam().Overwrite ? 0 : 1;
+        engine_.OnEachStatus = [this, questions](int) {
+            if (engine_.OfKind(8).size() == questions)
+                kill(getpid(), SIGKILL);
+        };
         engine_.Extract(dir_ / "z.zip", 0, dir_ / "out", options_);
         _exit(0);
     }
