@@ -39,8 +39,6 @@ uint16_t Extractor::Run(uint32_t index) {
     EntryStream stream;
     if (const uint16_t rc = OpenStream(stream); rc != code::Ok)
         return rc;
-    if (!tree_.SetRoot(cmd_.DestDir))
-        return code::CannotCreate;
     int dirFd = -1;
     if (const uint16_t rc = OpenDirectory(target, dirFd); rc != code::Ok)
         return rc;
@@ -57,8 +55,6 @@ uint16_t Extractor::Run(uint32_t index) {
 }
 
 uint16_t Extractor::MakeDirectory(const TargetPath& target) {
-    if (!tree_.SetRoot(cmd_.DestDir))
-        return code::CannotCreate;
     int dirFd = -1;
     return OpenDirectory(target, dirFd);
 }
@@ -105,6 +101,15 @@ uint16_t Extractor::CheckEntry(const EntryFacts& facts) const {
 }
 
 uint16_t Extractor::OpenDirectory(const TargetPath& target, int& dirFd) const {
+    switch (tree_.SetRoot(cmd_.DestDir)) {
+    case DestinationTree::Result::Ok:
+        break;
+    case DestinationTree::Result::Moved:
+        channel_.Explain(EngineTexts::DestinationMoved(cmd_.DestDir));
+        return code::CannotCreate;
+    default:
+        return code::CannotCreate;
+    }
     switch (tree_.Directory(target.Dirs(), target.DirKey(), dirFd)) {
     case DestinationTree::Result::Ok:
         return code::Ok;
