@@ -97,8 +97,11 @@ private Q_SLOTS:
     void aTempPathOthersCanChangeIsPassedOver_data();
     void aTempPathOthersCanChangeIsPassedOver();
     void unchangedCopiesGoAtExit();
+    void aTempPathMovedDuringTheRunIsNotFollowed();
 
 private:
+    // s.zip in the case's directory: secret.txt, "the secret\n", password "open sesame".
+    void MakeEncryptedArchive();
     // Reads archive into a fresh list shown in a host window.
     ZAddExtract* OpenList(const QString& archive);
     // The row whose record has name as its FileName; -1 when there is none.
@@ -230,8 +233,7 @@ void LaunchEntryTest::passwordIsAskedHidden_data() {
     QTest::newRow("cancel") << false;
 }
 
-void LaunchEntryTest::passwordIsAskedHidden() {
-    QFETCH(bool, ok);
+void LaunchEntryTest::MakeEncryptedArchive() {
     const QString in = dir_->filePath(QStringLiteral("in"));
     QVERIFY(QDir().mkpath(in));
     QVERIFY(WriteFile(in + QStringLiteral("/secret.txt"), "the secret\n"));
@@ -241,6 +243,11 @@ void LaunchEntryTest::passwordIsAskedHidden() {
               {QStringLiteral("-q"), QStringLiteral("-P"), QStringLiteral("open sesame"),
                QStringLiteral("../s.zip"), QStringLiteral("secret.txt")});
     QVERIFY2(zip.waitForFinished(60000) && zip.exitCode() == 0, "zip could not be run");
+}
+
+void LaunchEntryTest::passwordIsAskedHidden() {
+    QFETCH(bool, ok);
+    MakeEncryptedArchive();
     QVERIFY(OpenList(dir_->filePath(QStringLiteral("s.zip"))));
     QString title, prompt;
     QLineEdit::EchoMode echo = QLineEdit::Normal;
@@ -474,6 +481,35 @@ void LaunchEntryTest::unchangedCopiesGoAtExit() {
     QVERIFY(!QFile::exists(gone));
     QCOMPARE(ReadAll(kept), QByteArray("k\nand what the user added\n"));
     QCOMPARE(ReadAll(mine), QByteArray("never opened from an archive"));
+}
+
+void LaunchEntryTest::aTempPathMovedDuringTheRunIsNotFollowed() {
+    const QString chosen = QDir(dir_->path()).canonicalPath() + QStringLiteral("/chosen");
+    const QString moved = chosen + QStringLiteral(".moved");
+    QVERIFY(QDir().mkdir(chosen));
+    QVERIFY(::chmod(QFile::encodeName(chosen).constData(), 0700) == 0);
+    settings_->GetDirectories().TempPath = chosen;
+    MakeEncryptedArchive();
+    QVERIFY(OpenList(dir_->filePath(QStringLiteral("s.zip"))));
+    const QByteArray planted("[Desktop Entry]\nType=Application\nExec=id\n");
+    // While the password is asked for, the directory is checked and held: its name now leads
+    // to another one.
+    ModalStep step(QStringLiteral("InputDialog"), [&](QDialog& dlg) {
+        QVERIFY(QDir().rename(chosen, moved));
+        QVERIFY(QDir().mkdir(chosen));
+        QVERIFY(WriteFile(chosen + QStringLiteral("/secret.txt"), planted));
+        QTest::keyClicks(dlg.findChild<QLineEdit*>(QStringLiteral("InputEdit")),
+                         QStringLiteral("open sesame"));
+        dlg.accept();
+    });
+    DoubleClick(RowNamed(QStringLiteral("secret.txt")));
+    QVERIFY(step.Ran());
+    QCOMPARE(ReadAll(moved + QStringLiteral("/secret.txt")), QByteArray("the secret\n"));
+    QCOMPARE(ReadAll(chosen + QStringLiteral("/secret.txt")), planted);
+    // Its path no longer leads to the file that was written and checked: nothing is opened.
+    QVERIFY(Opened(false).isEmpty());
+    QCOMPARE(boxes_.size(), size_t(1));
+    QCOMPARE(boxes_[0].text, StringTable::Text(10077));
 }
 
 QTEST_MAIN(LaunchEntryTest)
