@@ -30,6 +30,13 @@ ZMDIChild::ZMDIChild(QWidget* parent, const QString& title, const QString& archi
     }
 }
 
+ZMDIChild::~ZMDIChild() {
+    if (View_) {
+        for (ListBox* list : View_->findChildren<ListBox*>())
+            disconnect(list, &ListBox::SelectedRowsChanged, this, nullptr);
+    }
+}
+
 void ZMDIChild::ReadArchive() {
     if (View_ && hooks_.Read)
         hooks_.Read(View_);
