@@ -85,7 +85,13 @@ private:
     QPointer<QWidget> owner_;
 };
 
+// How long a box waits for its owner's window to be placed by the window manager.
+constexpr int kPlacementWaitMs = 500;
+
 int RunBox(const MessageBoxCall& call) {
+    // A box asked for just after its owner was shown (the first question of a run) would be
+    // placed by where the owner was before the window manager moved it.
+    WindowPlacement::AwaitExposed(WindowPlacement::Anchor(call.owner), kPlacementWaitMs);
     PlacedBox box(call.owner);
     box.setWindowTitle(call.caption);
     // Messages carry file and entry names: never let them be read as markup.

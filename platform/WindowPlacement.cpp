@@ -3,9 +3,12 @@
 #include "platform/WindowPlacement.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 namespace WindowPlacement {
@@ -55,6 +58,18 @@ QRect Over(const QWidget* anchor, QSize outer) {
         r.moveTop(std::max(r.top(), area.top()));
     }
     return r;
+}
+
+bool AwaitExposed(QWidget* anchor, int timeoutMs) {
+    QWindow* handle = anchor ? anchor->windowHandle() : nullptr;
+    if (!handle || handle->isExposed())
+        return true;
+    QElapsedTimer clock;
+    clock.start();
+    QPointer<QWindow> watched(handle);
+    while (watched && !watched->isExposed() && clock.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return watched && watched->isExposed();
 }
 
 bool Place(QWidget* window, QWidget* owner) {

@@ -25,6 +25,10 @@ QMargins FrameOf(const QWidget* anchor);
 // anchor: centred on anchor's outer rectangle (on the screen when anchor is null) and moved
 // wholly into the screen's available area as far as it fits, its top-left corner always inside.
 QRect Over(const QWidget* anchor, QSize outer);
+// Waits, handling events, until anchor's window is exposed (the window manager has mapped and
+// placed it), at most timeoutMs; true at once for no anchor or one exposed already. A window
+// shown a moment ago may not be placed yet, and its position then is not where it will be.
+bool AwaitExposed(QWidget* anchor, int timeoutMs);
 // Moves window (a top-level) over owner as Over says, taking its decorations to be those of
 // the anchor's window; false, and nothing moved, when window has no size yet.
 bool Place(QWidget* window, QWidget* owner);

@@ -7,6 +7,7 @@
 #include "tests/platform/HelpBookFixture.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <memory>
 
 namespace {
@@ -77,6 +79,7 @@ private Q_SLOTS:
     void boxComesUpOverItsOwner_data();
     void boxComesUpOverItsOwner();
     void boxOfAHiddenOwnerGoesOverItsWindow();
+    void waitsUntilTheOwnerIsPlaced();
     void helpWindowWhollyOnTheOwnersScreen_data();
     void helpWindowWhollyOnTheOwnersScreen();
     void helpWindowShownStaysWhereItIs();
@@ -140,6 +143,34 @@ void WindowPlacementTest::boxOfAHiddenOwnerGoesOverItsWindow() {
     QVERIFY(!dialog->isVisible());
     const QRect box = BoxRectOver(dialog);
     QVERIFY(Centred(box, window->frameGeometry()));
+}
+
+void WindowPlacementTest::waitsUntilTheOwnerIsPlaced() {
+    QElapsedTimer clock;
+    // Exposed already: no wait.
+    auto shown = WindowAt(QRect(100, 100, 300, 200));
+    QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+    clock.start();
+    QVERIFY(WindowPlacement::AwaitExposed(shown.get(), 5000));
+    QVERIFY(clock.elapsed() < 1000);
+    // A window that comes up while the box waits: the wait ends with it.
+    QWidget later;
+    later.setGeometry(200, 150, 300, 200);
+    later.winId();
+    QVERIFY(!later.windowHandle()->isExposed());
+    QTimer::singleShot(150, &later, [&later] { later.show(); });
+    clock.start();
+    QVERIFY(WindowPlacement::AwaitExposed(&later, 5000));
+    QVERIFY(clock.elapsed() >= 100);
+    QVERIFY(clock.elapsed() < 4000);
+    // One that never comes up ends the wait at its limit.
+    QWidget never;
+    never.winId();
+    clock.start();
+    QVERIFY(!WindowPlacement::AwaitExposed(&never, 200));
+    QVERIFY(clock.elapsed() >= 200);
+    // No window at all: nothing to wait for.
+    QVERIFY(WindowPlacement::AwaitExposed(nullptr, 5000));
 }
 
 void WindowPlacementTest::helpWindowWhollyOnTheOwnersScreen_data() {
