@@ -131,6 +131,10 @@ QString ShellTexts::CreateDirectoryError() {
     return QStringLiteral("Error Creating Directory");
 }
 
+QString ShellTexts::ArchiveNotFoundFormat() {
+    return QStringLiteral("%1 not found\nCheck that the archive has not been moved, renamed or "
+                          "deleted");
+}
 QString ShellTexts::NotHandedOverFormat() {
     return QStringLiteral("The window the files were dropped on did not take them.\n\n"
                           "The extracted files are in %1");

@@ -52,6 +52,9 @@ QString SelectedBytesFormat();
 QString SelectedKFormat();
 QString TotalBytesFormat();
 QString TotalKFormat();
+// Archive Information: the archive file is missing from its folder (%1 is the archive), to be
+// retried or given up.
+QString ArchiveNotFoundFormat();
 // Archive Information: the file count, the archive's size and the two totals, in bytes or in K.
 QString InfoFilesFormat();
 QString InfoFileBytesFormat();
