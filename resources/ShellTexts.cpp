@@ -46,6 +46,15 @@ QString ShellTexts::InsertDiskCaption() {
 QString ShellTexts::PasswordCaption() {
     return QStringLiteral("Password");
 }
+QString ShellTexts::TempPathNotPrivateFormat() {
+    return QStringLiteral("The Temp Path %1 is not a directory of yours that only you can "
+                          "change, so files are not opened from it.\n\n"
+                          "They are opened from %2 instead.");
+}
+QString ShellTexts::NoPrivateTempPathFormat() {
+    return QStringLiteral("Files cannot be opened: %1 is not a directory of yours that only you "
+                          "can change.");
+}
 QString ShellTexts::ErrorCaption() {
     return QStringLiteral("Error");
 }

@@ -79,6 +79,9 @@ uint16_t Engine::Dispatch(ENGINECMDSTRUCT& cmd, CallbackChannel& channel) {
     case DUNZIP_ACTION_RELEASE:
         Release(cmd.ZipFileName);
         return code::Ok;
+    case DUNZIP_ACTION_END_RUN:
+        tree_.EndRun();
+        return code::Ok;
     default:
         return code::NothingToDo;
     }
@@ -97,8 +100,17 @@ uint16_t Engine::Prepare(const char* path, bool mayTrust, const CallbackChannel&
     checked_ = now;
     if (archive_.IsCurrent(path))
         return code::Ok;
+    // The directory of a split set lies in its last segment: while that is as it was, a segment
+    // that has gone or changed is asked for again, never read as it now is.
+    if (archive_.OnlySegmentsChanged(path)) {
+        const uint16_t rc = archive_.AwaitSegments(&channel);
+        if (rc != code::Ok)
+            checked_ = {}; // the next call looks again
+        return rc;
+    }
     next_ = 0;
     path_.clear();
+    dirTimes_.Forget();
     const uint16_t rc = archive_.Open(path, progress, &channel);
     if (rc == code::Ok)
         path_ = path;
@@ -142,7 +154,7 @@ uint16_t Engine::Extract(ENGINECMDSTRUCT& cmd, CallbackChannel& channel) {
         return rc;
     if (cmd.ItemInfo != nullptr)
         FillItem(cmd.ItemIndex, *cmd.ItemInfo);
-    Extractor extractor(archive_, tree_, sweeper_, channel, cmd, buffer_, umask_);
+    Extractor extractor(archive_, tree_, sweeper_, dirTimes_, channel, cmd, buffer_, umask_);
     return extractor.Run(cmd.ItemIndex);
 }
 
@@ -150,6 +162,7 @@ void Engine::Release(const char* path) {
     if (path_ != path)
         return;
     archive_.Close();
+    dirTimes_.Forget();
     path_.clear();
     next_ = 0;
 }

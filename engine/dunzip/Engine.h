@@ -5,6 +5,7 @@
 
 #include "CallbackChannel.h"
 #include "DestinationTree.h"
+#include "DirectoryTimes.h"
 #include "PartSweeper.h"
 #include "ZipArchive.h"
 #include "dunzip/dunzip.h"
@@ -20,7 +21,8 @@ class Engine {
 public:
     // The one engine of the process.
     static Engine& Instance();
-    // Runs the command's action; returns its code, shown through kind 11 when not 0.
+    // Runs the command's action; returns its code, shown through kind 11 when not 0 (unless
+    // the failure was told in full already).
     uint16_t Run(ENGINECMDSTRUCT& cmd);
 
 private:
@@ -39,6 +41,7 @@ private:
     ZipArchive archive_;
     DestinationTree tree_;
     PartSweeper sweeper_;
+    DirectoryTimes dirTimes_;
     uint32_t next_ = 0;
     std::string path_; // the archive as last named
     std::vector<uint8_t> buffer_;

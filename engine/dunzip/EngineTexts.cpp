@@ -117,9 +117,19 @@ std::string EngineTexts::ImpossibleSize(const char* name) {
     return std::string(name) + "\nstates sizes its data cannot have: the archive is damaged.";
 }
 
+std::string EngineTexts::LocalMismatch(const char* name) {
+    return std::string(name) + "\ndoes not match its local header: the archive is damaged.";
+}
+
 std::string EngineTexts::NoRoom(const char* name, uint64_t need, uint64_t room) {
     return std::string(name) + "\nneeds " + std::to_string(need) + " bytes, but only " +
            std::to_string(room) + " bytes can be written at the destination.";
+}
+
+std::string EngineTexts::DestinationMoved(const char* destDir) {
+    return std::string(destDir) + "\nwas moved, removed or replaced while files were extracted "
+                                  "into it: the extraction stops. What it wrote so far is in the "
+                                  "directory that had this name.";
 }
 
 } // namespace dunzip

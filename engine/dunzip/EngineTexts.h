@@ -27,7 +27,11 @@ public:
     static std::string PasswordOrDamage(const char* name);
     static std::string Overlap(const char* name);
     static std::string ImpossibleSize(const char* name);
+    // A local header that tells other sizes, another name or method than the directory.
+    static std::string LocalMismatch(const char* name);
     static std::string NoRoom(const char* name, uint64_t need, uint64_t room);
+    // The destination's name no longer leads to the directory the run writes to.
+    static std::string DestinationMoved(const char* destDir);
 
 private:
     static const char* MethodName(uint16_t method);

@@ -54,6 +54,10 @@ uint16_t EntryStream::Open(const ZipArchive& archive, uint32_t i, const char* pa
         zip_fopen_index_encrypted(archive.Handle(), i, 0, facts.IsEncrypted() ? password : nullptr);
     if (file_ == nullptr)
         return CodeOf(zip_error_code_zip(zip_get_error(archive.Handle())));
+    // libzip hands over an entry without data as nothing and never looks at its CRC, which must
+    // then be that of nothing.
+    checkCrc_ = cd.CompressedSize == 0 && !facts.IsAe2();
+    crc_ = static_cast<uint32_t>(crc32(0, nullptr, 0));
     return code::Ok;
 }
 
@@ -118,13 +122,13 @@ int64_t EntryStream::Read(uint8_t* buf, size_t cap) {
         if (n < 0)
             return Fail(strong_ != nullptr && strong_->Error() != code::Ok ? strong_->Error()
                                                                            : decoder_->Error());
-        if (checkCrc_ && n > 0)
-            crc_ = static_cast<uint32_t>(crc32(crc_, buf, static_cast<uInt>(n)));
     } else {
         n = zip_fread(file_, buf, cap);
         if (n < 0)
             return Fail(CodeOf(zip_error_code_zip(zip_file_get_error(file_))));
     }
+    if (checkCrc_ && n > 0)
+        crc_ = static_cast<uint32_t>(crc32(crc_, buf, static_cast<uInt>(n)));
     done_ += static_cast<uint64_t>(n);
     if (done_ > size_)
         return Fail(code::BadStructure); // more data than the entry declares

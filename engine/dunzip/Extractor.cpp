@@ -18,8 +18,16 @@
 namespace dunzip {
 
 uint16_t Extractor::Run(uint32_t index) {
+    const uint16_t rc = RunEntry(index);
+    if (touchedFd_ >= 0)
+        dirTimes_.Touched(archive_, tree_, cmd_.DestDir, touchedKey_, touchedFd_);
+    return rc;
+}
+
+uint16_t Extractor::RunEntry(uint32_t index) {
     index_ = index;
     name_ = archive_.Name(index);
+    channel_.SetEntry(name_);
     const EntryFacts facts(archive_.Entry(index), name_);
     if (facts.IsVolumeLabel())
         return code::VolumeLabel;
@@ -38,14 +46,13 @@ uint16_t Extractor::Run(uint32_t index) {
     EntryStream stream;
     if (const uint16_t rc = OpenStream(stream); rc != code::Ok)
         return rc;
-    if (!tree_.SetRoot(cmd_.DestDir))
-        return code::CannotCreate;
     int dirFd = -1;
     if (const uint16_t rc = OpenDirectory(target, dirFd); rc != code::Ok)
         return rc;
     // Local time from the DOS fields costs a time-zone lookup: made once per entry.
     const time_t mtime = facts.ModificationTime();
-    if (const uint16_t rc = DecideExisting(dirFd, target, mtime); rc != code::Ok)
+    if (const uint16_t rc = DecideExisting(dirFd, target, mtime, facts.HasDosTimeOnly());
+        rc != code::Ok)
         return rc;
     if (facts.IsSymlink())
         return WriteLink(stream, dirFd, target);
@@ -56,8 +63,6 @@ uint16_t Extractor::Run(uint32_t index) {
 }
 
 uint16_t Extractor::MakeDirectory(const TargetPath& target) {
-    if (!tree_.SetRoot(cmd_.DestDir))
-        return code::CannotCreate;
     int dirFd = -1;
     return OpenDirectory(target, dirFd);
 }
@@ -96,6 +101,10 @@ uint16_t Extractor::CheckEntry(const EntryFacts& facts) const {
         channel_.Warn(EngineTexts::Overlap(name_));
         return code::BadStructure;
     }
+    if (archive_.CheckLocalHeader(index_) == LocalHeader::Verdict::Differs) {
+        channel_.Warn(EngineTexts::LocalMismatch(name_));
+        return code::BadStructure;
+    }
     // Whether a strongly encrypted entry wants a password at all, only its data says.
     if (facts.IsEncrypted() && !facts.IsStrongEncrypted() &&
         (cmd_.PasswordFlag != 1 || cmd_.PasswordPtr == nullptr))
@@ -103,9 +112,20 @@ uint16_t Extractor::CheckEntry(const EntryFacts& facts) const {
     return code::Ok;
 }
 
-uint16_t Extractor::OpenDirectory(const TargetPath& target, int& dirFd) const {
+uint16_t Extractor::OpenDirectory(const TargetPath& target, int& dirFd) {
+    switch (tree_.SetRoot(cmd_.DestDir)) {
+    case DestinationTree::Result::Ok:
+        break;
+    case DestinationTree::Result::Moved:
+        channel_.Explain(EngineTexts::DestinationMoved(cmd_.DestDir));
+        return code::CannotCreate;
+    default:
+        return code::CannotCreate;
+    }
     switch (tree_.Directory(target.Dirs(), target.DirKey(), dirFd)) {
     case DestinationTree::Result::Ok:
+        touchedFd_ = dirFd;
+        touchedKey_ = target.DirKey();
         return code::Ok;
     case DestinationTree::Result::Link:
         channel_.Warn(EngineTexts::LinkOnPath(name_));
@@ -115,7 +135,8 @@ uint16_t Extractor::OpenDirectory(const TargetPath& target, int& dirFd) const {
     }
 }
 
-uint16_t Extractor::DecideExisting(int dirFd, const TargetPath& target, time_t entryTime) {
+uint16_t Extractor::DecideExisting(int dirFd, const TargetPath& target, time_t entryTime,
+                                   bool dosTime) {
     // Plain extraction with overwrite on needs no look first: an existing file is replaced
     // when the new one is linked in (a directory of that name makes that fail).
     if (cmd_.OverwriteFlag != 0 && cmd_.FreshenFlag == 0 && cmd_.UpdateFlag == 0) {
@@ -127,7 +148,10 @@ uint16_t Extractor::DecideExisting(int dirFd, const TargetPath& target, time_t e
     replacing_ = exists;
     if (cmd_.FreshenFlag != 0 && !exists)
         return code::Skipped;
-    if ((cmd_.FreshenFlag != 0 || cmd_.UpdateFlag != 0) && exists && st.st_mtime >= entryTime)
+    // A DOS time keeps even seconds only, rounded either way by the archive's maker: a file up
+    // to a second older may well be the same one.
+    const time_t notOlder = dosTime ? entryTime - 1 : entryTime;
+    if ((cmd_.FreshenFlag != 0 || cmd_.UpdateFlag != 0) && exists && st.st_mtime >= notOlder)
         return code::Skipped; // the file on disk is as new or newer
     if (!exists)
         return code::Ok;
@@ -166,7 +190,7 @@ uint16_t Extractor::CheckRoom(int dirFd, uint64_t size) {
     room_ = room;
     if (size <= room)
         return code::Ok;
-    channel_.Warn(EngineTexts::NoRoom(name_, size, room));
+    channel_.Explain(EngineTexts::NoRoom(name_, size, room));
     return code::DiskFull;
 }
 
@@ -196,10 +220,12 @@ uint16_t Extractor::WriteFile(EntryStream& stream, int dirFd, const TargetPath& 
                               const EntryFacts& facts, time_t mtime) {
     sweeper_.Sweep(dirFd, std::string(cmd_.DestDir) + "/" + target.DirKey());
     OutputFile out;
-    if (const uint16_t rc =
-            out.Create(dirFd, target.Leaf(), replacing_, facts.Permissions(umask_), umask_);
+    if (const uint16_t rc = out.Create(dirFd, target.Leaf(), replacing_, facts.Permissions(umask_));
         rc != code::Ok)
         return rc;
+    if (cmd_.LfToCrLfFlag != 0)
+        out.TranslateLineEnds(facts.IsMarkedText() ? LineEndTranslator::Mode::Text
+                                                   : LineEndTranslator::Mode::Sniff);
     const uint64_t total = archive_.Entry(index_).UncompressedSize;
     uint64_t done = 0;
     if (channel_.Progress(name_, 0, total, true))
@@ -210,20 +236,20 @@ uint16_t Extractor::WriteFile(EntryStream& stream, int dirFd, const TargetPath& 
             return StreamFailure(stream);
         if (n == 0)
             break;
-        if (const uint16_t rc =
-                out.Write(buffer_.data(), static_cast<size_t>(n), cmd_.LfToCrLfFlag != 0);
-            rc != code::Ok)
+        if (const uint16_t rc = out.Write(buffer_.data(), static_cast<size_t>(n)); rc != code::Ok)
             return rc;
         done += static_cast<uint64_t>(n);
         // Line-end translation makes the file grow past its stated size: the room checked
         // before is checked again against what it has become (at least the rest still to come).
         if (out.Written() > room_ || total - done > room_ - out.Written()) {
-            channel_.Warn(EngineTexts::NoRoom(name_, out.Written() + (total - done), room_));
+            channel_.Explain(EngineTexts::NoRoom(name_, out.Written() + (total - done), room_));
             return code::DiskFull;
         }
         if (channel_.Progress(name_, done, total, false))
             return code::Cancelled;
     }
+    if (const uint16_t rc = out.Finish(); rc != code::Ok)
+        return rc;
     if (const uint16_t rc = out.Commit(mtime); rc != code::Ok)
         return rc;
     // The file is whole by now: a cancel asked for here ends the run at the next entry.

@@ -3,6 +3,8 @@
 // complete.
 #pragma once
 
+#include "LineEndTranslator.h"
+
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -19,15 +21,20 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     // Creates the temporary file in dirFd for the final name leaf (replace: a file of that name
-    // exists) that ends with the given permissions. Returns code::Ok, CannotCreate or DiskFull.
-    uint16_t Create(int dirFd, const std::string& leaf, bool replace, mode_t permissions,
-                    mode_t umask);
-    // Appends data, turning each LF not preceded by CR into CR LF when crlf is set.
-    // Returns code::Ok, WriteFailure or DiskFull.
-    uint16_t Write(const uint8_t* data, size_t size, bool crlf);
+    // exists) with permissions, from which the caller has taken the umask's bits (and every bit
+    // but rwx). Returns code::Ok, CannotCreate or DiskFull.
+    uint16_t Create(int dirFd, const std::string& leaf, bool replace, mode_t permissions);
+    // How line ends are written from now on (Off after Create); set before the first Write.
+    void TranslateLineEnds(LineEndTranslator::Mode mode) { lineEnds_.Start(mode); }
+    // Appends data, line ends as TranslateLineEnds said. Returns code::Ok, WriteFailure or
+    // DiskFull.
+    uint16_t Write(const uint8_t* data, size_t size);
+    // Writes what the translation still holds back; called once all data is written, before
+    // Commit. Returns code::Ok, WriteFailure or DiskFull.
+    uint16_t Finish();
     // The bytes written so far, line-end translation included.
     uint64_t Written() const { return written_; }
-    // Sets permissions and time, then puts the file in place under leaf, replacing any file of
+    // Sets the time, then puts the file in place under leaf, replacing any file of
     // that name. Returns code::Ok, WriteFailure or CannotCreate.
     uint16_t Commit(time_t mtime);
     // Makes a symbolic link leaf -> target the same way (temporary name, then rename).
@@ -46,10 +53,8 @@ private:
     bool unnamed_ = false;
     bool replace_ = false; // a file of the final name exists
     mode_t permissions_ = 0600;
-    bool needChmod_ = true; // the umask took bits that the file must have
     std::string leaf_;
-    std::vector<uint8_t> crlfBuffer_;
-    bool lastWasCr_ = false;
+    LineEndTranslator lineEnds_;
     uint64_t written_ = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include "CallbackChannel.h"
 #include "CentralDirectory.h"
+#include "LocalHeader.h"
 #include "SegmentSet.h"
 
 #include <cstdint>
@@ -25,7 +26,8 @@ public:
     // Opens path, closing what was open, and reads its central directory with our own reader
     // alone; progress (may be empty) is told how far that got. When path is the last segment of
     // a split set, the set's segments are found (channel, may be null, asks for missing ones;
-    // see SegmentSet::Open) and read as one archive. Returns code::Ok or the engine code
+    // see SegmentSet::Open) and read as one archive; a set named by its first segment is read
+    // from its last (SegmentSet::LastSegmentOf). Returns code::Ok or the engine code
     // (NotFound, EmptyZip, CannotOpen, UnexpectedEnd, BadStructure, SplitArchive, OutOfMemory,
     // Cancelled).
     uint16_t Open(const char* path, const CentralDirectory::Progress& progress = {},
@@ -36,6 +38,12 @@ public:
     // not changed since.
     bool IsCurrent(const char* path) const;
     bool IsOpen() const { return fd_ >= 0; }
+    // True when path names the split set that is open and its last segment has not changed,
+    // but another segment has gone or changed.
+    bool OnlySegmentsChanged(const char* path) const;
+    // Asks for the segments OnlySegmentsChanged found gone or changed until they are back as
+    // they were (see SegmentSet::Reconfirm); the listing stays open either way.
+    uint16_t AwaitSegments(const CallbackChannel* channel);
     // Makes ready what extraction needs beyond the listing: libzip's handle on the open archive
     // (which must agree with our records) and the entries' overlaps. Returns code::Ok or the
     // engine code of the failure; the listing stays open either way.
@@ -57,6 +65,8 @@ public:
     const char* Name(uint32_t i) const { return cd_.Name(i); }
     // True when the stored name holds a NUL byte, which Name cannot show.
     bool NameHasNul(uint32_t i) const;
+    // Entry i's local header compared with its central record (see LocalHeader::Check).
+    LocalHeader::Verdict CheckLocalHeader(uint32_t i) const;
 
 private:
     struct Identity {
@@ -74,9 +84,10 @@ private:
     void AddNamePatches(const ArchiveInput& in, std::vector<BytePatch>& patches) const;
     bool AgreesWithLibzip() const;
 
-    std::string path_;
-    Identity identity_;
-    int fd_ = -1; // the archive, read by our reader; libzip gets a duplicate
+    std::string path_;  // as named
+    std::string file_;  // what was opened: path_, or the last segment of the set it names
+    Identity identity_; // of file_
+    int fd_ = -1;       // the archive, read by our reader; libzip gets a duplicate
     zip_t* zip_ = nullptr;
     uint16_t libzipFailure_ = 0; // why libzip's open failed, so that it is not tried again
     bool directoryEncrypted_ = false;

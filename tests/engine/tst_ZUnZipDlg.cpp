@@ -213,6 +213,8 @@ void TestZUnZipDlg::codesThatEndOrGoOn() {
         QCOMPARE(dlg.CancelFlag(), result == 2 && codes.at(calls - 1) != 49);
     }
     QCOMPARE(int(engine.extracts.size()), calls);
+    // The engine is told once that the run is over, after its last entry, however it ended.
+    QCOMPARE(engine.runEnds, std::vector<size_t>{size_t(calls)});
     for (int k = 0; k < calls; ++k)
         QCOMPARE(engine.extracts[size_t(k)].cmd.ItemIndex, uint32_t(10 + k));
     QTRY_COMPARE(window.blocks.size(), size_t(1));
@@ -254,6 +256,7 @@ void TestZUnZipDlg::noSelectedRowDoesNothing() {
     QCOMPARE(dlg.exec(), 2);
     QCOMPARE(source.asked, 1);
     QVERIFY(engine.extracts.empty());
+    QVERIFY(engine.runEnds.empty());
     QVERIFY(!dlg.Options().HasPassword());
     QTest::qWait(50);
     QCoreApplication::processEvents();
