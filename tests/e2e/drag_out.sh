@@ -154,8 +154,8 @@ drag() {
 
 # accept_options: Enter in the UnZip Options dialog, which must come.
 accept_options() {
-    wait_window "^UnZip Options$" 30 >/dev/null || fail "$1: the release showed no UnZip Options"
-    sleep 0.3
+    options=$(wait_window "^UnZip Options$" 30) || fail "$1: the release showed no UnZip Options"
+    focus_window "$options"
     xdotool key Return
 }
 

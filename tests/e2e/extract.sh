@@ -36,15 +36,19 @@ EOF
 "$program" "$work/Set.zip" &
 pid=$!
 frame=$(wait_window "Set.zip" 30) || fail "no frame with Set.zip"
-# The reading has ended once its meter is gone; then the keyboard is in the list.
-sleep 1
-wait_reading
+# The reading has ended once its meter is gone; then the keyboard is in the list. On a loaded
+# machine the meter may come only after a first look, taking the keys: they are sent again while
+# no dialog has come (harmless once it has: the dialog starts on its OK button).
 xdotool mousemove --window "$frame" 400 300
-xdotool key KP_Add
-sleep 0.5
-xdotool key ctrl+e
-wait_window "^UnZip Options$" 30 >/dev/null || fail "Ctrl+E showed no UnZip Options"
-sleep 0.3
+i=0
+until [ $i -gt 0 ] && options=$(wait_window "^UnZip Options$" 5); do
+    [ $i -lt 8 ] || fail "Ctrl+E showed no UnZip Options"
+    wait_reading
+    xdotool key KP_Add
+    xdotool key ctrl+e
+    i=$((i + 1))
+done
+focus_window "$options"
 xdotool key Return
 
 # Done when the options and the run's meter are gone and the last file is in place.

@@ -38,11 +38,12 @@ open_with() {
     fail "$1 opened no $2"
 }
 
-# Sends signal $1, then checks the program ended with 0 within 5 seconds and saved.
+# Sends signal $1, then checks the program ended with 0 (within 30 seconds: only a hang takes
+# that long, even on a loaded machine) and saved.
 end_with() {
     kill -"$1" "$pid"
     i=0
-    while kill -0 "$pid" 2>/dev/null && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+    while kill -0 "$pid" 2>/dev/null && [ $i -lt 300 ]; do sleep 0.1; i=$((i + 1)); done
     kill -0 "$pid" 2>/dev/null && fail "SIG$1 did not end the program"
     status=0
     wait "$pid" || status=$?
@@ -64,7 +65,9 @@ before=$(windows)
 i=0
 while [ "$(windows)" -le "$before" ] && [ $i -lt 10 ]; do
     xdotool mousemove --window "$frame" 200 35 click 3
-    sleep 0.5
+    # Clicked again only when no popup came within 3 seconds: a click on one would choose an item.
+    j=0
+    while [ "$(windows)" -le "$before" ] && [ $j -lt 30 ]; do sleep 0.1; j=$((j + 1)); done
     i=$((i + 1))
 done
 [ "$(windows)" -gt "$before" ] || fail "no popup from the toolbar's context menu"

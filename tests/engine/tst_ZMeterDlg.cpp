@@ -39,7 +39,7 @@ protected:
     void RunTask() override {
         QElapsedTimer watchdog;
         watchdog.start();
-        while (clicks < 2 && watchdog.elapsed() < 5000)
+        while (clicks < 2 && watchdog.elapsed() < 60000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         visibleAfterClicks = isVisible();
         done(CancelFlag() ? 2 : 1);

@@ -18,7 +18,7 @@ inline int RunDriven(QDialog& dlg, const std::function<void(QDialog&)>& act) {
     QTimer watchdog;
     watchdog.setSingleShot(true);
     QObject::connect(&watchdog, &QTimer::timeout, &dlg, [&dlg] { dlg.done(99); });
-    watchdog.start(5000);
+    watchdog.start(60000);
     return dlg.exec();
 }
 

@@ -6,10 +6,14 @@
 
 #include <QByteArray>
 #include <QRect>
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <poll.h>
 #include <thread>
 #include <vector>
 #include <xcb/xcb.h>
@@ -35,6 +39,8 @@ struct SeenDrop {
 class FakeXdndTarget {
 public:
     enum class Answer { Accept, Refuse, Silent };
+    // How long a wait for something that should come may last: long, for a loaded machine.
+    static constexpr int kPatientMs = 30000;
 
     explicit FakeXdndTarget(const QByteArray& display) : x_(X11Windows::Open(display)) {}
     ~FakeXdndTarget() {
@@ -81,10 +87,9 @@ public:
         thread_ = std::thread([this] { Loop(); });
     }
     // Waits (at most ms) until the source has said its last word: a drop finished or a leave.
-    SeenDrop Result(int ms = 5000) {
-        for (int i = 0; i < ms / 10 && !done_; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::lock_guard<std::mutex> lock(mutex_);
+    SeenDrop Result(int ms = kPatientMs) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        said_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return done_; });
         return seen_;
     }
 
@@ -143,10 +148,15 @@ private:
             seen_.DropTime = d[2];
             Fetch(d[0], d[2]);
             Reply(d[0], m.window, "XdndFinished", 1, x_->Atom("XdndActionCopy"));
-            done_ = true;
+            Done();
         } else if (m.type == x_->Atom("XdndLeave")) {
-            done_ = true;
+            Done();
         }
+    }
+    // Called with mutex_ held.
+    void Done() {
+        done_ = true;
+        said_.notify_all();
     }
     QByteArray Convert(uint32_t window, const char* target, uint32_t time, uint32_t* type) {
         xcb_connection_t* c = x_->Connection();
@@ -154,7 +164,8 @@ private:
         xcb_convert_selection(c, window, x_->Atom("XdndSelection"), x_->Atom(target), property,
                               time);
         xcb_flush(c);
-        for (int i = 0; i < 300; ++i) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatientMs);
+        while (std::chrono::steady_clock::now() < end) {
             while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
                 const bool notify = (e->response_type & 0x7f) == XCB_SELECTION_NOTIFY;
                 const uint32_t got =
@@ -174,7 +185,11 @@ private:
                 std::free(r);
                 return bytes;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            // Sleeps until the server sends something (or the deadline passes).
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                end - std::chrono::steady_clock::now());
+            pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
+            ::poll(&p, 1, int(std::max<long long>(left.count(), 0)));
         }
         return "<timeout>";
     }
@@ -207,7 +222,8 @@ private:
     std::unique_ptr<X11Windows> x_;
     std::thread thread_;
     std::atomic<bool> stop_{false};
-    std::atomic<bool> done_{false};
+    bool done_ = false; // guarded by mutex_
+    std::condition_variable said_;
     Answer answer_ = Answer::Accept;
     uint32_t requestor_ = 0;
     std::mutex mutex_;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -12,8 +13,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-// Starts Xvfb on a free display number (it writes the number to a pipe once it listens).
-// IsUp is false when Xvfb is missing or did not start within ten seconds.
+// Starts Xvfb on a free display number (it writes the number to a pipe once it listens) and
+// waits for that number, up to a minute on a loaded machine. IsMissing tells a machine without
+// Xvfb (a skip) from a server that failed to start (a failure).
 class PrivateDisplay {
 public:
     PrivateDisplay() {
@@ -35,11 +37,17 @@ public:
             _exit(127);
         }
         close(fds[1]);
-        pollfd p{fds[0], POLLIN, 0};
-        char buf[32] = {};
-        if (pid_ > 0 && poll(&p, 1, 10000) == 1 && read(fds[0], buf, sizeof buf - 1) > 0)
-            name_ = ":" + QByteArray(buf).trimmed();
+        if (pid_ > 0)
+            name_ = ReadName(fds[0]);
         close(fds[0]);
+        if (pid_ > 0 && !IsUp()) {
+            // Gone already when exec failed; ended here when it hung.
+            int status = 0;
+            kill(pid_, SIGTERM);
+            waitpid(pid_, &status, 0);
+            missing_ = WIFEXITED(status) && WEXITSTATUS(status) == 127;
+            pid_ = -1;
+        }
     }
     ~PrivateDisplay() {
         if (pid_ > 0) {
@@ -51,9 +59,28 @@ public:
     PrivateDisplay& operator=(const PrivateDisplay&) = delete;
 
     bool IsUp() const { return name_.size() > 1; }
+    bool IsMissing() const { return missing_; }
     const QByteArray& Name() const { return name_; }
 
 private:
+    // The display number as ":N" once the server wrote it and its line; empty if it exits first.
+    static QByteArray ReadName(int fd) {
+        QByteArray got;
+        pollfd p{fd, POLLIN, 0};
+        char buf[32];
+        while (!got.contains('\n') && got.size() < 32) {
+            const int ready = poll(&p, 1, 60000);
+            if (ready < 0 && errno == EINTR)
+                continue;
+            const ssize_t n = ready == 1 ? read(fd, buf, sizeof buf) : 0;
+            if (n <= 0)
+                break;
+            got.append(buf, int(n));
+        }
+        return got.contains('\n') ? ":" + got.trimmed() : QByteArray();
+    }
+
     pid_t pid_ = -1;
+    bool missing_ = false;
     QByteArray name_;
 };

@@ -9,7 +9,10 @@
 namespace {
 using Result = XdndHandOver::Result;
 const QByteArray kFiles = "file:///tmp/out/a.txt\r\nfile:///tmp/out/b%20c.bin\r\n";
-constexpr XdndTimeouts kShort{300, 2000};
+// A target that answers is waited for as long as a loaded machine may need; only a silent one
+// is given up on quickly, since then the wait running out is the outcome under test.
+constexpr XdndTimeouts kAnswered{30000, 30000};
+constexpr XdndTimeouts kSilent{300, 30000};
 
 class XdndHandOverTest : public ::testing::Test {
 protected:
@@ -19,12 +22,13 @@ protected:
         display_ = nullptr;
     }
     void SetUp() override {
-        if (!display_->IsUp())
+        if (display_->IsMissing())
             GTEST_SKIP() << "needs Xvfb";
+        ASSERT_TRUE(display_->IsUp()) << "Xvfb did not start";
         target_ = std::make_unique<FakeXdndTarget>(display_->Name());
         ASSERT_TRUE(target_->IsUp());
     }
-    Result HandOver(uint32_t window, QPoint at, XdndTimeouts timeouts = kShort) {
+    Result HandOver(uint32_t window, QPoint at, XdndTimeouts timeouts = kAnswered) {
         const XdndWindow aware = target_->X().ReadAware(window);
         return XdndHandOver::Run(aware.IsGiven() ? aware : XdndWindow{window, window, 5}, at,
                                  kFiles, display_->Name(), timeouts);
@@ -66,7 +70,7 @@ TEST_F(XdndHandOverTest, SpeaksTheTargetsVersionUpToFive) {
         const uint32_t window = target.MakeWindow(QRect(x, 300, 50, 50), c.announced);
         target.Serve(FakeXdndTarget::Answer::Accept);
         EXPECT_EQ(XdndHandOver::Run(target.X().ReadAware(window), QPoint(x + 10, 310), kFiles,
-                                    display_->Name(), kShort),
+                                    display_->Name(), kAnswered),
                   Result::Delivered)
             << c.announced;
         EXPECT_EQ(target.Result().Version, c.spoken) << c.announced;
@@ -82,21 +86,21 @@ TEST_F(XdndHandOverTest, SendsNothingToAWindowThatIsNoLongerThere) {
     // Hidden, then covered by another window, then moved away from the point, then gone.
     xcb_unmap_window(c, window);
     target_->Sync();
-    EXPECT_EQ(XdndHandOver::Run(aware, QPoint(150, 170), kFiles, display_->Name(), kShort),
+    EXPECT_EQ(XdndHandOver::Run(aware, QPoint(150, 170), kFiles, display_->Name(), kAnswered),
               Result::Vanished);
     xcb_map_window(c, window);
     const uint32_t cover = target_->MakeWindow(QRect(140, 160, 30, 30), 0);
-    EXPECT_EQ(XdndHandOver::Run(aware, QPoint(150, 170), kFiles, display_->Name(), kShort),
+    EXPECT_EQ(XdndHandOver::Run(aware, QPoint(150, 170), kFiles, display_->Name(), kAnswered),
               Result::Vanished);
     xcb_destroy_window(c, cover);
     const uint32_t moved[] = {400, 400};
     xcb_configure_window(c, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, moved);
     target_->Sync();
-    EXPECT_EQ(XdndHandOver::Run(aware, QPoint(150, 170), kFiles, display_->Name(), kShort),
+    EXPECT_EQ(XdndHandOver::Run(aware, QPoint(150, 170), kFiles, display_->Name(), kAnswered),
               Result::Vanished);
     xcb_destroy_window(c, window);
     target_->Sync();
-    EXPECT_EQ(XdndHandOver::Run(aware, QPoint(450, 450), kFiles, display_->Name(), kShort),
+    EXPECT_EQ(XdndHandOver::Run(aware, QPoint(450, 450), kFiles, display_->Name(), kAnswered),
               Result::Vanished);
     EXPECT_TRUE(target_->Result(300).Messages.empty());
 }
@@ -105,14 +109,15 @@ TEST_F(XdndHandOverTest, ATargetThatRefusesOrIsSilentGetsALeaveAndNoDrop) {
     const struct {
         FakeXdndTarget::Answer answer;
         Result result;
-    } cases[] = {{FakeXdndTarget::Answer::Refuse, Result::Refused},
-                 {FakeXdndTarget::Answer::Silent, Result::NoAnswer}};
+        XdndTimeouts timeouts;
+    } cases[] = {{FakeXdndTarget::Answer::Refuse, Result::Refused, kAnswered},
+                 {FakeXdndTarget::Answer::Silent, Result::NoAnswer, kSilent}};
     for (const auto& c : cases) {
         FakeXdndTarget target(display_->Name());
         const uint32_t window = target.MakeWindow(QRect(500, 100, 100, 100), 5);
         target.Serve(c.answer);
         EXPECT_EQ(XdndHandOver::Run(target.X().ReadAware(window), QPoint(510, 110), kFiles,
-                                    display_->Name(), kShort),
+                                    display_->Name(), c.timeouts),
                   c.result);
         const SeenDrop seen = target.Result();
         EXPECT_EQ(seen.Messages, (std::vector<uint32_t>{Atom("XdndEnter"), Atom("XdndPosition"),
@@ -135,10 +140,10 @@ TEST_F(XdndHandOverTest, AProxyIsFollowedOnlyWhenItNamesItself) {
         real.Serve(FakeXdndTarget::Answer::Accept);
         proxy.Serve(FakeXdndTarget::Answer::Accept);
         EXPECT_EQ(XdndHandOver::Run(real.X().ReadAware(window), QPoint(120, 420), kFiles,
-                                    display_->Name(), kShort),
+                                    display_->Name(), kAnswered),
                   Result::Delivered);
-        const SeenDrop atProxy = proxy.Result(selfNamed ? 5000 : 200);
-        const SeenDrop atReal = real.Result(selfNamed ? 200 : 5000);
+        const SeenDrop atProxy = proxy.Result(selfNamed ? FakeXdndTarget::kPatientMs : 200);
+        const SeenDrop atReal = real.Result(selfNamed ? 200 : FakeXdndTarget::kPatientMs);
         const SeenDrop& got = selfNamed ? atProxy : atReal;
         EXPECT_EQ(got.Data, kFiles) << selfNamed;
         ASSERT_FALSE(got.Fields.empty()) << selfNamed;

@@ -341,7 +341,7 @@ void TestDialogBuilder::escapeAndCloseRequestAreCancel() {
         stillOpen = dlg.isVisible();
         dlg.done(1); // only the run ends the dialog
     });
-    QTimer::singleShot(5000, &dlg, [&] { dlg.done(99); }); // watchdog
+    QTimer::singleShot(60000, &dlg, [&] { dlg.done(99); }); // watchdog
     QCOMPARE(dlg.exec(), 1);
     QVERIFY(stillOpen);
     QVERIFY(commands == std::vector<int>({2, 2}));

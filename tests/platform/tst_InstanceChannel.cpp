@@ -222,11 +222,18 @@ void InstanceChannelTest::garbageIsDropped() {
     QSignalSpy raised(&server, &InstanceChannel::RaiseRequested);
     const int fd = RawConnect(name);
     QVERIFY(fd >= 0);
-    std::thread writer([fd, bytes] {
+    // The listener is done with the bytes once it closes its end (after any answer it gives).
+    std::atomic<bool> closed{false};
+    std::thread writer([fd, bytes, &closed] {
         ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
         ::shutdown(fd, SHUT_WR);
+        char answer[64];
+        pollfd p{fd, POLLIN, 0};
+        while (::poll(&p, 1, 60000) == 1 && ::recv(fd, answer, sizeof answer, 0) > 0) {
+        }
+        closed = true;
     });
-    QTest::qWait(200);
+    QTRY_VERIFY_WITH_TIMEOUT(closed.load(), 60000);
     writer.join();
     ::close(fd);
     // Whatever was sent, no block that fails the check reaches the program, and the listener

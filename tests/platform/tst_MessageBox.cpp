@@ -40,7 +40,7 @@ private:
             }
         });
         poll.start();
-        watchdog.start(5000);
+        watchdog.start(60000);
         const int result = ShowMessageBox(owner, text, caption, style);
         [&] { QVERIFY2(!timedOut, "the box was still open"); }();
         return result;

@@ -24,7 +24,7 @@ public:
     void reject() override { stopAsked = true; }
 };
 
-// From a few seconds on, ends whatever is open, again and again, so that a failed check cannot
+// From a minute on, ends whatever is open, again and again, so that a failed check cannot
 // hang a loop (nor the next one); Fired tells the test it had to.
 class Watchdog : public QObject {
 public:
@@ -32,7 +32,7 @@ public:
     Watchdog() {
         timer_.setInterval(200);
         QObject::connect(&timer_, &QTimer::timeout, this, [this] {
-            if (clock_.elapsed() < 8000)
+            if (clock_.elapsed() < 60000)
                 return;
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 if (!w->isVisible())

@@ -15,7 +15,7 @@
 // dialog has returned.
 class ModalStep {
 public:
-    ModalStep(QString name, std::function<void(QDialog&)> act, int timeoutMs = 8000)
+    ModalStep(QString name, std::function<void(QDialog&)> act, int timeoutMs = 60000)
         : name_(std::move(name)), act_(std::move(act)), timeoutMs_(timeoutMs) {
         timer_.setInterval(10);
         QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });

@@ -107,7 +107,7 @@ void AboutTest::okCloses() {
     QVERIFY(ok);
     QCOMPARE(ok->text(), QStringLiteral("OK"));
     QTimer::singleShot(0, ok, [ok] { QTest::mouseClick(ok, Qt::LeftButton); });
-    QTimer::singleShot(5000, &dlg, &QDialog::reject); // a failed click cannot hang the test
+    QTimer::singleShot(60000, &dlg, &QDialog::reject); // a failed click cannot hang the test
     QCOMPARE(dlg.exec(), int(QDialog::Accepted));
 }
 

@@ -72,7 +72,7 @@ inline void UseFakeViews(ZMDIClient& client) {
 // any modal dialog still open after timeoutMs so that a failed check cannot hang exec().
 class ModalDriver : public QObject {
 public:
-    explicit ModalDriver(std::function<void(QWidget*)> act, int timeoutMs = 10000)
+    explicit ModalDriver(std::function<void(QWidget*)> act, int timeoutMs = 60000)
         : act_(std::move(act)) {
         timer_.setInterval(20);
         QObject::connect(&timer_, &QTimer::timeout, this, [this, timeoutMs] {

@@ -258,7 +258,10 @@ void ExtractCommandsTest::cancelExtractsNothing() {
     QCOMPARE(App().Settings.GetUnZipSettings().Overwrite, 1);
     QCOMPARE(App().Settings.GetDirectories().UnZipPath, before);
     QVERIFY(!QFileInfo::exists(before));
-    QCOMPARE(list->ExtractSelection(), 2); // and the result of a cancelled one
+    // And the result of a cancelled one.
+    ModalStep again(QStringLiteral("ZUnZipOptionsDlg"), [](QDialog& d) { Click(d, 2); });
+    QCOMPARE(list->ExtractSelection(), 2);
+    QVERIFY(again.Ran());
 }
 
 void ExtractCommandsTest::unZipPreferencesOnlyStores() {

@@ -116,6 +116,11 @@ void AnswerFileDetails(std::vector<int> toggles, int button) {
     QTimer::singleShot(0, [toggles, button] {
         QWidget* dlg = QApplication::activeModalWidget();
         QVERIFY(dlg);
+        // A failed check below must not leave the dialog hanging; the guard goes with it.
+        QTimer::singleShot(60000, dlg, [dlg] {
+            if (auto* d = qobject_cast<QDialog*>(dlg); d && d->isVisible())
+                d->done(99);
+        });
         for (int id : toggles) {
             auto* box = qobject_cast<QAbstractButton*>(DialogBuilder::Control(dlg, id));
             QVERIFY(box);
@@ -124,11 +129,6 @@ void AnswerFileDetails(std::vector<int> toggles, int button) {
         auto* push = qobject_cast<QAbstractButton*>(DialogBuilder::Control(dlg, button));
         QVERIFY(push);
         QTest::mouseClick(push, Qt::LeftButton, {}, QPoint(6, push->height() / 2));
-    });
-    // A failed check above must not leave the dialog hanging.
-    QTimer::singleShot(5000, [] {
-        if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-            dlg->done(99);
     });
 }
 
@@ -316,7 +316,7 @@ void TestZZipWindow::focusMovesBetweenWindows() {
         QCOMPARE(f.selected.text(), QString());
         dlg.done(1);
     });
-    QTimer::singleShot(5000, &dlg, [&dlg] { dlg.done(99); });
+    QTimer::singleShot(60000, &dlg, [&dlg] { dlg.done(99); });
     QCOMPARE(dlg.exec(), 1);
 }
 
@@ -351,6 +351,15 @@ void TestZZipWindow::doubleClickRefreshesStatus() {
     auto view = f.Open(window, QStringLiteral("/tmp/x.zip"));
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     Fill(*view->ListControl, {{"a", 600}, {"b", 500}});
+    // The double click also opens the row's entry, which the stand-in engine fails to give:
+    // its message is answered here rather than left open.
+    ScriptedEngine engine;
+    ZMeterDlg::SetEngine(std::ref(engine));
+    std::vector<MessageBoxCall> boxes;
+    SetMessageBoxResponder([&boxes](const MessageBoxCall& c) {
+        boxes.push_back(c);
+        return 1;
+    });
     QWidget* port = view->ListControl->viewport();
     const int h = view->ListControl->ItemHeight();
     const QPoint second(20, h + h / 2);

@@ -21,13 +21,21 @@ def check(ok, what):
         failures.append(what)
 
 
+def settle(condition, seconds=60):
+    """Polls condition until it holds or the deadline passes (generous: the machine may be
+    loaded); returns its last value."""
+    end = time.monotonic() + seconds
+    while True:
+        value = condition()
+        if value or time.monotonic() > end:
+            return value
+        time.sleep(0.1)
+
+
 def find_app():
-    for _ in range(100):
-        desktop = pyatspi.Registry.getDesktop(0)
-        for app in desktop:
-            if app is not None and app.get_process_id() == pid:
-                return app
-        time.sleep(0.2)
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.get_process_id() == pid:
+            return app
     return None
 
 
@@ -60,10 +68,21 @@ def status(nodes, description):
     return None
 
 
-app = find_app()
+app = settle(find_app)
 check(app is not None, "the program is on the AT-SPI bus")
 if app is None:
     sys.exit(1)
+with zipfile.ZipFile(archive) as z:
+    entries = [i for i in z.infolist() if not i.is_dir()]
+
+
+def filled_tables():
+    """The entry tables once the reading has filled one."""
+    found = [n for n in everything(app) if n.getRole() == pyatspi.ROLE_TABLE]
+    return found if found and found[0].queryTable().nRows == len(entries) else None
+
+
+settle(filled_tables)
 nodes = everything(app)
 tables = [n for n in nodes if n.getRole() == pyatspi.ROLE_TABLE]
 check(len(tables) == 1, f"one entry table ({len(tables)})")
@@ -77,8 +96,6 @@ check("Original" in headers and "Path" in headers, "Original and Path are shown"
 if not {"File Name", "Date", "Original", "Path"} <= set(headers):
     sys.exit(1)
 
-with zipfile.ZipFile(archive) as z:
-    entries = [i for i in z.infolist() if not i.is_dir()]
 check(table.nRows == len(entries), f"rows {table.nRows} == entries {len(entries)}")
 rows = {}
 for r in range(table.nRows):
@@ -108,28 +125,34 @@ check(status(nodes, "Selected entries") == size_text("Selected", 0, 0),
 # A key press in the list: the focus event names the caret row's first cell, which is then
 # the table's one selected row; the status follows.
 focused = []
+first = table.getAccessibleAt(0, headers.index("File Name")).name
 
 
 def on_focus(event):
     if event.detail1 == 1 and event.source.getRole() == pyatspi.ROLE_TABLE_CELL:
         focused.append(event.source.name)
+        if event.source.name == first:
+            pyatspi.Registry.stop()
 
 
 def press():
     subprocess.run(["xdotool", "key", "Down"], check=False)
-    GLib.timeout_add(2000, lambda: pyatspi.Registry.stop() or False)
+    # Only a guard against a focus event that never comes.
+    GLib.timeout_add(60000, lambda: pyatspi.Registry.stop() or False)
     return False
 
 
 pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
 GLib.timeout_add(500, press)
 pyatspi.Registry.start()
-first = table.getAccessibleAt(0, headers.index("File Name")).name
 check(focused[-1:] == [first], f"the focus went to the first row's cell {focused!r}")
+settle(lambda: list(table.getSelectedRows()) == [0], 30)
 check(list(table.getSelectedRows()) == [0], f"row 0 is selected {list(table.getSelectedRows())}")
 size = next(e.file_size for e in entries if e.filename.rsplit("/", 1)[-1] == first)
+selected = size_text("Selected", 1, size)
+settle(lambda: status(everything(app), "Selected entries") == selected, 30)
 nodes = everything(app)
-check(status(nodes, "Selected entries") == size_text("Selected", 1, size),
+check(status(nodes, "Selected entries") == selected,
       f"selection status reads {status(nodes, 'Selected entries')!r}")
 
 # Sorted by name, as the settings say: the header says so, and so does the table.
@@ -147,7 +170,7 @@ band = [n for n in nodes if n.getRole() == pyatspi.ROLE_TABLE_COLUMN_HEADER
 check(len(band) == 1, f"one Original header in the band ({len(band)})")
 if band:
     band[0].queryAction().doAction(0)
-    time.sleep(1)
+    settle(lambda: tables[0].description == "Sorted by Original", 30)
     table = tables[0].queryTable()
     sizes = [int(table.getAccessibleAt(r, headers.index("Original")).name)
              for r in range(table.nRows)]
