@@ -3,6 +3,7 @@
 #include "settings/ZINISettings.h"
 
 #include "platform/ProfileFile.h"
+#include "platform/SafeFile.h"
 #include "settings/FileAssociation.h"
 
 #include <QDir>
@@ -12,8 +13,10 @@
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -106,7 +109,8 @@ void WriteFields(ProfileFile& ini, const QString& section, const IntField<Block>
 ZINISettings::ZINISettings() : ZINISettings(DefaultDirectory()) {}
 
 ZINISettings::ZINISettings(const QString& directory)
-    : fileName_(QDir(directory).filePath(QStringLiteral("Quillbox.ini"))) {
+    // Made whole now: the start-up directory becomes current before the save.
+    : fileName_(QDir(directory).absoluteFilePath(QStringLiteral("Quillbox.ini"))) {
     Load();
 }
 
@@ -154,11 +158,28 @@ void ZINISettings::WriteDirectory(ProfileFile& ini, const char* key, const QStri
 QString ZINISettings::DefaultDirectory() {
     const QString own = qEnvironmentVariable("QUILLBOX_CONFIG_DIR");
     if (!own.isEmpty())
-        return own;
+        return QDir(own).absolutePath();
     return FileAssociation::ConfigHome() + QStringLiteral("/quillbox");
 }
 
+void ZINISettings::AnchorConfigDirectory() {
+    const QByteArray own = qgetenv("QUILLBOX_CONFIG_DIR");
+    if (own.isEmpty() || own.startsWith('/'))
+        return;
+    // Bytes, not text: a directory name need not be UTF-8.
+    char* here = ::getcwd(nullptr, 0);
+    if (here == nullptr)
+        return;
+    QByteArray whole(here);
+    std::free(here);
+    if (!whole.endsWith('/'))
+        whole += '/';
+    qputenv("QUILLBOX_CONFIG_DIR", whole + own);
+}
+
 void ZINISettings::Load() {
+    // A start that only hands over never saves: the leftovers of a crashed save go now.
+    SafeFile::RemoveLeftovers(SafeFile::LinkTarget(fileName_));
     const ProfileFile ini(fileName_);
 
     windowState_ = WindowState{};

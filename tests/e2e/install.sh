@@ -98,7 +98,7 @@ python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) > 0.5 else 1)" "$dark" 
 # 4. The desktop entry written at start-up names the installed program and keeps the icon.
 entry="$XDG_DATA_HOME/applications/quillbox-lite.desktop"
 [ -f "$entry" ] || fail "no desktop entry written at start-up"
-grep -qxF "Exec=\"$installed\" %f" "$entry" || fail "the written entry does not run $installed"
+grep -qxF "Exec=\"$installed\" %F" "$entry" || fail "the written entry does not run $installed"
 grep -qxF "TryExec=$installed" "$entry" || fail "the written entry does not try $installed"
 grep -qx 'Icon=quillbox-lite' "$entry" || fail "the written entry lost the icon"
 desktop-file-validate "$entry" || fail "the written entry is not valid"
