@@ -158,7 +158,7 @@ void ZINISettings::WriteDirectory(ProfileFile& ini, const char* key, const QStri
 QString ZINISettings::DefaultDirectory() {
     const QString own = qEnvironmentVariable("QUILLBOX_CONFIG_DIR");
     if (!own.isEmpty())
-        return QDir(own).absolutePath();
+        return own;
     return FileAssociation::ConfigHome() + QStringLiteral("/quillbox");
 }
 

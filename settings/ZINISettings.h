@@ -89,7 +89,7 @@ public:
 
     // The full path of the settings file.
     QString FileName() const { return fileName_; }
-    // The directory the default constructor uses, made whole against the current directory.
+    // The directory the default constructor uses.
     static QString DefaultDirectory();
     // Makes a relative $QUILLBOX_CONFIG_DIR whole against the current directory, so that the
     // settings are read and written in the one directory meant when the program was started,
