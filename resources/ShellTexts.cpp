@@ -24,6 +24,14 @@ QString ShellTexts::HelpTitle() {
     return QStringLiteral("Quillbox Lite Help");
 }
 
+QString ShellTexts::InstanceNotAnswering() {
+    return QStringLiteral("Quillbox Lite is already running but does not answer.\n\n"
+                          "Start another Quillbox Lite?");
+}
+QString ShellTexts::InstanceNotAnsweringNames() {
+    return QStringLiteral("Quillbox Lite is already running but does not answer, so it was not "
+                          "given:\n\n%1\n\nOpen in another Quillbox Lite?");
+}
 QString ShellTexts::DesktopEntryName() {
     return QStringLiteral("Quillbox Lite");
 }

@@ -65,7 +65,7 @@ private Q_SLOTS:
     void oneListenerPerName();
     void handOverDeliversTheBlock();
     void noArgumentOnlyRaises();
-    void refusedWhileDropsAreOff();
+    void refusedWhileNamesAreNotTaken();
     void noInstance();
     void blockThatCannotBeBuiltSendsNothing();
     void garbageIsDropped_data();
@@ -104,13 +104,14 @@ void InstanceChannelTest::handOverDeliversTheBlock() {
     const QString name = TestClass("Deliver");
     InstanceChannel server;
     QVERIFY(server.Listen(name));
-    server.SetAcceptsDrops([] { return true; });
+    server.SetTakesNames([] { return true; });
     QSignalSpy raised(&server, &InstanceChannel::RaiseRequested);
     QSignalSpy blocks(&server, &InstanceChannel::BlockReceived);
     std::atomic<int> result{-1};
     std::thread client([&] {
         result = int(InstanceChannel::HandOver(name, "token-1", [] {
-            return std::optional<QByteArray>(DropBlock::ForHandOver("rel/a.zip")->Bytes());
+            return std::optional<std::vector<QByteArray>>(
+                {DropBlock::ForHandOver("rel/a.zip")->Bytes()});
         }));
     });
     QTRY_COMPARE(blocks.size(), 1);
@@ -128,7 +129,7 @@ void InstanceChannelTest::noArgumentOnlyRaises() {
     const QString name = TestClass("Raise");
     InstanceChannel server;
     QVERIFY(server.Listen(name));
-    server.SetAcceptsDrops([] { return true; });
+    server.SetTakesNames([] { return true; });
     QSignalSpy raised(&server, &InstanceChannel::RaiseRequested);
     QSignalSpy blocks(&server, &InstanceChannel::BlockReceived);
     std::atomic<int> result{-1};
@@ -140,18 +141,18 @@ void InstanceChannelTest::noArgumentOnlyRaises() {
     QCOMPARE(blocks.size(), 0);
 }
 
-void InstanceChannelTest::refusedWhileDropsAreOff() {
+void InstanceChannelTest::refusedWhileNamesAreNotTaken() {
     const QString name = TestClass("Refuse");
     InstanceChannel server;
     QVERIFY(server.Listen(name));
-    server.SetAcceptsDrops([] { return false; });
+    server.SetTakesNames([] { return false; });
     QSignalSpy blocks(&server, &InstanceChannel::BlockReceived);
     std::atomic<int> result{-1};
     std::atomic<bool> asked{false};
     std::thread client([&] {
         result = int(InstanceChannel::HandOver(name, {}, [&] {
             asked = true;
-            return std::optional<QByteArray>(QByteArray());
+            return std::optional<std::vector<QByteArray>>({QByteArray()});
         }));
     });
     QTRY_VERIFY(result.load() != -1);
@@ -165,12 +166,12 @@ void InstanceChannelTest::blockThatCannotBeBuiltSendsNothing() {
     const QString name = TestClass("Memory");
     InstanceChannel server;
     QVERIFY(server.Listen(name));
-    server.SetAcceptsDrops([] { return true; });
+    server.SetTakesNames([] { return true; });
     QSignalSpy blocks(&server, &InstanceChannel::BlockReceived);
     std::atomic<int> result{-1};
     std::thread client([&] {
-        result =
-            int(InstanceChannel::HandOver(name, {}, [] { return std::optional<QByteArray>(); }));
+        result = int(InstanceChannel::HandOver(
+            name, {}, [] { return std::optional<std::vector<QByteArray>>(); }));
     });
     QTRY_VERIFY(result.load() != -1);
     client.join();
@@ -217,7 +218,7 @@ void InstanceChannelTest::garbageIsDropped() {
     const QString name = TestClass("Garbage");
     InstanceChannel server;
     QVERIFY(server.Listen(name));
-    server.SetAcceptsDrops([] { return true; });
+    server.SetTakesNames([] { return true; });
     QSignalSpy received(&server, &InstanceChannel::BlockReceived);
     QSignalSpy raised(&server, &InstanceChannel::RaiseRequested);
     const int fd = RawConnect(name);
@@ -246,7 +247,7 @@ void InstanceChannelTest::otherUserIsRefused() {
     const QString name = TestClass("Stranger");
     InstanceChannel server;
     QVERIFY(server.Listen(name));
-    server.SetAcceptsDrops([] { return true; });
+    server.SetTakesNames([] { return true; });
     QSignalSpy raised(&server, &InstanceChannel::RaiseRequested);
     const QByteArray socketName = InstanceChannel::SocketName(name);
     const pid_t pid = ::fork();
@@ -294,11 +295,12 @@ void InstanceChannelTest::strangerListenerIsSentNothing() {
     QVERIFY(!ours.Listen(name)); // the stranger holds our name
     QVERIFY(!InstanceChannel::Exists(name));
     bool asked = false;
-    std::function<std::optional<QByteArray>()> makeBlock;
+    InstanceChannel::BlockMaker makeBlock;
     if (withBlock) {
         makeBlock = [&asked] {
             asked = true;
-            return std::optional<QByteArray>(DropBlock::ForHandOver("/secret/a.zip")->Bytes());
+            return std::optional<std::vector<QByteArray>>(
+                {DropBlock::ForHandOver("/secret/a.zip")->Bytes()});
         };
     }
     QCOMPARE(InstanceChannel::HandOver(name, "secret-token", makeBlock),
@@ -313,7 +315,7 @@ void InstanceChannelTest::atMostSixteenConnectionsAreHeld() {
     const QString name = TestClass("Flood");
     InstanceChannel server;
     QVERIFY(server.Listen(name));
-    server.SetAcceptsDrops([] { return true; });
+    server.SetTakesNames([] { return true; });
     // Connected from a thread: a connect beyond the kernel's backlog waits for an accept.
     std::vector<int> fds(40, -1);
     std::atomic<bool> connected{false};
