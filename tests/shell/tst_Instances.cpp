@@ -61,6 +61,7 @@ private Q_SLOTS:
     void secondStartWithoutArgumentOnlyRaises();
     void manyNamesGoInSeveralBlocks();
     void refusalIsNotFinal();
+    void nameThatIsNotUtf8IsHandedOverByteForByte();
     void killedInstanceBlocksNothing();
     void simultaneousStartsGiveOneInstance();
     void garbageOnTheSocketIsIgnored();
@@ -170,6 +171,32 @@ void InstancesTest::refusalIsNotFinal() {
     second->terminate();
     QVERIFY(Finished(*second));
     QCOMPARE(second->exitCode(), 0);
+}
+
+void InstancesTest::nameThatIsNotUtf8IsHandedOverByteForByte() {
+    InstanceChannel running;
+    QVERIFY(running.Listen(kFrameClass));
+    running.SetTakesNames([] { return true; });
+    QSignalSpy blocks(&running, &InstanceChannel::BlockReceived);
+    QTemporaryDir elsewhere;
+    // Arguments are bytes: the shell's printf makes them, as a file manager would pass them.
+    auto second = std::make_unique<QProcess>();
+    second->setWorkingDirectory(elsewhere.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QUILLBOX_CONFIG_DIR", config_.path());
+    second->setProcessEnvironment(env);
+    second->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    second->start("sh", {"-c", R"sh(exec "$0" "$(printf 'caf\351.zip')" "$(printf '/x/\377')")sh",
+                         qEnvironmentVariable("QBX_PROGRAM")});
+    QTRY_COMPARE_WITH_TIMEOUT(blocks.size(), 1, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(second->state() == QProcess::NotRunning, 15000);
+    QCOMPARE(second->exitCode(), 0);
+    const auto block = DropBlock::FromBytes(blocks.at(0).at(0).toByteArray());
+    QVERIFY(block);
+    QCOMPARE(block->Count(), 2);
+    QCOMPARE(block->Name(0), QFile::encodeName(elsewhere.path()) + "/caf\xe9.zip");
+    QCOMPARE(block->Name(1), QByteArray("/x/\xff"));
 }
 
 void InstancesTest::killedInstanceBlocksNothing() {
