@@ -29,8 +29,8 @@ QString ShellTexts::InstanceNotAnswering() {
                           "Start another Quillbox Lite?");
 }
 QString ShellTexts::InstanceNotAnsweringNames() {
-    return QStringLiteral("Quillbox Lite is already running but does not answer, so it was not "
-                          "given:\n\n%1\n\nOpen in another Quillbox Lite?");
+    return QStringLiteral("Quillbox Lite is already running but does not answer, so it has not "
+                          "opened:\n\n%1\n\nOpen in another Quillbox Lite?");
 }
 QString ShellTexts::DesktopEntryName() {
     return QStringLiteral("Quillbox Lite");
