@@ -216,7 +216,10 @@ InstanceChannel::HandOverResult InstanceChannel::HandOver(const QString& classNa
     hello.append(token);
     HandOverResult result = HandOverResult::Dropped;
     if (WriteAll(fd, hello)) {
-        const int answer = ReadByte(fd, timeoutMs);
+        int answer = ReadByte(fd, timeoutMs);
+        // Taken now or later: the same for the newcomer.
+        if (answer == 2)
+            answer = 1;
         if (answer == 1 && makeBlocks) {
             const std::optional<std::vector<QByteArray>> blocks = makeBlocks();
             result =
@@ -323,7 +326,7 @@ bool InstanceChannel::Parse(Connection* c) {
         b.remove(0, 6 + tokenLen);
         c->answered = true;
         Q_EMIT RaiseRequested(token);
-        const char answer = (takes_ && takes_()) ? 1 : 0;
+        const char answer = !(takes_ && takes_()) ? 0 : (busy_ && busy_()) ? 2 : 1;
         if (!WriteAll(c->fd, QByteArray(1, answer)) || answer == 0)
             return false;
     }

@@ -18,7 +18,9 @@ class QSocketNotifier;
 //
 // The running instance listens. A newcomer connects and sends a hello ("QBXH", a 16-bit length
 // and its activation token, at most 1,024 bytes); the listener asks to be raised and answers one
-// byte: 1 when it takes names now (it queues them until it can open them), else 0 (it is closing).
+// byte: 1 when it takes names and can open them now, 2 when it takes them but opens them later
+// (a dialog or a reading is under way: they wait in its queue), 0 when it takes none (it is
+// closing).
 // After a 1 the newcomer sends its dropped-files blocks one by one ("QBXD", a 32-bit length, a
 // block of at most 64 KiB), and the listener answers each block it has taken with the byte 1.
 // Lengths are little-endian. A name is handed over only when its block's answer came.
@@ -70,6 +72,8 @@ public:
     // Asked for the answer of each hello and again when a block arrives: whether names are
     // taken now. Without it none are.
     void SetTakesNames(std::function<bool()> takes) { takes_ = std::move(takes); }
+    // Asked with each hello that is answered yes: whether the names wait before they open.
+    void SetBusy(std::function<bool()> busy) { busy_ = std::move(busy); }
 
     // How the user id of a socket's peer is read: true and the id, or false when it cannot be.
     using PeerUidReader = bool (*)(int fd, unsigned& uid);
@@ -93,5 +97,6 @@ private:
     int fd_ = -1;
     QSocketNotifier* notifier_ = nullptr;
     std::function<bool()> takes_;
+    std::function<bool()> busy_;
     std::vector<std::unique_ptr<Connection>> connections_;
 };

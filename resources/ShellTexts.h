@@ -14,6 +14,8 @@ QString InstanceNameHeld();
 // to start another, without names and with them (%1: the names, one a line).
 QString InstanceNotAnswering();
 QString InstanceNotAnsweringNames();
+// Command-line names longer than any file name can be (%1: their beginnings, one a line).
+QString NameTooLong();
 // Titles of the open-file dialog for New and Open.
 QString NewTitle();
 QString OpenTitle();

@@ -38,6 +38,8 @@ const QString kFrameClass = QStringLiteral("QuillboxClass");
 const QString kSiblingClass = QStringLiteral("CrateworksClass");
 // How long a newcomer waits for each answer of the running instance: it may be busy starting.
 constexpr int kAnswerTimeoutMs = 10000;
+// How much of a name too long to open is shown.
+constexpr qsizetype kShownNameBytes = 60;
 // How often names waiting for a dialog or a reading to end are looked at.
 constexpr int kPendingRetryMs = 100;
 
@@ -77,6 +79,7 @@ ZApp::ZApp(int& argc, char** argv) : QApplication(argc, argv) {
     // or the session ends. A newcomer told no waits for the name and becomes the instance.
     Channel_.SetTakesNames(
         [this] { return !sessionEnded_ && !quitting_ && (!startedUp_ || MainWindow_ != nullptr); });
+    Channel_.SetBusy([this] { return !MayOpenHandOvers(); });
     connect(this, &QCoreApplication::aboutToQuit, this, [this] { quitting_ = true; });
     pendingTimer_ = new QTimer(this);
     pendingTimer_->setSingleShot(true);
@@ -108,10 +111,21 @@ void ZApp::EndAtOnce() {
 int ZApp::Run() {
     // The start-up directory has replaced the one the user started in, and a running instance
     // has a directory of its own: a relative name is made whole while it still means its file.
-    std::vector<QByteArray> names = archiveArguments_;
-    for (QByteArray& name : names)
+    std::vector<QByteArray> names;
+    QStringList tooLong;
+    for (QByteArray name : archiveArguments_) {
         if (!name.isEmpty() && !name.startsWith('/') && !launchDir_.isEmpty())
             name = launchDir_ + (launchDir_.endsWith('/') ? "" : "/") + name;
+        // No file has such a name, and no hand-over could carry it: said, not dropped.
+        if (name.size() > DropBlock::kMaxName)
+            tooLong << FileNames::Display(FileNames::Decode(name.left(kShownNameBytes))) +
+                           QStringLiteral("...");
+        else
+            names.push_back(name);
+    }
+    if (!tooLong.isEmpty())
+        ShowMessageBox(nullptr, ShellTexts::NameTooLong().arg(tooLong.join(QLatin1Char('\n'))),
+                       Name(), mb::OK | mb::ICONSTOP);
     names = CheckInstances(names);
     QStringList args;
     for (const QByteArray& name : names)

@@ -63,7 +63,7 @@ manual="$share/man/man1/quillbox-lite.1"
 [ -f "$manual" ] || fail "no manual page in share/man/man1"
 warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$manual" 2>&1 >"$work/man.txt")
 [ -z "$warnings" ] || fail "the manual page has faults: $warnings"
-for option in '[--help]' '[--version]' '[--]' '[ARCHIVE]'; do
+for option in '[--help]' '[--version]' '[--]' '[ARCHIVE...]'; do
     grep -qF -- "$option" "$work/man.txt" || fail "the manual page's synopsis lacks $option"
 done
 diff -r "$source/resources/help" "$share/quillbox-lite/help" >/dev/null ||

@@ -124,11 +124,22 @@ export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 echo "a stopped instance: the newcomer asked and opened its archive itself"
 
 # 3. Every name on the command line opens, in order; a name that is not UTF-8 opens too and
-# shows a replacement character.
+# shows a replacement character; one too long for any file is said so first.
 odd=$(printf '%s/caf\351.zip' "$work")
 mv "$work/plain.zip" "$odd"
-"$program" "$work/First.zip" "$odd" "$work/Second.zip" &
+long=$(printf "$work/%05000d.zip" 0)
+"$program" "$work/First.zip" "$long" "$odd" "$work/Second.zip" &
 pid=$!
+pids="$pid"
+box=$(wait_window "^Quillbox Lite\$" 30) || fail "no word about the name too long"
+i=0
+while xdotool search --onlyvisible --pid $pid 2>/dev/null | grep -qx "$box" && [ $i -lt 20 ]; do
+    xdotool mousemove --window "$box" 20 20
+    xdotool windowfocus "$box" 2>/dev/null || true
+    xdotool key Return
+    sleep 0.5
+    i=$((i + 1))
+done
 shown=$(printf '%s/caf\357\277\275.zip' "$work")
 got=$(windows $pid 30 "$work/First.zip" "$shown" "$work/Second.zip") ||
     fail "not every name opened: $(echo $got)"

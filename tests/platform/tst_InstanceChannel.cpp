@@ -76,6 +76,7 @@ private Q_SLOTS:
     void blockOfExactly64KiBIsTakenOneByteMoreIsDropped_data();
     void blockOfExactly64KiBIsTakenOneByteMoreIsDropped();
     void everyBlockIsAnsweredInOrder();
+    void busyListenerStillTakesNames();
     void closingSinceTheHelloTakesNoBlock();
     void silentListenerIsNotAnswered();
     void peerOfAnotherUserThroughTheSeam();
@@ -397,6 +398,27 @@ void InstanceChannelTest::everyBlockIsAnsweredInOrder() {
     QCOMPARE(received.size(), qsizetype(blocks->size()));
     for (size_t i = 0; i < blocks->size(); ++i)
         QCOMPARE(received.at(qsizetype(i)).at(0).toByteArray(), blocks->at(i));
+}
+
+void InstanceChannelTest::busyListenerStillTakesNames() {
+    const QString name = TestClass("Busy");
+    InstanceChannel server;
+    QVERIFY(server.Listen(name));
+    server.SetTakesNames([] { return true; });
+    server.SetBusy([] { return true; }); // a dialog is open: names wait
+    QSignalSpy received(&server, &InstanceChannel::BlockReceived);
+    QCOMPARE(Exchange(name, Hello()), QByteArray("\x02"));
+    std::atomic<int> result{-1};
+    std::thread client([&] {
+        result = int(InstanceChannel::HandOver(name, {}, [] {
+            return std::optional<std::vector<QByteArray>>(
+                {DropBlock::ForHandOver("/a.zip")->Bytes()});
+        }));
+    });
+    QTRY_VERIFY(result.load() != -1);
+    client.join();
+    QCOMPARE(result.load(), int(InstanceChannel::HandOverResult::HandedOver));
+    QCOMPARE(received.size(), 1);
 }
 
 void InstanceChannelTest::closingSinceTheHelloTakesNoBlock() {
