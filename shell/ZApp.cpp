@@ -150,6 +150,22 @@ std::vector<QByteArray> NamesFrom(const std::vector<QByteArray>& blocks, size_t 
     return names;
 }
 
+QByteArray ActivationToken() {
+    const QByteArray token = qgetenv("XDG_ACTIVATION_TOKEN");
+    return token.isEmpty() ? qgetenv("DESKTOP_STARTUP_ID") : token;
+}
+
+// Makes the hand-over blocks of names when asked, keeping them in made.
+InstanceChannel::BlockMaker BlockMakerFor(const std::vector<QByteArray>& names,
+                                          std::vector<QByteArray>& made) {
+    return [&names, &made]() -> std::optional<std::vector<QByteArray>> {
+        auto blocks = DropBlock::HandOverBlocks(names);
+        if (blocks)
+            made = *blocks;
+        return blocks;
+    };
+}
+
 // The question when the running instance took the connection and did not answer: true to run
 // a frame of this process for names.
 bool RunBesideTheSilentOne(const std::vector<QByteArray>& names) {
@@ -170,21 +186,13 @@ std::vector<QByteArray> ZApp::CheckInstances(const std::vector<QByteArray>& name
         ShowMessageBox(nullptr, ShellTexts::SiblingRunning(), Name(), mb::OK | mb::ICONINFORMATION);
         EndAtOnce();
     }
-    QByteArray token = qgetenv("XDG_ACTIVATION_TOKEN");
-    if (token.isEmpty())
-        token = qgetenv("DESKTOP_STARTUP_ID");
+    const QByteArray token = ActivationToken();
     // The names not yet taken by anybody, and the blocks last made of them.
     std::vector<QByteArray> pendingNames = names;
     std::vector<QByteArray> blocks;
     InstanceChannel::BlockMaker makeBlocks;
-    if (!names.empty()) {
-        makeBlocks = [&pendingNames, &blocks]() -> std::optional<std::vector<QByteArray>> {
-            auto made = DropBlock::HandOverBlocks(pendingNames);
-            if (made)
-                blocks = *made;
-            return made;
-        };
-    }
+    if (!names.empty())
+        makeBlocks = BlockMakerFor(pendingNames, blocks);
     // Binding the name is what decides which of two simultaneous starts runs: the loser
     // finds the winner listening. A name held by a dying or closing process is retried for a
     // while; one held by another user's listener will not be let go, and is not asked for

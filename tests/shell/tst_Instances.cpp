@@ -57,7 +57,7 @@ class InstancesTest : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void init();
-    void secondStartHandsOverItsArgument();
+    void secondStartHandsOverEveryArgument();
     void secondStartWithoutArgumentOnlyRaises();
     void manyNamesGoInSeveralBlocks();
     void refusalIsNotFinal();
@@ -81,7 +81,7 @@ void InstancesTest::init() {
     QVERIFY(!InstanceChannel::Exists(kFrameClass));
 }
 
-void InstancesTest::secondStartHandsOverItsArgument() {
+void InstancesTest::secondStartHandsOverEveryArgument() {
     InstanceChannel running;
     QVERIFY(running.Listen(kFrameClass));
     running.SetTakesNames([] { return true; });
