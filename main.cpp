@@ -3,10 +3,10 @@
 // is the exit status.
 #include "platform/SessionSignals.h"
 #include "settings/ProjectRCVersion.h"
+#include "settings/ZINISettings.h"
 #include "shell/CommandLine.h"
 #include "shell/ZApp.h"
 
-#include <QFile>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -30,9 +30,10 @@ int main(int argc, char** argv) {
     case CommandLine::Action::Run:
         break;
     }
+    // Before the start-up directory is made current.
+    ZINISettings::AnchorConfigDirectory();
     int toolkitArgc = int(line.ToolkitArguments().size()) - 1;
     ZApp app(toolkitArgc, line.ToolkitArguments().data());
-    if (line.Archive())
-        app.SetArchiveArgument(QFile::decodeName(*line.Archive()));
+    app.SetArchiveArguments(line.Archives());
     return app.Run();
 }

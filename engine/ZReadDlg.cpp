@@ -2,10 +2,10 @@
 // Reading an archive's entries through the engine into a listing target.
 #include "engine/ZReadDlg.h"
 
+#include "platform/FileNames.h"
 #include "platform/Gauge.h"
 #include "resources/ShellTexts.h"
 
-#include <QFile>
 #include <QLabel>
 
 namespace {
@@ -40,9 +40,9 @@ uint16_t ZReadDlg::ReadEntries(ENGINECMDSTRUCT& cmd, uint32_t n) {
 }
 
 void ZReadDlg::RunTask() {
-    const QByteArray path = QFile::encodeName(archivePath_);
+    const QByteArray path = FileNames::Encode(archivePath_);
     if (UpperText())
-        UpperText()->setText(archivePath_);
+        UpperText()->setText(FileNames::Display(archivePath_));
     ENGINECMDSTRUCT cmd;
     PrepareUnzipCmd(&cmd);
     target_->ResetListing();

@@ -2,6 +2,7 @@
 // Extracting the selected entries of a list through the engine, one call per entry.
 #include "engine/ZUnZipDlg.h"
 
+#include "platform/FileNames.h"
 #include "platform/Gauge.h"
 #include "resources/DialogIds.h"
 #include "resources/ShellTexts.h"
@@ -47,7 +48,7 @@ void ZUnZipDlg::RunTask() {
 }
 
 uint16_t ZUnZipDlg::ExtractEntries(const std::vector<ExtractionEntry>& rows) {
-    const QByteArray archive = QFile::encodeName(source_->ArchivePath());
+    const QByteArray archive = FileNames::Encode(source_->ArchivePath());
     const QByteArray dest = QFile::encodeName(options_.PathText);
     ENGINECMDSTRUCT cmd;
     PrepareUnzipCmd(&cmd);

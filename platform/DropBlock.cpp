@@ -2,7 +2,8 @@
 // Building, checking and reading dropped-files blocks.
 #include "platform/DropBlock.h"
 
-#include <QFile>
+#include "platform/FileNames.h"
+
 #include <algorithm>
 #include <new>
 
@@ -60,11 +61,41 @@ std::optional<DropBlock> DropBlock::ForHandOver(const QByteArray& name) {
     return block;
 }
 
+std::optional<std::vector<QByteArray>>
+DropBlock::HandOverBlocks(const std::vector<QByteArray>& names) {
+    std::vector<QByteArray> blocks;
+    try {
+        QByteArray list;
+        const auto flush = [&] {
+            if (list.isEmpty())
+                return;
+            DropBlock block;
+            block.Grow(kNameOffset + list.size() + 1);
+            block.SetPoint(QPoint(-10, -10), false);
+            block.Write(kNameOffset, list);
+            blocks.push_back(block.Bytes());
+            list.clear();
+        };
+        for (const QByteArray& name : names) {
+            if (name.isEmpty() || name.size() > kMaxName || name.contains('\0'))
+                continue;
+            if (kNameOffset + list.size() + name.size() + 2 > kMaxForeignSize)
+                flush();
+            list.append(name);
+            list.append('\0');
+        }
+        flush();
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+    return blocks;
+}
+
 DropBlock DropBlock::FromNames(const QStringList& names, QPoint point, bool nonClient) {
     DropBlock block;
     QByteArray list;
     for (const QString& n : names) {
-        list.append(QFile::encodeName(n));
+        list.append(FileNames::Encode(n));
         list.append('\0');
     }
     block.Grow(kNameOffset + list.size() + 1);
@@ -123,7 +154,7 @@ QByteArray DropBlock::Name(int index) const {
 }
 
 QString DropBlock::FileName(int index) const {
-    return QFile::decodeName(Name(index));
+    return FileNames::Decode(Name(index));
 }
 
 QPoint DropBlock::Point() const {

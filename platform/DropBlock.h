@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 // Layout, little-endian: a 16-bit offset of the name list (always 8), the drop point as two
 // signed 16-bit numbers, a 16-bit flag that is non-zero for a drop in the non-client area, then
@@ -33,7 +34,13 @@ public:
     // client area; allocated with 9 bytes and grown to the name's length plus 10. Empty when
     // the memory cannot be had.
     static std::optional<DropBlock> ForHandOver(const QByteArray& name);
-    // A block of the given local file names (as the file system encodes them).
+    // The hand-over blocks of a second start with several names: as many blocks as needed, in
+    // order, each of the names that fit in kMaxForeignSize bytes, each laid out as above. Names
+    // longer than kMaxName are not sent (no block could carry them, and no file has them). Empty
+    // when the memory cannot be had.
+    static std::optional<std::vector<QByteArray>>
+    HandOverBlocks(const std::vector<QByteArray>& names);
+    // A block of the given local file names (text as FileNames makes it).
     static DropBlock FromNames(const QStringList& names, QPoint point, bool nonClient);
     // A block read from bytes, checked strictly: at least 9 and at most maxSize bytes, offset 8,
     // every name non-empty, NUL-terminated and at most kMaxName bytes, the list's final NUL the
@@ -45,6 +52,7 @@ public:
     // whether the drop was in the client area.
     int Count() const;
     QByteArray Name(int index) const;
+    // The name as text, every byte kept (FileNames::Decode).
     QString FileName(int index) const;
     QPoint Point() const;
     bool InClientArea() const;

@@ -7,6 +7,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -20,7 +21,7 @@ namespace {
 
 constexpr char kHelloMagic[] = "QBXH";
 constexpr char kBlockMagic[] = "QBXD";
-constexpr int kMaxToken = 1024;
+constexpr int kMaxToken = InstanceChannel::kMaxToken;
 constexpr int kConnectionTimeoutMs = 5000;
 // Held connections: newcomers of our own user that have not finished. Beyond this the oldest
 // goes, so a flood cannot use up the descriptors, and a fresh newcomer is still served.
@@ -36,13 +37,22 @@ socklen_t Address(const QByteArray& name, sockaddr_un& addr) {
     return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + n);
 }
 
+bool ReadPeerCredentials(int fd, unsigned& uid) {
+    ucred cred{};
+    socklen_t credLen = sizeof cred;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &credLen) != 0 || credLen != sizeof cred)
+        return false;
+    uid = cred.uid;
+    return true;
+}
+
+std::atomic<InstanceChannel::PeerUidReader> peerUidReader{&ReadPeerCredentials};
+
 // Whether the peer of fd runs as our user. Abstract names carry no permissions: anyone can
 // listen on ours, so the listener must prove itself before it is sent anything.
 bool PeerIsOurs(int fd) {
-    ucred cred{};
-    socklen_t credLen = sizeof cred;
-    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &credLen) == 0 &&
-           credLen == sizeof cred && cred.uid == ::getuid();
+    unsigned uid = 0;
+    return peerUidReader.load()(fd, uid) && uid == ::getuid();
 }
 
 // A connection to className's listener of our own user; -1 when nobody listens, kStranger when
@@ -98,26 +108,38 @@ quint32 GetLE(const QByteArray& in, int at, int bytes) {
     return v;
 }
 
-// Reads one byte within timeoutMs; -1 on timeout, end of stream or error.
+constexpr int kTimedOut = -2;
+constexpr int kEnded = -1;
+
+// Reads one byte within timeoutMs; kTimedOut when none came in time, kEnded when the peer closed
+// the connection or it failed.
 int ReadByte(int fd, int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
-            return -1;
+            return kTimedOut;
         pollfd p{fd, POLLIN, 0};
         const int r = ::poll(&p, 1, int(left.count()));
         if (r < 0 && errno == EINTR)
             continue;
-        if (r <= 0)
-            return -1;
+        if (r == 0)
+            return kTimedOut;
+        if (r < 0)
+            return kEnded;
         unsigned char c = 0;
         const ssize_t n = ::recv(fd, &c, 1, 0);
         if (n < 0 && errno == EINTR)
             continue;
-        return n == 1 ? int(c) : -1;
+        return n == 1 ? int(c) : kEnded;
     }
+}
+
+// What an answer that is not 1 means for the hand-over.
+InstanceChannel::HandOverResult Unanswered(int answer) {
+    return answer == kTimedOut ? InstanceChannel::HandOverResult::NotAnswered
+                               : InstanceChannel::HandOverResult::Dropped;
 }
 
 } // namespace
@@ -151,10 +173,38 @@ bool InstanceChannel::Exists(const QString& className) {
     return true;
 }
 
-InstanceChannel::HandOverResult
-InstanceChannel::HandOver(const QString& className, const QByteArray& activationToken,
-                          const std::function<std::optional<QByteArray>()>& makeBlock,
-                          int timeoutMs) {
+void InstanceChannel::SetPeerUidReader(PeerUidReader reader) {
+    peerUidReader = reader ? reader : &ReadPeerCredentials;
+}
+
+namespace {
+
+// Sends every block, each answered before the next goes.
+InstanceChannel::HandOverResult SendBlocks(int fd, const std::vector<QByteArray>& blocks,
+                                           int timeoutMs, int& taken) {
+    for (const QByteArray& block : blocks) {
+        QByteArray message(kBlockMagic, 4);
+        PutLE(message, quint32(block.size()), 4);
+        message.append(block);
+        if (!WriteAll(fd, message))
+            return InstanceChannel::HandOverResult::Dropped;
+        const int answer = ReadByte(fd, timeoutMs);
+        if (answer != 1)
+            return Unanswered(answer);
+        ++taken;
+    }
+    return InstanceChannel::HandOverResult::HandedOver;
+}
+
+} // namespace
+
+InstanceChannel::HandOverResult InstanceChannel::HandOver(const QString& className,
+                                                          const QByteArray& activationToken,
+                                                          const BlockMaker& makeBlocks,
+                                                          int timeoutMs, int* blocksTaken) {
+    int taken = 0;
+    if (blocksTaken)
+        *blocksTaken = 0;
     const int fd = ConnectTo(className);
     if (fd == kStranger)
         return HandOverResult::Stranger;
@@ -164,24 +214,24 @@ InstanceChannel::HandOver(const QString& className, const QByteArray& activation
     QByteArray hello(kHelloMagic, 4);
     PutLE(hello, quint32(token.size()), 2);
     hello.append(token);
-    HandOverResult result = HandOverResult::NotAnswered;
+    HandOverResult result = HandOverResult::Dropped;
     if (WriteAll(fd, hello)) {
-        const int answer = ReadByte(fd, timeoutMs);
-        if (answer == 1 && makeBlock) {
-            const std::optional<QByteArray> block = makeBlock();
-            if (!block) {
-                result = HandOverResult::OutOfMemory;
-            } else {
-                QByteArray message(kBlockMagic, 4);
-                PutLE(message, quint32(block->size()), 4);
-                message.append(*block);
-                result = WriteAll(fd, message) ? HandOverResult::HandedOver
-                                               : HandOverResult::NotAnswered;
-            }
+        int answer = ReadByte(fd, timeoutMs);
+        // Taken now or later: the same for the newcomer.
+        if (answer == 2)
+            answer = 1;
+        if (answer == 1 && makeBlocks) {
+            const std::optional<std::vector<QByteArray>> blocks = makeBlocks();
+            result =
+                blocks ? SendBlocks(fd, *blocks, timeoutMs, taken) : HandOverResult::OutOfMemory;
+            if (blocksTaken)
+                *blocksTaken = taken;
         } else if (answer == 1) {
             result = HandOverResult::Raised;
         } else if (answer == 0) {
             result = HandOverResult::Refused;
+        } else {
+            result = Unanswered(answer);
         }
     }
     ::close(fd);
@@ -276,26 +326,31 @@ bool InstanceChannel::Parse(Connection* c) {
         b.remove(0, 6 + tokenLen);
         c->answered = true;
         Q_EMIT RaiseRequested(token);
-        const char answer = (accepts_ && accepts_()) ? 1 : 0;
+        const char answer = !(takes_ && takes_()) ? 0 : (busy_ && busy_()) ? 2 : 1;
         if (!WriteAll(c->fd, QByteArray(1, answer)) || answer == 0)
             return false;
     }
-    if (!AgreesWith(b, kBlockMagic))
-        return false;
-    if (b.size() < 8)
-        return true;
-    const quint32 len = GetLE(b, 4, 4);
-    if (len > quint32(DropBlock::kMaxForeignSize))
-        return false;
-    if (b.size() < 8 + qsizetype(len))
-        return true;
-    const QByteArray block = b.mid(8, len);
-    b.clear();
-    // A dialog may have opened since the answer: then the name is lost, as it would be if the
-    // newcomer had come a moment later.
-    if (accepts_ && accepts_() && DropBlock::FromBytes(block))
+    while (!b.isEmpty()) {
+        if (!AgreesWith(b, kBlockMagic))
+            return false;
+        if (b.size() < 8)
+            return true;
+        const quint32 len = GetLE(b, 4, 4);
+        if (len > quint32(DropBlock::kMaxForeignSize))
+            return false;
+        if (b.size() < 8 + qsizetype(len))
+            return true;
+        const QByteArray block = b.mid(8, len);
+        b.remove(0, 8 + qsizetype(len));
+        // Closing since the hello: no answer, so the newcomer knows its names were not taken.
+        if (!(takes_ && takes_()) || !DropBlock::FromBytes(block))
+            return false;
         Q_EMIT BlockReceived(block);
-    return false; // one block per connection
+        if (!WriteAll(c->fd, QByteArray(1, char(1))))
+            return false;
+        c->timer->start(kConnectionTimeoutMs);
+    }
+    return true;
 }
 
 void InstanceChannel::Drop(Connection* c) {

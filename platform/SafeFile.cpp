@@ -8,7 +8,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,11 +47,22 @@ QByteArray BaseNameOf(const QByteArray& path) {
     return path.mid(path.lastIndexOf('/') + 1);
 }
 
-// Creates a new file path.XXXXXX for writing; mode 0666 lets the umask decide, as for any new
-// file. The name goes to temporary.
+bool IsSuffix(const QByteArray& s) {
+    if (s.size() != kSuffixLength)
+        return false;
+    for (const char c : s)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
+}
+
+// Creates a new file path.qbx-PID-XXXXXX for writing; mode 0666 lets the umask decide, as for
+// any new file. The maker's process number in the name lets a later start tell the leftover of a
+// killed save from a save under way. The name goes to temporary.
 int CreateTemporary(const QByteArray& path, QByteArray& temporary) {
+    const QByteArray stem = path + ".qbx-" + QByteArray::number(qint64(::getpid())) + '-';
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = path + '.';
+        temporary = stem;
         for (int i = 0; i < kSuffixLength; ++i)
             temporary += kSuffixChars[QRandomGenerator::global()->bounded(
                 static_cast<int>(sizeof kSuffixChars - 1))];
@@ -59,6 +72,38 @@ int CreateTemporary(const QByteArray& path, QByteArray& temporary) {
             return fd;
     }
     return -1;
+}
+
+// When process pid started (seconds since the epoch); false when that cannot be read.
+bool StartOf(long pid, time_t& start) {
+    const SafeFile::Contents stat = SafeFile::Read(QStringLiteral("/proc/%1/stat").arg(pid), 4096);
+    const SafeFile::Contents system = SafeFile::Read(QStringLiteral("/proc/stat"), 1 << 20);
+    // The command name may hold blanks and parentheses: the fields start after the last ')'.
+    const qsizetype paren = stat.bytes.lastIndexOf(')');
+    const qsizetype boot = system.bytes.indexOf("\nbtime ");
+    if (paren < 0 || boot < 0)
+        return false;
+    const QList<QByteArray> fields = stat.bytes.mid(paren + 2).split(' ');
+    bool ok = false, bootOk = false;
+    const qint64 ticks = fields.size() > 19 ? fields[19].toLongLong(&ok) : 0; // field 22
+    const qint64 bootTime =
+        system.bytes.mid(boot + 7).split('\n').value(0).trimmed().toLongLong(&bootOk);
+    if (!ok || !bootOk)
+        return false;
+    start = static_cast<time_t>(bootTime + ticks / ::sysconf(_SC_CLK_TCK));
+    return true;
+}
+
+// Whether the process that made a temporary file last changed at changed is gone: no process
+// has its number, or the one that has it started later (numbers are used again).
+bool MakerIsDead(long pid, time_t changed) {
+    if (pid == long(::getpid()))
+        return false;
+    if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+        return true;
+    time_t start = 0;
+    // The boot time is whole seconds: a start later than the change by more than that is sure.
+    return StartOf(pid, start) && start > changed + 1;
 }
 
 // Writes data to the open temporary file and syncs it; the permission bits of the file it will
@@ -154,19 +199,28 @@ bool SafeFile::Replace(const QString& path, const QByteArray& data) {
     return true;
 }
 
-bool SafeFile::IsTemporaryName(const QByteArray& name, const QByteArray& baseName) {
-    if (name.size() != baseName.size() + 1 + kSuffixLength || !name.startsWith(baseName) ||
-        name[baseName.size()] != '.')
-        return false;
-    for (qsizetype i = baseName.size() + 1; i < name.size(); ++i) {
-        const char c = name[i];
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
-            return false;
-    }
-    return true;
+long SafeFile::MakerOf(const QByteArray& name, const QByteArray& baseName) {
+    const QByteArray stem = baseName + ".qbx-";
+    if (!name.startsWith(stem))
+        return -1;
+    const QByteArray rest = name.mid(stem.size());
+    const qsizetype dash = rest.indexOf('-');
+    if (dash <= 0 || !IsSuffix(rest.mid(dash + 1)))
+        return -1;
+    bool ok = false;
+    const long pid = rest.left(dash).toLong(&ok);
+    // Only the exact form CreateTemporary makes: no sign, blank or leading zero.
+    return ok && pid > 0 && QByteArray::number(qint64(pid)) == rest.left(dash) ? pid : -1;
 }
 
-void SafeFile::RemoveLeftovers(const QString& path) {
+bool SafeFile::IsTemporaryName(const QByteArray& name, const QByteArray& baseName) {
+    if (MakerOf(name, baseName) > 0)
+        return true;
+    return name.size() == baseName.size() + 1 + kSuffixLength && name.startsWith(baseName) &&
+           name[baseName.size()] == '.' && IsSuffix(name.mid(baseName.size() + 1));
+}
+
+void SafeFile::RemoveLeftovers(const QString& path, Sharing sharing, std::time_t now) {
     const QByteArray target = QFile::encodeName(path);
     const QByteArray baseName = BaseNameOf(target);
     const int dirFd = ::open(DirectoryOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -178,13 +232,23 @@ void SafeFile::RemoveLeftovers(const QString& path) {
         return;
     }
     const auto closer = qScopeGuard([dir] { ::closedir(dir); });
+    if (now == 0)
+        now = std::time(nullptr);
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
         if (!IsTemporaryName(name, baseName))
             continue;
         struct stat st {};
-        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-            st.st_uid == ::geteuid())
+        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        const long maker = MakerOf(name, baseName);
+        // A name without its maker's number is an older program's, or another program's that
+        // names its temporaries the same way (GLib does): where others write the file too, only
+        // one untouched for long enough is surely nobody's work in progress.
+        const bool dead = maker > 0 ? MakerIsDead(maker, st.st_ctime)
+                                    : sharing == Sharing::Ours || now - st.st_ctime >= kStaleAge;
+        if (dead)
             ::unlinkat(dirFd, entry->d_name, 0);
     }
 }

@@ -6,11 +6,13 @@
 #include <QString>
 
 #include <cstdint>
+#include <ctime>
 
 // The rules every file the program keeps for itself follows: only a regular file is read, opened
 // without blocking so that a FIFO or device in its place never hangs the caller; a file is never
 // written in place but replaced whole by a synced temporary file of the same directory
-// ("name.XXXXXX") renamed over it, so a crash leaves either the old or the new file.
+// ("name.qbx-PID-XXXXXX", PID the maker's process number) renamed over it, so a crash leaves
+// either the old or the new file, and at worst a temporary file that a later start removes.
 class SafeFile {
 public:
     // What a path names, links not followed.
@@ -42,11 +44,24 @@ public:
     // temporary file is then left behind.
     static bool Replace(const QString& path, const QByteArray& data);
 
-    // Removes the temporary files of replacements of path that were cut short: entries of its
-    // directory named exactly path's name, '.' and six letters or digits, that are regular files
-    // owned by this user. Anything else of that name is left alone.
-    static void RemoveLeftovers(const QString& path);
+    // Who writes a file: this program alone, or other programs too, with temporary files named
+    // "name.XXXXXX" as older versions of this one did.
+    enum class Sharing : std::uint8_t { Ours, Shared };
+    // A temporary file without its maker's number counts as left over when its status has not
+    // changed for this long (seconds); a save takes milliseconds.
+    static constexpr long kStaleAge = 600;
 
-    // True when name is path's file name followed by a temporary file's suffix.
+    // Removes the temporary files of replacements of path that were cut short: regular files of
+    // this user in path's directory, named path's name and ".qbx-PID-" and six letters or digits
+    // whose maker is dead (no process has the number, or the one that has it started after the
+    // file last changed), or named path's name, '.' and six letters or digits (older versions):
+    // for a file of ours alone at once, for a shared one when untouched for kStaleAge. Anything
+    // else of that name is left alone. Ages are measured at now (0: the clock's time).
+    static void RemoveLeftovers(const QString& path, Sharing sharing = Sharing::Ours,
+                                std::time_t now = 0);
+
+    // True when name is path's file name followed by a temporary file's suffix, of either form.
     static bool IsTemporaryName(const QByteArray& name, const QByteArray& baseName);
+    // The maker's process number of a temporary name "baseName.qbx-PID-XXXXXX"; -1 for any other.
+    static long MakerOf(const QByteArray& name, const QByteArray& baseName);
 };

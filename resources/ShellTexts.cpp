@@ -24,6 +24,17 @@ QString ShellTexts::HelpTitle() {
     return QStringLiteral("Quillbox Lite Help");
 }
 
+QString ShellTexts::InstanceNotAnswering() {
+    return QStringLiteral("Quillbox Lite is already running but does not answer.\n\n"
+                          "Start another Quillbox Lite?");
+}
+QString ShellTexts::InstanceNotAnsweringNames() {
+    return QStringLiteral("Quillbox Lite is already running but does not answer, so it has not "
+                          "opened:\n\n%1\n\nOpen in another Quillbox Lite?");
+}
+QString ShellTexts::NameTooLong() {
+    return QStringLiteral("These names are too long for a file and were not opened:\n\n%1");
+}
 QString ShellTexts::DesktopEntryName() {
     return QStringLiteral("Quillbox Lite");
 }

@@ -10,6 +10,12 @@ namespace ShellTexts {
 QString SiblingRunning();
 // Standard error's one line when the instance name is held by a process that is not ours.
 QString InstanceNameHeld();
+// The running instance took a newcomer's connection and did not answer: the question whether
+// to start another, without names and with them (%1: the names, one a line).
+QString InstanceNotAnswering();
+QString InstanceNotAnsweringNames();
+// Command-line names longer than any file name can be (%1: their beginnings, one a line).
+QString NameTooLong();
 // Titles of the open-file dialog for New and Open.
 QString NewTitle();
 QString OpenTitle();

@@ -52,6 +52,8 @@ enum class EntryWrite { Unchanged, Written, Failed, Refused };
 // link is replaced (the link itself, so its target is never written); a FIFO, directory or
 // device in its place is left alone and Refused.
 EntryWrite WriteEntry(const QString& fileName, const QByteArray& content) {
+    // What saves cut short by a crash left beside the entry; every start looks.
+    SafeFile::RemoveLeftovers(fileName);
     const SafeFile::Kind kind = SafeFile::KindOf(fileName);
     if (kind == SafeFile::Kind::Other)
         return EntryWrite::Refused;
@@ -104,7 +106,7 @@ QByteArray FileAssociation::DesktopEntry(const QString& programPath) {
         QStringLiteral("[Desktop Entry]\n"
                        "Type=Application\n"
                        "Name=%1\n"
-                       "Exec=%2 %f\n"
+                       "Exec=%2 %F\n"
                        "TryExec=%3\n"
                        "MimeType=%4;\n"
                        "StartupNotify=true\n")
@@ -114,7 +116,7 @@ QByteArray FileAssociation::DesktopEntry(const QString& programPath) {
 }
 
 QByteArray FileAssociation::DesktopEntry(const QString& programPath, const QByteArray& installed) {
-    const QByteArray exec = "Exec=" + (ExecProgram(programPath) + QStringLiteral(" %f")).toUtf8();
+    const QByteArray exec = "Exec=" + (ExecProgram(programPath) + QStringLiteral(" %F")).toUtf8();
     const QByteArray tryExec = "TryExec=" + EscapeString(programPath).toUtf8();
     QByteArrayList lines = installed.split('\n');
     bool inMain = false, hasExec = false, hasType = false;

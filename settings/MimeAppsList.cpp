@@ -156,10 +156,13 @@ QByteArray MimeAppsList::Text() const {
 bool MimeAppsList::Flush() {
     if (!readable_)
         return false;
+    const QString target = SafeFile::LinkTarget(fileName_);
+    // Other programs replace this file too, naming their temporaries as older versions of
+    // this one did.
+    SafeFile::RemoveLeftovers(target, SafeFile::Sharing::Shared);
     const QByteArray out = Text();
     if (exists_ && out == original_)
         return true;
-    const QString target = SafeFile::LinkTarget(fileName_);
     if (!QDir().mkpath(QFileInfo(target).absolutePath()))
         return false;
     return SafeFile::Replace(target, out);

@@ -36,8 +36,9 @@ public:
 
     // The text as Flush would write it.
     QByteArray Text() const;
-    // Writes the list when it changed, creating the directory when missing. True when the file
-    // on disk holds the text.
+    // Writes the list when it changed, creating the directory when missing; first removes what
+    // cut-short saves left beside the file (SafeFile::RemoveLeftovers, as a shared file). True
+    // when the file on disk holds the text.
     bool Flush();
 
 private:

@@ -4,6 +4,7 @@
 
 #include "platform/OpenedCopies.h"
 #include "platform/ProfileFile.h"
+#include "platform/SafeFile.h"
 #include "settings/FileAssociation.h"
 
 #include <QDir>
@@ -13,8 +14,10 @@
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -107,7 +110,8 @@ void WriteFields(ProfileFile& ini, const QString& section, const IntField<Block>
 ZINISettings::ZINISettings() : ZINISettings(DefaultDirectory()) {}
 
 ZINISettings::ZINISettings(const QString& directory)
-    : fileName_(QDir(directory).filePath(QStringLiteral("Quillbox.ini"))) {
+    // Made whole now: the start-up directory becomes current before the save.
+    : fileName_(QDir(directory).absoluteFilePath(QStringLiteral("Quillbox.ini"))) {
     Load();
     SweepOpenedCopies();
 }
@@ -204,7 +208,24 @@ QString ZINISettings::DefaultDirectory() {
     return FileAssociation::ConfigHome() + QStringLiteral("/quillbox");
 }
 
+void ZINISettings::AnchorConfigDirectory() {
+    const QByteArray own = qgetenv("QUILLBOX_CONFIG_DIR");
+    if (own.isEmpty() || own.startsWith('/'))
+        return;
+    // Bytes, not text: a directory name need not be UTF-8.
+    char* here = ::getcwd(nullptr, 0);
+    if (here == nullptr)
+        return;
+    QByteArray whole(here);
+    std::free(here);
+    if (!whole.endsWith('/'))
+        whole += '/';
+    qputenv("QUILLBOX_CONFIG_DIR", whole + own);
+}
+
 void ZINISettings::Load() {
+    // A start that only hands over never saves: the leftovers of a crashed save go now.
+    SafeFile::RemoveLeftovers(SafeFile::LinkTarget(fileName_));
     const ProfileFile ini(fileName_);
 
     windowState_ = WindowState{};

@@ -111,6 +111,10 @@ public:
     QString FileName() const { return fileName_; }
     // The directory the default constructor uses.
     static QString DefaultDirectory();
+    // Makes a relative $QUILLBOX_CONFIG_DIR whole against the current directory, so that the
+    // settings are read and written in the one directory meant when the program was started,
+    // whatever directory is current later. Run once, first thing at start.
+    static void AnchorConfigDirectory();
 
 private:
     // A directory value as the file held it, and the text the load made of it.

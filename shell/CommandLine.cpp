@@ -50,8 +50,7 @@ CommandLine CommandLine::Parse(int argc, char** argv) {
             }
             continue;
         }
-        if (!line.archive_)
-            line.archive_ = QByteArray(arg);
+        line.archives_.emplace_back(arg);
     }
     line.toolkit_.push_back(nullptr);
     return line;
@@ -59,9 +58,10 @@ CommandLine CommandLine::Parse(int argc, char** argv) {
 
 std::string CommandLine::Usage(const char* program) {
     return std::string("Usage: ") + program +
-           " [OPTION]... [--] [ARCHIVE]\n"
-           "Shows the contents of a ZIP archive and extracts files from it.\n"
-           "A running Quillbox Lite opens ARCHIVE in a window of its own.\n"
+           " [OPTION]... [--] [ARCHIVE]...\n"
+           "Shows the contents of ZIP archives and extracts files from them.\n"
+           "Each ARCHIVE opens in a window of its own, in a running Quillbox Lite if there is "
+           "one.\n"
            "\n"
            "  --help      show this help and exit\n"
            "  --version   show the version and exit\n"

@@ -3,14 +3,13 @@
 #pragma once
 
 #include <QByteArray>
-#include <optional>
 #include <string>
 #include <vector>
 
-// The program takes one archive name and the usual two options. "--help" and "--version" answer
+// The program takes archive names and the usual two options. "--help" and "--version" answer
 // and end; "--" ends the options, so that a name starting with '-' opens; the toolkit's own
 // options (such as -display or -platform) pass through to it; any other argument starting with
-// '-' is an error. Of the names given, the first is the one that opens.
+// '-' is an error. Every name given opens, in order.
 class CommandLine {
 public:
     enum class Action { Run, Help, Version, Error };
@@ -18,8 +17,8 @@ public:
     static CommandLine Parse(int argc, char** argv);
 
     Action What() const { return action_; }
-    // The archive to open, as given (bytes, in the file system's encoding); none without one.
-    const std::optional<QByteArray>& Archive() const { return archive_; }
+    // The archives to open, in order, as given (bytes, as the file system has them).
+    const std::vector<QByteArray>& Archives() const { return archives_; }
     // The arguments the toolkit gets: the program's name and the toolkit's own options.
     std::vector<char*>& ToolkitArguments() { return toolkit_; }
     // The one-line error for Action::Error.
@@ -29,7 +28,7 @@ public:
 
 private:
     Action action_ = Action::Run;
-    std::optional<QByteArray> archive_;
+    std::vector<QByteArray> archives_;
     std::vector<char*> toolkit_;
     std::string error_;
 };

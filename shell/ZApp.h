@@ -2,9 +2,11 @@
 // The application object: settings, open-file data, the MDI client and the status gadgets.
 #pragma once
 
-#include <optional>
+#include <deque>
+#include <vector>
 
 #include "platform/CommandTarget.h"
+#include "platform/DropBlock.h"
 #include "platform/InstanceChannel.h"
 #include "settings/ZINISettings.h"
 #include "shell/OpenSaveData.h"
@@ -14,9 +16,9 @@
 #include <QPointer>
 
 class CommandRouter;
-class DropBlock;
 class QLabel;
 class QSessionManager;
+class QTimer;
 class SessionSignals;
 class ZMDIClient;
 
@@ -41,14 +43,20 @@ public:
 
     // Instance start-up, then the event loop; returns the exit status. A start that is refused
     // beside the sibling program or that hands over to a running instance ends the process at
-    // once with status 0 (the settings are not saved). SIGTERM, SIGHUP and SIGINT, at any stage
-    // and inside any modal loop, run the close query, end every modal loop and return 0, so
-    // the destruction saves the settings.
+    // once with status 0 (the settings are not saved). A running instance that takes the
+    // connection but does not answer is told to the user, who may open the archives in a frame
+    // of this process instead. SIGTERM, SIGHUP and SIGINT, at any stage and inside any modal
+    // loop, run the close query, end every modal loop and return 0, so the destruction saves
+    // the settings.
     int Run();
-    // The archive named on the command line, made whole and opened by Run (none: an empty frame).
-    void SetArchiveArgument(const QString& name) { archiveArgument_ = name; }
+    // The archives named on the command line (bytes, as the file system has them), made whole
+    // and opened in order by Run (none: an empty frame).
+    void SetArchiveArguments(std::vector<QByteArray> names) {
+        archiveArguments_ = std::move(names);
+    }
     // Steps 3 to 8 of start-up without the instance checks: builds and shows the frame, then
-    // opens the first argument. Tests call it directly.
+    // opens every argument in order, then whatever was handed over meanwhile. Tests call it
+    // directly.
     void StartFrame(const QStringList& arguments);
     // Destroys the frame and forgets its windows (tests build one frame per case).
     void EndFrame();
@@ -59,6 +67,12 @@ public:
 
     // Reads a dropped-files block and opens or dispatches its names.
     void DropFiles(const DropBlock& block);
+    // Keeps a handed-over block until its names can be opened: at once when the frame is up,
+    // start-up is done and no modal dialog, menu or opening is under way, else as soon as that
+    // is so. Blocks open in the order they came.
+    void QueueHandOver(const DropBlock& block);
+    // How many handed-over blocks wait to be opened.
+    size_t PendingHandOvers() const { return pending_.size(); }
 
     ZZipMDIMainWin* MainWindow() const { return MainWindow_.data(); }
     CommandRouter* Router() const { return Router_; }
@@ -76,7 +90,13 @@ public:
 
 private:
     [[noreturn]] static void EndAtOnce();
-    void CheckInstances(const QStringList& arguments);
+    // The instance checks for names (whole); returns the names this process opens itself.
+    std::vector<QByteArray> CheckInstances(const std::vector<QByteArray>& names);
+    // Runs on beside a name held by someone else: says so on standard error; returns names.
+    static std::vector<QByteArray> Unfound(const std::vector<QByteArray>& names);
+    // Whether handed-over names may be opened now.
+    bool MayOpenHandOvers() const;
+    void OpenHandOvers();
     // What the frame is given: this object's records, its router, its drop and close handling.
     FrameLinks Links();
     void OnRaiseRequested(const QByteArray& token);
@@ -90,6 +110,12 @@ private:
     InstanceChannel Channel_;
     bool sessionEnded_ = false;
     // Where the process was started: the directory a relative argument names a file in.
-    QString launchDir_;
-    std::optional<QString> archiveArgument_;
+    QByteArray launchDir_;
+    std::vector<QByteArray> archiveArguments_;
+    // Handed-over blocks not yet opened, and what retries them.
+    std::deque<DropBlock> pending_;
+    QTimer* pendingTimer_ = nullptr;
+    bool startedUp_ = false;
+    bool openingHandOvers_ = false;
+    bool quitting_ = false;
 };

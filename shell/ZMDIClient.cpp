@@ -6,6 +6,7 @@
 #include "engine/ZUnZipOptionsDlg.h"
 #include "platform/CommandRouter.h"
 #include "platform/DropGuard.h"
+#include "platform/FileNames.h"
 #include "platform/HelpWindow.h"
 #include "platform/MessageBox.h"
 #include "resources/CommandIds.h"
@@ -24,6 +25,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QScopeGuard>
 #include <new>
 
 namespace {
@@ -98,7 +100,8 @@ void ZMDIClient::FillWindowMenu() {
 
 ZMDIChild* ZMDIClient::MakeChild(const QString& path) {
     try {
-        auto* child = new ZMDIChild(this, path, path, hooks_, view_, router_);
+        // A name that is not UTF-8 keeps its bytes in path and shows them as U+FFFD.
+        auto* child = new ZMDIChild(this, FileNames::Display(path), path, hooks_, view_, router_);
         addSubWindow(child);
         // The size the area gives a new window, given here: under a style sheet the window's
         // polish resizes it to its minimum first, and the area then leaves that size alone.
@@ -114,6 +117,8 @@ ZMDIChild* ZMDIClient::MakeChild(const QString& path) {
 }
 
 void ZMDIClient::OpenArchive(const QString* name) {
+    ++opening_;
+    const auto opened = qScopeGuard([this] { --opening_; });
     if (name)
         openData_.FileName = *name;
     // The name stays as given: file names are case-sensitive here.

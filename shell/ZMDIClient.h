@@ -42,6 +42,8 @@ public:
     // the window again); a dialog's name is read only when the file exists.
     void OpenArchive(const QString* name = nullptr);
     void OpenArchive(const QString& name) { OpenArchive(&name); }
+    // True while OpenArchive runs (it lets events through before its reading starts).
+    bool IsOpening() const { return opening_ > 0; }
     // The New and Open commands: the open-file dialog titled title, then OpenArchive.
     void RunOpenDialog(const QString& title);
     // The drop dispatch: Add Files on the archive window under the first drop's point when it
@@ -73,4 +75,5 @@ private:
     ZMDIChild::ViewHooks hooks_;
     QPointer<QMenu> WindowMenu_;
     std::vector<QAction*> windowEntries_;
+    int opening_ = 0;
 };

@@ -327,14 +327,22 @@ void ZZipMDIMainWin::CaptureState(ZINISettings& settings) const {
         pos = this->pos();
         size = this->size();
     }
-    w.X = pos.x();
-    w.Y = pos.y();
+    // A Wayland client is never told where its window is: what Qt reports there is made up,
+    // and would put the frame off the screen at the next start under X11.
+    if (positionKnown_) {
+        w.X = pos.x();
+        w.Y = pos.y();
+    }
     w.W = size.width();
     w.H = size.height();
     w.Maximized = isMaximized() ? 1 : 0;
     ViewSettings& v = settings.GetViewSettings();
     v.ToolBar = ToolBar_->isVisible() ? 1 : 0;
     v.StatusBar = StatusBar_->isVisible() ? 1 : 0;
+}
+
+bool ZZipMDIMainWin::PlatformKnowsPosition() {
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 void ZZipMDIMainWin::ToggleBar(QWidget* bar) {

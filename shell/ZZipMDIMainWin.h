@@ -68,8 +68,13 @@ public:
 
     // Asks the MDI client, which asks every archive window.
     bool CanClose();
-    // Writes X, Y, W, H (last normal placement), Maximized, ToolBar and StatusBar.
+    // Writes X, Y, W, H (last normal placement), Maximized, ToolBar and StatusBar. Where the
+    // frame cannot learn its own position, X and Y keep what they held.
     void CaptureState(ZINISettings& settings) const;
+    // Whether a program can learn where its windows are on this platform (not on Wayland).
+    static bool PlatformKnowsPosition();
+    // For tests: as if the platform did (or did not) tell the frame its position.
+    void SetPositionKnown(bool known) { positionKnown_ = known; }
     // The next close needs no close query (it has just run).
     void SetClosingAsked() { closingAsked_ = true; }
 
@@ -117,6 +122,7 @@ private:
     FrameKeyFilter* keyFilter_ = nullptr;
     QPoint normalPos_;
     QSize normalSize_;
+    bool positionKnown_ = PlatformKnowsPosition();
     bool closingAsked_ = false;
     // A window has closed and the pointer has not moved over the frame since.
     bool hintHeld_ = false;

@@ -5,6 +5,7 @@
 #include "engine/ZReadDlg.h"
 #include "platform/DesignFont.h"
 #include "platform/DesignScale.h"
+#include "platform/FileNames.h"
 #include "platform/SystemMemory.h"
 #include "resources/CommandIds.h"
 #include "resources/DialogIds.h"
@@ -16,7 +17,6 @@
 #include "view/TListWin.h"
 #include "view/XButtonBar.h"
 
-#include <QFile>
 #include <algorithm>
 
 #include <QApplication>
@@ -76,7 +76,7 @@ ZReadSort::~ZReadSort() {
     auto it = lists.find(openedPath_);
     if (it != lists.end() && --it->second == 0) {
         lists.erase(it);
-        const QByteArray path = QFile::encodeName(openedPath_);
+        const QByteArray path = FileNames::Encode(openedPath_);
         ENGINECMDSTRUCT cmd{};
         cmd.StructSize = sizeof cmd;
         cmd.EngineAction = DUNZIP_ACTION_RELEASE;

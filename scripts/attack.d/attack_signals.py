@@ -86,10 +86,10 @@ def run(opts):
 
 def _box_shows(opts):
     """Whether a broken archive on the command line raises a box at start-up (the instance
-    then refuses drops), so that the box trials test what they say."""
+    then keeps names waiting), so that the box trials test what they say."""
     sb = Sandbox(opts.tmp, opts.program, "signals")
     child = sb.start([_broken_archive(sb)])
-    shown = child.wait_answer(opts.ready_timeout, accept=(0,)) == 0
+    shown = child.wait_answer(opts.ready_timeout, accept=(2,)) == 2
     child.kill()
     sb.remove()
     return shown

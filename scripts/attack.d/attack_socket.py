@@ -80,8 +80,8 @@ def _check_after(row, ctx, peak):
     if answer is None:
         row.add(hangs=1)
         row.fault("no answer after", detail="a valid hello got no answer within 5 s")
-    elif answer == 0:
-        row.fault("modal box opened", detail="the instance refuses drops: something opened")
+    elif answer != 1:
+        row.fault("modal box opened", detail="the instance keeps names waiting: something opened")
     opened = ctx.bait_watch.poll() - ctx.bait_seen
     ctx.bait_seen += opened
     row.fault("bait opened", opened, detail="the bait archive was opened %d times" % opened)

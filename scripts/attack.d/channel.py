@@ -1,8 +1,10 @@
 # SPDX-License-Identifier: MIT
 # The instance socket's wire format and the client calls the attacks make on it.
 """Hello: "QBXH", a 16-bit length, the activation token. Answer: one byte, 1 when the instance
-accepts dropped files now, else 0. Block: "QBXD", a 32-bit length, the dropped-files block
-(16-bit offset 8, x, y, non-client flag, NUL-terminated names, a final NUL). Little-endian."""
+takes names and opens them now, 2 when it takes them but a dialog or a reading makes them wait,
+0 when it takes none (it is closing). Block: "QBXD", a 32-bit length, the dropped-files block
+(16-bit offset 8, x, y, non-client flag, NUL-terminated names, a final NUL), answered with the
+byte 1 once taken. Little-endian."""
 import os
 import socket
 import struct
@@ -54,7 +56,7 @@ def connect(name, timeout):
 
 
 def ask(name, timeout=5.0, token=b""):
-    """Sends a valid hello; the answer byte (0 or 1), or None for no listener or no answer."""
+    """Sends a valid hello; the answer byte (0, 1 or 2), or None for no listener or no answer."""
     s = connect(name, timeout)
     if s is None:
         return None

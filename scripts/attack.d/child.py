@@ -57,7 +57,7 @@ class Child:
             time.sleep(0.001)
         return False
 
-    def wait_answer(self, timeout, accept=(0, 1)):
+    def wait_answer(self, timeout, accept=(0, 1, 2)):
         """Polls with valid hellos until the instance answers one of accept; the answer or
         None when it did not within timeout (or ended)."""
         deadline = time.monotonic() + timeout

@@ -63,7 +63,7 @@ manual="$share/man/man1/quillbox-lite.1"
 [ -f "$manual" ] || fail "no manual page in share/man/man1"
 warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$manual" 2>&1 >"$work/man.txt")
 [ -z "$warnings" ] || fail "the manual page has faults: $warnings"
-for option in '[--help]' '[--version]' '[--]' '[ARCHIVE]'; do
+for option in '[--help]' '[--version]' '[--]' '[ARCHIVE...]'; do
     grep -qF -- "$option" "$work/man.txt" || fail "the manual page's synopsis lacks $option"
 done
 diff -r "$source/resources/help" "$share/quillbox-lite/help" >/dev/null ||
@@ -98,7 +98,7 @@ python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) > 0.5 else 1)" "$dark" 
 # 4. The desktop entry written at start-up names the installed program and keeps the icon.
 entry="$XDG_DATA_HOME/applications/quillbox-lite.desktop"
 [ -f "$entry" ] || fail "no desktop entry written at start-up"
-grep -qxF "Exec=\"$installed\" %f" "$entry" || fail "the written entry does not run $installed"
+grep -qxF "Exec=\"$installed\" %F" "$entry" || fail "the written entry does not run $installed"
 grep -qxF "TryExec=$installed" "$entry" || fail "the written entry does not try $installed"
 grep -qx 'Icon=quillbox-lite' "$entry" || fail "the written entry lost the icon"
 desktop-file-validate "$entry" || fail "the written entry is not valid"

@@ -11,13 +11,16 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <fcntl.h>
 #include <ostream>
 #include <string>
 #include <sys/ptrace.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/user.h>
+#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -207,7 +210,13 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"Quillbox.ini.aB3xY", false}, NameCase{"Quillbox.ini.aB3xY9z", false},
                     NameCase{"Quillbox.ini.aB3_Y9", false}, NameCase{"Quillbox.ini.aB3.Y9", false},
                     NameCase{"Quillbox.ini_aB3xY9", false}, NameCase{"quillbox.ini.aB3xY9", false},
-                    NameCase{"Quillbox.ini", false}, NameCase{"xQuillbox.ini.aB3xY9", false}));
+                    NameCase{"Quillbox.ini", false}, NameCase{"xQuillbox.ini.aB3xY9", false},
+                    NameCase{"Quillbox.ini.qbx-42-aB3xY9", true},
+                    NameCase{"Quillbox.ini.qbx-042-aB3xY9", false},
+                    NameCase{"Quillbox.ini.qbx-+42-aB3xY9", false},
+                    NameCase{"Quillbox.ini.qbx-42-aB3xY", false},
+                    NameCase{"Quillbox.ini.qbx-x-aB3xY9", false},
+                    NameCase{"Quillbox.ini.qbx--aB3xY9", false}));
 
 TEST_F(SafeFileTest, RemovesOnlyOwnRegularLeftovers) {
     Make("Quillbox.ini", "[A]\n");
@@ -223,6 +232,87 @@ TEST_F(SafeFileTest, RemovesOnlyOwnRegularLeftovers) {
                                       "Quillbox.ini.Dir123", "Quillbox.ini.Fifo12",
                                       "Quillbox.ini.Lnk123", "kept"}));
     EXPECT_EQ(Read(PathOf("kept")), "a link's target");
+}
+
+// A process number no process has now.
+pid_t DeadPid() {
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST_F(SafeFileTest, LeftoversOfDeadMakersGoAndSavesUnderWayStay) {
+    const QByteArray dead = QByteArray::number(DeadPid());
+    const QByteArray self = QByteArray::number(::getpid());
+    pid_t sleeper = fork();
+    if (sleeper == 0) {
+        pause();
+        _exit(0);
+    }
+    ASSERT_GT(sleeper, 0);
+    const QByteArray live = QByteArray::number(sleeper);
+    Make("mimeapps.list", "[A]\n");
+    Make("mimeapps.list.qbx-" + dead + "-Ab3dE9", "a killed save's");
+    // Kept: a save under way here and in another live process, names of other forms, and one
+    // that is not a regular file.
+    const QStringList kept = {"mimeapps.list.qbx-" + self + "-Ab3dE9",
+                              "mimeapps.list.qbx-" + live + "-Ab3dE9",
+                              "mimeapps.list.qbx-0" + dead + "-Ab3dE9",
+                              "mimeapps.list.qbx-" + dead + "-Ab3dE",
+                              "mimeapps.list.qbx-" + dead + "Ab3dE9",
+                              "mimeapps.list.qbx--" + dead + "-Ab3dE9",
+                              "mimeapps.list.Ab3dE9"};
+    for (const QString& name : kept)
+        Make(name, "keep");
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("mimeapps.list.qbx-" + dead + "-Dir123"));
+    SafeFile::RemoveLeftovers(PathOf("mimeapps.list"), SafeFile::Sharing::Shared);
+    ::kill(sleeper, SIGKILL);
+    waitpid(sleeper, nullptr, 0);
+    QStringList expected = kept;
+    expected << "mimeapps.list"
+             << "mimeapps.list.qbx-" + dead + "-Dir123";
+    expected.sort();
+    EXPECT_EQ(Entries(), expected);
+    // Without the number only the age tells: a fresh one of a shared file may be another
+    // program's save under way, and stays; a file of ours alone has no other writer.
+    SafeFile::RemoveLeftovers(PathOf("mimeapps.list"), SafeFile::Sharing::Ours);
+    EXPECT_FALSE(QFileInfo::exists(PathOf("mimeapps.list.Ab3dE9")));
+}
+
+TEST_F(SafeFileTest, ANumberlessLeftoverOfASharedFileGoesOnlyWhenOld) {
+    Make("mimeapps.list.Ab3dE9", "a save's, maybe under way");
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(PathOf("mimeapps.list.Ab3dE9")).constData(), &st), 0);
+    SafeFile::RemoveLeftovers(PathOf("mimeapps.list"), SafeFile::Sharing::Shared,
+                              st.st_ctime + SafeFile::kStaleAge - 1);
+    EXPECT_TRUE(QFileInfo::exists(PathOf("mimeapps.list.Ab3dE9")));
+    SafeFile::RemoveLeftovers(PathOf("mimeapps.list"), SafeFile::Sharing::Shared,
+                              st.st_ctime + SafeFile::kStaleAge);
+    EXPECT_FALSE(QFileInfo::exists(PathOf("mimeapps.list.Ab3dE9")));
+}
+
+TEST_F(SafeFileTest, AKilledSaveLeavesWhatTheNextOneRemoves) {
+    const QString path = Make("f.ini", "old");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The first write beyond the limit kills the process, as kill -9 would mid-save.
+        const rlimit limit{1, 1};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, SIG_DFL);
+        _exit(SafeFile::Replace(path, QByteArray(4096, 'x')) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(Entries().size(), 2) << Entries().join(' ').toStdString();
+    const QByteArray left = QFile::encodeName(Entries().at(1));
+    EXPECT_EQ(SafeFile::MakerOf(left, "f.ini"), long(child)) << left.data();
+    SafeFile::RemoveLeftovers(path, SafeFile::Sharing::Shared);
+    EXPECT_EQ(Entries(), QStringList{"f.ini"});
+    EXPECT_EQ(Read(path), "old");
 }
 
 TEST_F(SafeFileTest, LeavesLeftoversOfOtherUsersAlone) {

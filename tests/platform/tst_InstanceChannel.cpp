@@ -7,6 +7,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -65,12 +66,20 @@ private Q_SLOTS:
     void oneListenerPerName();
     void handOverDeliversTheBlock();
     void noArgumentOnlyRaises();
-    void refusedWhileDropsAreOff();
+    void refusedWhileNamesAreNotTaken();
     void noInstance();
     void blockThatCannotBeBuiltSendsNothing();
     void garbageIsDropped_data();
     void garbageIsDropped();
     void otherUserIsRefused();
+    void tokenIsCutAtItsBound();
+    void blockOfExactly64KiBIsTakenOneByteMoreIsDropped_data();
+    void blockOfExactly64KiBIsTakenOneByteMoreIsDropped();
+    void everyBlockIsAnsweredInOrder();
+    void busyListenerStillTakesNames();
+    void closingSinceTheHelloTakesNoBlock();
+    void silentListenerIsNotAnswered();
+    void peerOfAnotherUserThroughTheSeam();
     void strangerListenerIsSentNothing_data();
     void strangerListenerIsSentNothing();
     void atMostSixteenConnectionsAreHeld();
@@ -104,13 +113,14 @@ void InstanceChannelTest::handOverDeliversTheBlock() {
     const QString name = TestClass("Deliver");
     InstanceChannel server;
     QVERIFY(server.Listen(name));
-    server.SetAcceptsDrops([] { return true; });
+    server.SetTakesNames([] { return true; });
     QSignalSpy raised(&server, &InstanceChannel::RaiseRequested);
     QSignalSpy blocks(&server, &InstanceChannel::BlockReceived);
     std::atomic<int> result{-1};
     std::thread client([&] {
         result = int(InstanceChannel::HandOver(name, "token-1", [] {
-            return std::optional<QByteArray>(DropBlock::ForHandOver("rel/a.zip")->Bytes());
+            return std::optional<std::vector<QByteArray>>(
+                {DropBlock::ForHandOver("rel/a.zip")->Bytes()});
         }));
     });
     QTRY_COMPARE(blocks.size(), 1);
@@ -128,7 +138,7 @@ void InstanceChannelTest::noArgumentOnlyRaises() {
     const QString name = TestClass("Raise");
     InstanceChannel server;
     QVERIFY(server.Listen(name));
-    server.SetAcceptsDrops([] { return true; });
+    server.SetTakesNames([] { return true; });
     QSignalSpy raised(&server, &InstanceChannel::RaiseRequested);
     QSignalSpy blocks(&server, &InstanceChannel::BlockReceived);
     std::atomic<int> result{-1};
@@ -140,18 +150,18 @@ void InstanceChannelTest::noArgumentOnlyRaises() {
     QCOMPARE(blocks.size(), 0);
 }
 
-void InstanceChannelTest::refusedWhileDropsAreOff() {
+void InstanceChannelTest::refusedWhileNamesAreNotTaken() {
     const QString name = TestClass("Refuse");
     InstanceChannel server;
     QVERIFY(server.Listen(name));
-    server.SetAcceptsDrops([] { return false; });
+    server.SetTakesNames([] { return false; });
     QSignalSpy blocks(&server, &InstanceChannel::BlockReceived);
     std::atomic<int> result{-1};
     std::atomic<bool> asked{false};
     std::thread client([&] {
         result = int(InstanceChannel::HandOver(name, {}, [&] {
             asked = true;
-            return std::optional<QByteArray>(QByteArray());
+            return std::optional<std::vector<QByteArray>>({QByteArray()});
         }));
     });
     QTRY_VERIFY(result.load() != -1);
@@ -165,12 +175,12 @@ void InstanceChannelTest::blockThatCannotBeBuiltSendsNothing() {
     const QString name = TestClass("Memory");
     InstanceChannel server;
     QVERIFY(server.Listen(name));
-    server.SetAcceptsDrops([] { return true; });
+    server.SetTakesNames([] { return true; });
     QSignalSpy blocks(&server, &InstanceChannel::BlockReceived);
     std::atomic<int> result{-1};
     std::thread client([&] {
-        result =
-            int(InstanceChannel::HandOver(name, {}, [] { return std::optional<QByteArray>(); }));
+        result = int(InstanceChannel::HandOver(
+            name, {}, [] { return std::optional<std::vector<QByteArray>>(); }));
     });
     QTRY_VERIFY(result.load() != -1);
     client.join();
@@ -217,7 +227,7 @@ void InstanceChannelTest::garbageIsDropped() {
     const QString name = TestClass("Garbage");
     InstanceChannel server;
     QVERIFY(server.Listen(name));
-    server.SetAcceptsDrops([] { return true; });
+    server.SetTakesNames([] { return true; });
     QSignalSpy received(&server, &InstanceChannel::BlockReceived);
     QSignalSpy raised(&server, &InstanceChannel::RaiseRequested);
     const int fd = RawConnect(name);
@@ -253,7 +263,7 @@ void InstanceChannelTest::otherUserIsRefused() {
     const QString name = TestClass("Stranger");
     InstanceChannel server;
     QVERIFY(server.Listen(name));
-    server.SetAcceptsDrops([] { return true; });
+    server.SetTakesNames([] { return true; });
     QSignalSpy raised(&server, &InstanceChannel::RaiseRequested);
     const QByteArray socketName = InstanceChannel::SocketName(name);
     const pid_t pid = ::fork();
@@ -284,6 +294,243 @@ void InstanceChannelTest::otherUserIsRefused() {
     QCOMPARE(raised.size(), 0);
 }
 
+void InstanceChannelTest::tokenIsCutAtItsBound() {
+    const QString name = TestClass("Token");
+    InstanceChannel server;
+    QVERIFY(server.Listen(name));
+    server.SetTakesNames([] { return true; });
+    QSignalSpy raised(&server, &InstanceChannel::RaiseRequested);
+    QByteArray token;
+    for (int i = 0; i < 3000; ++i)
+        token.append(char('a' + i % 26));
+    std::atomic<int> result{-1};
+    std::thread client([&] { result = int(InstanceChannel::HandOver(name, token, nullptr)); });
+    QTRY_VERIFY(result.load() != -1);
+    client.join();
+    // Cut by the newcomer, so a long token still raises the frame (the listener drops a
+    // greeting whose token is beyond the bound).
+    QCOMPARE(result.load(), int(InstanceChannel::HandOverResult::Raised));
+    QCOMPARE(raised.size(), 1);
+    QCOMPARE(raised.at(0).at(0).toByteArray(), token.left(1024));
+}
+
+namespace {
+
+// A valid block of exactly size bytes: names of at most 4,095 bytes filling it.
+QByteArray BlockOfSize(qsizetype size) {
+    QByteArray list;
+    const qsizetype room = size - DropBlock::kNameOffset - 1; // the list's final NUL
+    while (list.size() < room) {
+        const qsizetype n = std::min<qsizetype>(DropBlock::kMaxName, room - list.size() - 1);
+        list += QByteArray(n, 'n') + '\0';
+    }
+    QByteArray block("\x08\0\xf6\xff\xf6\xff\0\0", 8);
+    return block + list + '\0';
+}
+
+// Sends bytes on a new raw connection to className, ends its side, and returns every byte that
+// comes back until the listener closes the connection.
+QByteArray Exchange(const QString& className, const QByteArray& bytes) {
+    const int fd = RawConnect(className);
+    if (fd < 0)
+        return "<no connection>";
+    QByteArray answers;
+    std::atomic<bool> done{false};
+    std::thread peer([&] {
+        ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+        ::shutdown(fd, SHUT_WR);
+        char c = 0;
+        pollfd p{fd, POLLIN, 0};
+        while (::poll(&p, 1, 5000) == 1 && ::recv(fd, &c, 1, 0) == 1)
+            answers.append(c);
+        done = true;
+    });
+    // The listener answers from this thread's loop; the peer gives up after 5 s of silence.
+    while (!done.load())
+        QTest::qWait(20);
+    peer.join();
+    ::close(fd);
+    return answers;
+}
+
+} // namespace
+
+void InstanceChannelTest::blockOfExactly64KiBIsTakenOneByteMoreIsDropped_data() {
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("exactly 64 KiB") << 64 * 1024 << true;
+    QTest::newRow("one byte more") << 64 * 1024 + 1 << false;
+}
+
+void InstanceChannelTest::blockOfExactly64KiBIsTakenOneByteMoreIsDropped() {
+    QFETCH(int, size);
+    QFETCH(bool, taken);
+    const QString name = TestClass("Big");
+    InstanceChannel server;
+    QVERIFY(server.Listen(name));
+    server.SetTakesNames([] { return true; });
+    QSignalSpy received(&server, &InstanceChannel::BlockReceived);
+    const QByteArray block = BlockOfSize(size);
+    QCOMPARE(block.size(), qsizetype(size));
+    QVERIFY(DropBlock::FromBytes(block, size)); // well formed but for its size
+    const QByteArray answers = Exchange(name, Hello() + BlockMessage(block));
+    // The hello's answer, then the block's own when it was taken.
+    QCOMPARE(answers, taken ? QByteArray("\x01\x01") : QByteArray("\x01"));
+    QCOMPARE(received.size(), taken ? 1 : 0);
+    if (taken)
+        QCOMPARE(received.at(0).at(0).toByteArray(), block);
+}
+
+void InstanceChannelTest::everyBlockIsAnsweredInOrder() {
+    const QString name = TestClass("Blocks");
+    InstanceChannel server;
+    QVERIFY(server.Listen(name));
+    server.SetTakesNames([] { return true; });
+    QSignalSpy received(&server, &InstanceChannel::BlockReceived);
+    std::vector<QByteArray> names;
+    for (int i = 0; i < 40; ++i)
+        names.push_back(QByteArray(4000, 'a' + char(i % 26)));
+    const auto blocks = DropBlock::HandOverBlocks(names);
+    QVERIFY(blocks && blocks->size() >= 3);
+    std::atomic<int> result{-1};
+    int taken = -1;
+    std::thread client([&] {
+        result = int(InstanceChannel::HandOver(
+            name, {}, [&] { return blocks; }, 5000, &taken));
+    });
+    QTRY_VERIFY(result.load() != -1);
+    client.join();
+    QCOMPARE(result.load(), int(InstanceChannel::HandOverResult::HandedOver));
+    QCOMPARE(taken, int(blocks->size()));
+    QCOMPARE(received.size(), qsizetype(blocks->size()));
+    for (size_t i = 0; i < blocks->size(); ++i)
+        QCOMPARE(received.at(qsizetype(i)).at(0).toByteArray(), blocks->at(i));
+}
+
+void InstanceChannelTest::busyListenerStillTakesNames() {
+    const QString name = TestClass("Busy");
+    InstanceChannel server;
+    QVERIFY(server.Listen(name));
+    server.SetTakesNames([] { return true; });
+    server.SetBusy([] { return true; }); // a dialog is open: names wait
+    QSignalSpy received(&server, &InstanceChannel::BlockReceived);
+    QCOMPARE(Exchange(name, Hello()), QByteArray("\x02"));
+    std::atomic<int> result{-1};
+    std::thread client([&] {
+        result = int(InstanceChannel::HandOver(name, {}, [] {
+            return std::optional<std::vector<QByteArray>>(
+                {DropBlock::ForHandOver("/a.zip")->Bytes()});
+        }));
+    });
+    QTRY_VERIFY(result.load() != -1);
+    client.join();
+    QCOMPARE(result.load(), int(InstanceChannel::HandOverResult::HandedOver));
+    QCOMPARE(received.size(), 1);
+}
+
+void InstanceChannelTest::closingSinceTheHelloTakesNoBlock() {
+    const QString name = TestClass("Closing");
+    InstanceChannel server;
+    QVERIFY(server.Listen(name));
+    int asked = 0;
+    // Takes names at the hello, and is closing when the block comes.
+    server.SetTakesNames([&asked] { return ++asked == 1; });
+    QSignalSpy received(&server, &InstanceChannel::BlockReceived);
+    std::atomic<int> result{-1};
+    int taken = -1;
+    std::thread client([&] {
+        result = int(InstanceChannel::HandOver(
+            name, {},
+            [] {
+                return std::optional<std::vector<QByteArray>>(
+                    {DropBlock::ForHandOver("/a.zip")->Bytes()});
+            },
+            5000, &taken));
+    });
+    QTRY_VERIFY(result.load() != -1);
+    client.join();
+    // Told by the closed connection, at once: the newcomer keeps the name.
+    QCOMPARE(result.load(), int(InstanceChannel::HandOverResult::Dropped));
+    QCOMPARE(taken, 0);
+    QCOMPARE(received.size(), 0);
+}
+
+void InstanceChannelTest::silentListenerIsNotAnswered() {
+    // Bound and listening, never answering: a stopped or hung instance.
+    const QString name = TestClass("Silent");
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray bytes = InstanceChannel::SocketName(name);
+    std::memcpy(addr.sun_path + 1, bytes.constData(), size_t(bytes.size()));
+    const socklen_t len = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + bytes.size());
+    QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&addr), len), 0);
+    QCOMPARE(::listen(fd, 4), 0);
+    const auto closer = qScopeGuard([fd] { ::close(fd); });
+    QCOMPARE(InstanceChannel::HandOver(name, {}, nullptr, 300),
+             InstanceChannel::HandOverResult::NotAnswered);
+}
+
+namespace {
+
+// Every peer runs as another user.
+bool ForeignPeer(int, unsigned& uid) {
+    uid = ::getuid() + 1;
+    return true;
+}
+
+} // namespace
+
+void InstanceChannelTest::peerOfAnotherUserThroughTheSeam() {
+    // Runs as any user: the peer's user id is what the check is told it is.
+    const QString name = TestClass("Seam");
+    InstanceChannel server;
+    QVERIFY(server.Listen(name));
+    server.SetTakesNames([] { return true; });
+    QSignalSpy raised(&server, &InstanceChannel::RaiseRequested);
+    QSignalSpy received(&server, &InstanceChannel::BlockReceived);
+    InstanceChannel::SetPeerUidReader(&ForeignPeer);
+    const auto restore = qScopeGuard([] { InstanceChannel::SetPeerUidReader(nullptr); });
+    // The listener's side: a newcomer of another user gets no answer and raises nothing.
+    const QByteArray good = DropBlock::ForHandOver("/a.zip")->Bytes();
+    QCOMPARE(Exchange(name, Hello("t") + BlockMessage(good)), QByteArray());
+    QCOMPARE(raised.size(), 0);
+    QCOMPARE(received.size(), 0);
+    // The newcomer's side: a listener of another user is no instance, and is sent nothing.
+    const QString squatted = TestClass("SeamSquat");
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray bytes = InstanceChannel::SocketName(squatted);
+    std::memcpy(addr.sun_path + 1, bytes.constData(), size_t(bytes.size()));
+    const socklen_t len = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + bytes.size());
+    QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&addr), len), 0);
+    QCOMPARE(::listen(fd, 4), 0);
+    const auto closer = qScopeGuard([fd] { ::close(fd); });
+    bool asked = false;
+    QCOMPARE(InstanceChannel::HandOver(squatted, "secret-token",
+                                       [&asked] {
+                                           asked = true;
+                                           return std::optional<std::vector<QByteArray>>(
+                                               {DropBlock::ForHandOver("/s.zip")->Bytes()});
+                                       }),
+             InstanceChannel::HandOverResult::Stranger);
+    QVERIFY(!asked);
+    QVERIFY(!InstanceChannel::Exists(squatted));
+    const int conn = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+    QVERIFY(conn >= 0);
+    char c = 0;
+    QCOMPARE(::recv(conn, &c, 1, 0), ssize_t(0)); // closed before a byte was sent
+    ::close(conn);
+    // Back to the truth: the same listener serves our own user again.
+    InstanceChannel::SetPeerUidReader(nullptr);
+    std::atomic<int> result{-1};
+    std::thread client([&] { result = int(InstanceChannel::HandOver(name, {}, nullptr)); });
+    QTRY_VERIFY(result.load() != -1);
+    client.join();
+    QCOMPARE(result.load(), int(InstanceChannel::HandOverResult::Raised));
+}
+
 void InstanceChannelTest::strangerListenerIsSentNothing_data() {
     QTest::addColumn<bool>("withBlock");
     QTest::newRow("greeting only") << false;
@@ -301,11 +548,12 @@ void InstanceChannelTest::strangerListenerIsSentNothing() {
     QVERIFY(!ours.Listen(name)); // the stranger holds our name
     QVERIFY(!InstanceChannel::Exists(name));
     bool asked = false;
-    std::function<std::optional<QByteArray>()> makeBlock;
+    InstanceChannel::BlockMaker makeBlock;
     if (withBlock) {
         makeBlock = [&asked] {
             asked = true;
-            return std::optional<QByteArray>(DropBlock::ForHandOver("/secret/a.zip")->Bytes());
+            return std::optional<std::vector<QByteArray>>(
+                {DropBlock::ForHandOver("/secret/a.zip")->Bytes()});
         };
     }
     QCOMPARE(InstanceChannel::HandOver(name, "secret-token", makeBlock),
@@ -320,7 +568,7 @@ void InstanceChannelTest::atMostSixteenConnectionsAreHeld() {
     const QString name = TestClass("Flood");
     InstanceChannel server;
     QVERIFY(server.Listen(name));
-    server.SetAcceptsDrops([] { return true; });
+    server.SetTakesNames([] { return true; });
     // Connected from a thread: a connect beyond the kernel's backlog waits for an accept.
     std::vector<int> fds(40, -1);
     std::atomic<bool> connected{false};

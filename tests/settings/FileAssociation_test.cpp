@@ -14,10 +14,14 @@
 
 #include "../platform/TimedChild.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -52,7 +56,7 @@ TEST_F(FileAssociationTest, DesktopEntryNamesTheProgram) {
               "[Desktop Entry]\n"
               "Type=Application\n"
               "Name=Quillbox Lite\n"
-              "Exec=\"/opt/quillbox/bin/quillbox-lite\" %f\n"
+              "Exec=\"/opt/quillbox/bin/quillbox-lite\" %F\n"
               "TryExec=/opt/quillbox/bin/quillbox-lite\n"
               "MimeType=application/zip;\n"
               "StartupNotify=true\n");
@@ -357,13 +361,13 @@ INSTANTIATE_TEST_SUITE_P(
                       "Exec=quillbox-lite %f\nTryExec=quillbox-lite\nIcon=quillbox-lite\n"
                       "Categories=Qt;Utility;Archiving;\nMimeType=application/zip;\n",
                       "[Desktop Entry]\nType=Application\nName=Quillbox Lite\n"
-                      "Exec=\"/opt/q lite/bin/quillbox-lite\" %f\n"
+                      "Exec=\"/opt/q lite/bin/quillbox-lite\" %F\n"
                       "TryExec=/opt/q lite/bin/quillbox-lite\nIcon=quillbox-lite\n"
                       "Categories=Qt;Utility;Archiving;\nMimeType=application/zip;\n"},
         InstalledCase{"OnlyTheMainGroupsKeys",
                       "[Desktop Entry]\nExec=q %f\nMimeType=text/plain;application/zip;\n"
                       "[Desktop Action Other]\nExec=other\nTryExec=other\n",
-                      "[Desktop Entry]\nExec=\"/opt/q lite/bin/quillbox-lite\" %f\n"
+                      "[Desktop Entry]\nExec=\"/opt/q lite/bin/quillbox-lite\" %F\n"
                       "MimeType=text/plain;application/zip;\n"
                       "[Desktop Action Other]\nExec=other\nTryExec=other\n"},
         InstalledCase{"NoExec", "[Desktop Entry]\nName=Q\nMimeType=application/zip;\n", nullptr},
@@ -375,6 +379,47 @@ INSTANTIATE_TEST_SUITE_P(
                       nullptr},
         InstalledCase{"Empty", "", nullptr}));
 
+// Runs Write in a child that dies at its first write beyond limit bytes, as a start killed
+// mid-save would; true when it died so.
+bool KilledWhileWriting(const QString& program, const QString& data, const QString& config,
+                        rlim_t limit) {
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlimit l{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &l);
+        std::signal(SIGXFSZ, SIG_DFL);
+        FileAssociation::Write(program, data, config);
+        _exit(0);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFSIGNALED(status) &&
+           WTERMSIG(status) == SIGXFSZ;
+}
+
+QStringList Files(const QString& dir) {
+    return QDir(dir).entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
+}
+
+TEST_F(FileAssociationTest, TheNextStartRemovesWhatAKilledStartLeft) {
+    // Killed writing the desktop entry: its temporary file stays behind.
+    ASSERT_TRUE(KilledWhileWriting(program_, data_, config_, 1));
+    const QString applications = data_ + "/applications";
+    ASSERT_EQ(Files(applications).size(), 1);
+    EXPECT_TRUE(Files(applications).at(0).startsWith("quillbox-lite.desktop.qbx-"));
+    // Killed at mimeapps.list with the entry in place: that start removed the entry's leftover.
+    Make(desktop_, FileAssociation::DesktopEntry(program_));
+    Make(mimeApps_, "[Default Applications]\ntext/plain=editor.desktop;\n");
+    ASSERT_TRUE(KilledWhileWriting(program_, data_, config_, 60));
+    EXPECT_EQ(Files(applications), QStringList{"quillbox-lite.desktop"});
+    ASSERT_EQ(Files(config_).size(), 2) << Files(config_).join(' ').toStdString();
+    EXPECT_TRUE(Files(config_).at(1).startsWith("mimeapps.list.qbx-"));
+    // A whole start removes the rest and writes the association.
+    ASSERT_TRUE(FileAssociation::Write(program_, data_, config_));
+    EXPECT_EQ(Files(config_), QStringList{"mimeapps.list"});
+    EXPECT_TRUE(Read(mimeApps_).contains("application/zip=quillbox-lite.desktop;"));
+    EXPECT_TRUE(Read(mimeApps_).contains("text/plain=editor.desktop;"));
+}
+
 TEST_F(FileAssociationTest, ARunFromAnInstalledTreeTakesTheInstalledEntry) {
     const QString prefix = dir_.filePath("prefix");
     const QString program = prefix + "/bin/quillbox-lite";
@@ -384,11 +429,13 @@ TEST_F(FileAssociationTest, ARunFromAnInstalledTreeTakesTheInstalledEntry) {
     QFile source(qEnvironmentVariable("QBX_SOURCE_DIR") + "/packaging/quillbox-lite.desktop");
     ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << "QBX_SOURCE_DIR names no source tree";
     const QByteArray installed = source.readAll();
+    // A file manager starts one process for many files, each of which opens.
+    EXPECT_TRUE(installed.contains("\nExec=quillbox-lite %F\n")) << installed.data();
     Make(installedPath, installed);
     ASSERT_TRUE(FileAssociation::Write(program, data_, config_));
     const QByteArray entry = Read(desktop_);
     EXPECT_EQ(entry, FileAssociation::DesktopEntry(program, installed));
-    EXPECT_TRUE(entry.contains("\nExec=\"" + program.toUtf8() + "\" %f\n")) << entry.data();
+    EXPECT_TRUE(entry.contains("\nExec=\"" + program.toUtf8() + "\" %F\n")) << entry.data();
     EXPECT_TRUE(entry.contains("\nTryExec=" + program.toUtf8() + "\n")) << entry.data();
     EXPECT_TRUE(entry.contains("\nIcon=quillbox-lite\n")) << entry.data();
     EXPECT_TRUE(entry.contains("\nCategories=")) << entry.data();

@@ -413,6 +413,29 @@ TEST_F(ZINISettingsTest, DefaultDirectoryFollowsTheEnvironment) {
     EXPECT_EQ(ZINISettings::DefaultDirectory(), "/the/home/.config/quillbox");
 }
 
+TEST_F(ZINISettingsTest, RelativeConfigDirectoryMeansTheLaunchDirectory) {
+    EnvironmentGuard own("QUILLBOX_CONFIG_DIR");
+    setenv("QUILLBOX_CONFIG_DIR", "config", 1);
+    ASSERT_TRUE(QDir::setCurrent(dir_.path()));
+    ZINISettings::AnchorConfigDirectory();
+    EXPECT_EQ(qEnvironmentVariable("QUILLBOX_CONFIG_DIR"), settingsDir_);
+    ZINISettings::AnchorConfigDirectory(); // a whole one stays as it is
+    EXPECT_EQ(qEnvironmentVariable("QUILLBOX_CONFIG_DIR"), settingsDir_);
+    // Read where the program started, written there too after the start-up directory is made
+    // current; even without the anchor, the record keeps the directory it was loaded from.
+    setenv("QUILLBOX_CONFIG_DIR", "config", 1);
+    Make("[View]\nSort on=4\n");
+    {
+        ZINISettings s;
+        EXPECT_EQ(s.GetViewSettings().SortOn, 4);
+        EXPECT_EQ(s.FileName(), ini_);
+        ASSERT_TRUE(QDir::setCurrent(here_));
+        s.GetViewSettings().SortOn = 6;
+    }
+    EXPECT_TRUE(Read().contains("Sort on=6\n")) << Read().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(here_ + "/config")) << "written in the later current directory";
+}
+
 TEST_F(ZINISettingsTest, DefaultTempPathFollowsTheCacheHome) {
     EnvironmentGuard cache("XDG_CACHE_HOME"), home("HOME");
     setenv("HOME", "/the/home", 1);

@@ -18,7 +18,7 @@ namespace {
 struct LineCase {
     std::vector<std::string> Args;
     CommandLine::Action Action;
-    const char* Archive; // null: none
+    std::vector<std::string> Archives;
     std::vector<std::string> Toolkit;
 };
 
@@ -40,10 +40,12 @@ TEST_P(Lines, AreReadAsTheyMean) {
     const LineCase& c = GetParam();
     CommandLine line = ParseOf(c.Args);
     EXPECT_EQ(line.What(), c.Action);
-    if (c.Archive)
-        EXPECT_EQ(line.Archive(), std::optional<QByteArray>(c.Archive));
-    else
-        EXPECT_FALSE(line.Archive().has_value());
+    std::vector<std::string> archives;
+    for (const QByteArray& a : line.Archives())
+        archives.push_back(a.toStdString());
+    if (c.Action != CommandLine::Action::Error) {
+        EXPECT_EQ(archives, c.Archives);
+    }
     if (c.Action == CommandLine::Action::Run) {
         std::vector<std::string> toolkit;
         for (char* a : line.ToolkitArguments())
@@ -59,17 +61,22 @@ TEST_P(Lines, AreReadAsTheyMean) {
 using A = CommandLine::Action;
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, Lines,
-    testing::Values(
-        LineCase{{}, A::Run, nullptr, {}}, LineCase{{"a.zip"}, A::Run, "a.zip", {}},
-        LineCase{{"a.zip", "b.zip"}, A::Run, "a.zip", {}},
-        LineCase{{"--help"}, A::Help, nullptr, {}},
-        LineCase{{"a.zip", "--version"}, A::Version, "a.zip", {}},
-        LineCase{{"--", "-x.zip"}, A::Run, "-x.zip", {}},
-        LineCase{{"--", "--help"}, A::Run, "--help", {}}, LineCase{{"-x"}, A::Error, nullptr, {}},
-        LineCase{{"--frobnicate", "a.zip"}, A::Error, nullptr, {}},
-        LineCase{{"-platform", "offscreen", "a.zip"}, A::Run, "a.zip", {"-platform", "offscreen"}},
-        LineCase{{"a.zip", "-reverse"}, A::Run, "a.zip", {"-reverse"}},
-        LineCase{{"-"}, A::Run, "-", {}}, LineCase{{""}, A::Run, "", {}}));
+    testing::Values(LineCase{{}, A::Run, {}, {}}, LineCase{{"a.zip"}, A::Run, {"a.zip"}, {}},
+                    LineCase{{"a.zip", "b.zip", "a.zip"}, A::Run, {"a.zip", "b.zip", "a.zip"}, {}},
+                    LineCase{{"--help"}, A::Help, {}, {}},
+                    LineCase{{"a.zip", "--version"}, A::Version, {"a.zip"}, {}},
+                    LineCase{
+                        {"--", "-x.zip", "--", "b.zip"}, A::Run, {"-x.zip", "--", "b.zip"}, {}},
+                    LineCase{{"--", "--help"}, A::Run, {"--help"}, {}},
+                    LineCase{{"-x"}, A::Error, {}, {}},
+                    LineCase{{"--frobnicate", "a.zip"}, A::Error, {}, {}},
+                    LineCase{{"a.zip", "-platform", "offscreen", "b.zip"},
+                             A::Run,
+                             {"a.zip", "b.zip"},
+                             {"-platform", "offscreen"}},
+                    LineCase{{"a.zip", "-reverse"}, A::Run, {"a.zip"}, {"-reverse"}},
+                    LineCase{{"\xe9t\xe9.zip"}, A::Run, {"\xe9t\xe9.zip"}, {}},
+                    LineCase{{"-"}, A::Run, {"-"}, {}}, LineCase{{""}, A::Run, {""}, {}}));
 
 // The built program, with no display at all: options are answered before one is needed.
 struct Answer {

@@ -57,9 +57,11 @@ class InstancesTest : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void init();
-    void secondStartHandsOverItsArgument();
+    void secondStartHandsOverEveryArgument();
     void secondStartWithoutArgumentOnlyRaises();
-    void nameIsLostWhileDropsAreOff();
+    void manyNamesGoInSeveralBlocks();
+    void refusalIsNotFinal();
+    void nameThatIsNotUtf8IsHandedOverByteForByte();
     void killedInstanceBlocksNothing();
     void simultaneousStartsGiveOneInstance();
     void garbageOnTheSocketIsIgnored();
@@ -79,10 +81,10 @@ void InstancesTest::init() {
     QVERIFY(!InstanceChannel::Exists(kFrameClass));
 }
 
-void InstancesTest::secondStartHandsOverItsArgument() {
+void InstancesTest::secondStartHandsOverEveryArgument() {
     InstanceChannel running;
     QVERIFY(running.Listen(kFrameClass));
-    running.SetAcceptsDrops([] { return true; });
+    running.SetTakesNames([] { return true; });
     QSignalSpy raised(&running, &InstanceChannel::RaiseRequested);
     QSignalSpy blocks(&running, &InstanceChannel::BlockReceived);
     // Started elsewhere than the running instance and than its start-up directory.
@@ -92,7 +94,7 @@ void InstancesTest::secondStartHandsOverItsArgument() {
     ini.write("[Directories]\nStartUp Path=/\n");
     ini.close();
     auto second =
-        StartProgram(config_.path(), {"rel/Archive One.zip", "ignored.zip"}, elsewhere.path());
+        StartProgram(config_.path(), {"rel/Archive One.zip", "/abs/second.zip"}, elsewhere.path());
     QTRY_COMPARE_WITH_TIMEOUT(blocks.size(), 1, 15000);
     QVERIFY(Finished(*second));
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
@@ -100,9 +102,10 @@ void InstancesTest::secondStartHandsOverItsArgument() {
     QCOMPARE(raised.size(), 1);
     const auto block = DropBlock::FromBytes(blocks.at(0).at(0).toByteArray());
     QVERIFY(block);
-    QCOMPARE(block->Count(), 1); // further arguments are never passed on
+    QCOMPARE(block->Count(), 2); // every name, in order
     // A relative name is made whole against the directory the newcomer was started in.
     QCOMPARE(block->FileName(0), QDir(elsewhere.path()).filePath("rel/Archive One.zip"));
+    QCOMPARE(block->FileName(1), QStringLiteral("/abs/second.zip"));
     QCOMPARE(block->Point(), QPoint(-10, -10));
     QVERIFY(block->InClientArea());
     // An instance that hands over writes no settings.
@@ -115,7 +118,7 @@ void InstancesTest::secondStartHandsOverItsArgument() {
 void InstancesTest::secondStartWithoutArgumentOnlyRaises() {
     InstanceChannel running;
     QVERIFY(running.Listen(kFrameClass));
-    running.SetAcceptsDrops([] { return true; });
+    running.SetTakesNames([] { return true; });
     QSignalSpy raised(&running, &InstanceChannel::RaiseRequested);
     QSignalSpy blocks(&running, &InstanceChannel::BlockReceived);
     auto second = StartProgram(config_.path());
@@ -125,18 +128,75 @@ void InstancesTest::secondStartWithoutArgumentOnlyRaises() {
     QCOMPARE(blocks.size(), 0);
 }
 
-void InstancesTest::nameIsLostWhileDropsAreOff() {
+void InstancesTest::manyNamesGoInSeveralBlocks() {
     InstanceChannel running;
     QVERIFY(running.Listen(kFrameClass));
-    running.SetAcceptsDrops([] { return false; }); // a modal dialog is open
-    QSignalSpy raised(&running, &InstanceChannel::RaiseRequested);
+    running.SetTakesNames([] { return true; });
     QSignalSpy blocks(&running, &InstanceChannel::BlockReceived);
-    auto second = StartProgram(config_.path(), {"a.zip"});
-    QTRY_COMPARE_WITH_TIMEOUT(raised.size(), 1, 15000);
+    // Forty names of 4,000 bytes: more than one block can hold.
+    QStringList names;
+    for (int i = 0; i < 40; ++i)
+        names << QStringLiteral("/%1/%2.zip")
+                     .arg(QString(3990, QLatin1Char('n')))
+                     .arg(i, 2, 10, QLatin1Char('0'));
+    auto second = StartProgram(config_.path(), names);
+    // Answered by this process's loop: waited for without blocking it.
+    QTRY_VERIFY_WITH_TIMEOUT(second->state() == QProcess::NotRunning, 30000);
+    QCOMPARE(second->exitCode(), 0);
+    QVERIFY(blocks.size() >= 3);
+    QStringList received;
+    for (const QList<QVariant>& args : blocks) {
+        const QByteArray bytes = args.at(0).toByteArray();
+        QVERIFY(bytes.size() <= DropBlock::kMaxForeignSize);
+        const auto block = DropBlock::FromBytes(bytes);
+        QVERIFY(block);
+        for (int i = 0; i < block->Count(); ++i)
+            received << block->FileName(i);
+    }
+    QCOMPARE(received, names);
+}
+
+void InstancesTest::refusalIsNotFinal() {
+    // A closing instance takes no names: the newcomer waits for the name and runs in its place.
+    auto running = std::make_unique<InstanceChannel>();
+    QVERIFY(running->Listen(kFrameClass));
+    running->SetTakesNames([] { return false; });
+    QSignalSpy raised(running.get(), &InstanceChannel::RaiseRequested);
+    QTemporaryDir config;
+    auto second = StartProgram(config.path(), {"a.zip"});
+    QTRY_VERIFY_WITH_TIMEOUT(raised.size() >= 1, 15000);
+    running.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(InstanceChannel::Exists(kFrameClass), 15000);
+    QCOMPARE(second->state(), QProcess::Running);
+    second->terminate();
     QVERIFY(Finished(*second));
     QCOMPARE(second->exitCode(), 0);
-    QTest::qWait(100);
-    QCOMPARE(blocks.size(), 0);
+}
+
+void InstancesTest::nameThatIsNotUtf8IsHandedOverByteForByte() {
+    InstanceChannel running;
+    QVERIFY(running.Listen(kFrameClass));
+    running.SetTakesNames([] { return true; });
+    QSignalSpy blocks(&running, &InstanceChannel::BlockReceived);
+    QTemporaryDir elsewhere;
+    // Arguments are bytes: the shell's printf makes them, as a file manager would pass them.
+    auto second = std::make_unique<QProcess>();
+    second->setWorkingDirectory(elsewhere.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QUILLBOX_CONFIG_DIR", config_.path());
+    second->setProcessEnvironment(env);
+    second->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    second->start("sh", {"-c", R"sh(exec "$0" "$(printf 'caf\351.zip')" "$(printf '/x/\377')")sh",
+                         qEnvironmentVariable("QBX_PROGRAM")});
+    QTRY_COMPARE_WITH_TIMEOUT(blocks.size(), 1, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(second->state() == QProcess::NotRunning, 15000);
+    QCOMPARE(second->exitCode(), 0);
+    const auto block = DropBlock::FromBytes(blocks.at(0).at(0).toByteArray());
+    QVERIFY(block);
+    QCOMPARE(block->Count(), 2);
+    QCOMPARE(block->Name(0), QFile::encodeName(elsewhere.path()) + "/caf\xe9.zip");
+    QCOMPARE(block->Name(1), QByteArray("/x/\xff"));
 }
 
 void InstancesTest::killedInstanceBlocksNothing() {

@@ -149,7 +149,7 @@ void SessionEndTest::messageBoxInsideTheLoopEndsOnSignal() {
     QTRY_VERIFY_WITH_TIMEOUT(InstanceChannel::Exists(kFrameClass), 15000);
     const QByteArray name = QFile::encodeName(config.filePath(QStringLiteral("missing.zip")));
     const auto result = InstanceChannel::HandOver(kFrameClass, {}, [name] {
-        return std::optional<QByteArray>(DropBlock::ForHandOver(name)->Bytes());
+        return std::optional<std::vector<QByteArray>>({DropBlock::ForHandOver(name)->Bytes()});
     });
     QCOMPARE(result, InstanceChannel::HandOverResult::HandedOver);
     QTest::qWait(kBoxSettleMs);

@@ -4,6 +4,8 @@
 #include "ShellTestSupport.h"
 
 #include "platform/CommandRouter.h"
+#include "platform/DropBlock.h"
+#include "platform/FileNames.h"
 #include "platform/HelpWindow.h"
 #include "platform/MessageBox.h"
 #include "shell/ArchiveView.h"
@@ -27,6 +29,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -76,7 +80,9 @@ private Q_SLOTS:
     void openOfExistingFileReadsIt();
     void cancelOpensNothing();
     void dialogFiltersMatchWithoutRegardToCase();
-    void dropsAndHandOverRefusedWhileDialogOpen();
+    void handOverWhileADialogIsOpenOpensAfterIt();
+    void handOverDuringStartUpOpensAfterTheCommandLine();
+    void nameThatIsNotUtf8OpensAndShowsReplacements();
     void commandLineArchiveThatCannotBeRead();
     void commandLineArchiveIsListed();
     void archiveViewWorksWithTheFramesGadgetsAndSettings();
@@ -218,35 +224,72 @@ void ClientTest::cancelOpensNothing() {
     QVERIFY(App().MainWindow()->acceptDrops());
 }
 
-void ClientTest::dropsAndHandOverRefusedWhileDialogOpen() {
+void ClientTest::handOverWhileADialogIsOpenOpensAfterIt() {
     QVERIFY(App().Channel().Listen(QStringLiteral("QuillboxClass")));
-    const auto startSecond = [] {
-        auto* p = new QProcess;
+    const auto startSecond = [](const QStringList& names) {
+        auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         p->setProcessEnvironment(env);
-        p->start(qEnvironmentVariable("QBX_PROGRAM"), {"handed.zip"});
+        p->start(qEnvironmentVariable("QBX_PROGRAM"), names);
         return p;
     };
     int exitWhileOpen = -1;
+    qsizetype windowsWhileOpen = -1;
     ModalDriver driver([&](QWidget* modal) {
-        std::unique_ptr<QProcess> p(startSecond());
+        auto p = startSecond({"handed.zip", "also.zip"});
         QTRY_VERIFY_WITH_TIMEOUT(p->state() == QProcess::NotRunning, 15000);
         exitWhileOpen = p->exitCode();
+        // Taken, but nothing opens under the dialog.
+        QTest::qWait(200);
+        windowsWhileOpen = Windows().size();
         qobject_cast<QDialog*>(modal)->reject();
     });
     QVERIFY(App().Router()->Dispatch(24332));
     QCOMPARE(exitWhileOpen, 0);
-    QTest::qWait(200);
-    QCOMPARE(Windows().size(), 0); // the name was lost
-    // With no dialog open the same start hands its name over and it opens.
-    std::unique_ptr<QProcess> p(startSecond());
-    QTRY_COMPARE_WITH_TIMEOUT(Windows().size(), 1, 15000);
-    QTRY_VERIFY_WITH_TIMEOUT(p->state() == QProcess::NotRunning, 15000);
-    QCOMPARE(p->exitCode(), 0);
-    // Named in the newcomer's directory, which it inherited from this process.
-    QCOMPARE(Windows().first()->windowTitle(), QDir::current().absoluteFilePath("handed.zip"));
+    QCOMPARE(windowsWhileOpen, 0);
+    QVERIFY(boxes_.empty());
+    // Once the dialog has gone, both open in their order, named in the newcomer's directory
+    // (which it inherited from this process).
+    QTRY_COMPARE_WITH_TIMEOUT(Windows().size(), 2, 15000);
+    QCOMPARE(Windows().at(0)->windowTitle(), QDir::current().absoluteFilePath("handed.zip"));
+    QCOMPARE(Windows().at(1)->windowTitle(), QDir::current().absoluteFilePath("also.zip"));
     QCOMPARE(ViewOf(Windows().first())->Reads, 1); // a given name is always read
+    QCOMPARE(App().PendingHandOvers(), size_t(0));
+}
+
+void ClientTest::handOverDuringStartUpOpensAfterTheCommandLine() {
+    Client().SetViewHooks(ArchiveView::Hooks());
+    MakeZip(dir_.path(), "first.zip");
+    MakeZip(dir_.path(), "second.zip");
+    MakeZip(dir_.path(), "handed.zip");
+    App().EndFrame();
+    // Arrived before the frame exists: kept, not lost, not opened first.
+    App().QueueHandOver(DropBlock::FromNames({dir_.filePath("handed.zip")}, {-10, -10}, false));
+    QTest::qWait(150);
+    QCOMPARE(App().PendingHandOvers(), size_t(1));
+    App().StartFrame({dir_.filePath("first.zip"), dir_.filePath("second.zip")});
+    QTRY_COMPARE(Windows().size(), 3);
+    QCOMPARE(Windows().at(0)->windowTitle(), dir_.filePath("first.zip"));
+    QCOMPARE(Windows().at(1)->windowTitle(), dir_.filePath("second.zip"));
+    QCOMPARE(Windows().at(2)->windowTitle(), dir_.filePath("handed.zip"));
+    QVERIFY(boxes_.empty());
+}
+
+void ClientTest::nameThatIsNotUtf8OpensAndShowsReplacements() {
+    Client().SetViewHooks(ArchiveView::Hooks());
+    MakeZip(dir_.path(), "plain.zip");
+    const QByteArray bytes = QFile::encodeName(dir_.path()) + "/caf\xe9.zip";
+    QCOMPARE(::rename(QFile::encodeName(dir_.filePath("plain.zip")).constData(), bytes.constData()),
+             0);
+    QVERIFY(QFileInfo::exists(FileNames::Decode(bytes)) == false); // Qt cannot name it
+    App().QueueHandOver(*DropBlock::FromBytes(DropBlock::ForHandOver(bytes)->Bytes()));
+    QTRY_COMPARE(Windows().size(), 1);
+    QCOMPARE(Windows().first()->windowTitle(), dir_.path() + QStringLiteral("/caf\uFFFD.zip"));
+    auto* view = qobject_cast<ZZipWindow*>(Windows().first()->widget());
+    QVERIFY(view);
+    QCOMPARE(view->findChild<ZReadSort*>()->Count(), 1); // read from the file the bytes name
+    QVERIFY(boxes_.empty());
 }
 
 void ClientTest::commandLineArchiveThatCannotBeRead() {
@@ -270,16 +313,20 @@ void ClientTest::commandLineArchiveIsListed() {
     zip.start("zip", {"-q", "Mixed.Case.zip", "One.txt", "Two.txt"});
     QVERIFY2(zip.waitForFinished(10000) && zip.exitCode() == 0,
              "zip (installed by scripts) failed");
+    QVERIFY(QFile::copy(dir_.filePath("Mixed.Case.zip"), dir_.filePath("Other.zip")));
     App().EndFrame();
-    // Relative to the current directory; further arguments are ignored.
+    // Relative to the current directory; every one opens, in order.
     App().StartFrame({QStringLiteral("Mixed.Case.zip"), QStringLiteral("Other.zip")});
-    QCOMPARE(Windows().size(), 1);
-    QCOMPARE(Windows().first()->windowTitle(), QStringLiteral("Mixed.Case.zip"));
-    auto* view = qobject_cast<ZZipWindow*>(Windows().first()->widget());
-    QVERIFY(view);
-    auto* list = view->findChild<ZReadSort*>();
-    QVERIFY(list);
-    QCOMPARE(list->Count(), 2);
+    QCOMPARE(Windows().size(), 2);
+    QCOMPARE(Windows().at(0)->windowTitle(), QStringLiteral("Mixed.Case.zip"));
+    QCOMPARE(Windows().at(1)->windowTitle(), QStringLiteral("Other.zip"));
+    for (QMdiSubWindow* w : Windows()) {
+        auto* view = qobject_cast<ZZipWindow*>(w->widget());
+        QVERIFY(view);
+        auto* list = view->findChild<ZReadSort*>();
+        QVERIFY(list);
+        QCOMPARE(list->Count(), 2);
+    }
     QVERIFY(boxes_.empty());
 }
 

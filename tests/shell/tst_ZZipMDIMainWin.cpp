@@ -99,6 +99,7 @@ private Q_SLOTS:
     void viewCommandsStayEnabledWhileTheMenuBarHasTheKeyboard();
     void closeQueryCaptures_data();
     void closeQueryCaptures();
+    void unknownPositionKeepsTheStoredOne();
     void startsMaximizedAndTopmostFromSettings();
     void saveSettingsThenExit();
     void gadgetsStayVisibleWithHints();
@@ -430,6 +431,23 @@ void FrameTest::closeQueryCaptures() {
     QCOMPARE(w.Maximized, maximized);
     QCOMPARE(App().Settings.GetViewSettings().ToolBar, 0);
     QCOMPARE(App().Settings.GetViewSettings().StatusBar, 1);
+}
+
+void FrameTest::unknownPositionKeepsTheStoredOne() {
+    QVERIFY(ZZipMDIMainWin::PlatformKnowsPosition()); // offscreen tells the position
+    WindowState& w = App().Settings.GetWindowState();
+    w.X = 77;
+    w.Y = 66;
+    Frame().SetPositionKnown(false);
+    Frame().move(5, 6);
+    Frame().resize(510, 410);
+    QTRY_COMPARE(Frame().size(), QSize(510, 410));
+    Frame().showMaximized();
+    QTRY_VERIFY(Frame().isMaximized());
+    QVERIFY(App().CanClose());
+    QCOMPARE(QPoint(w.X, w.Y), QPoint(77, 66));
+    QCOMPARE(QSize(w.W, w.H), QSize(510, 410));
+    QCOMPARE(w.Maximized, 1);
 }
 
 void FrameTest::startsMaximizedAndTopmostFromSettings() {
