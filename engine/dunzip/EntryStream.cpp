@@ -3,11 +3,10 @@
 // decoder of ours, with the size and the CRC checked at the end either way.
 #include "EntryStream.h"
 
+#include "Crc32.h"
 #include "EngineCodes.h"
 #include "EntryFacts.h"
 #include "decoders/DecoderFactory.h"
-
-#include <zlib.h>
 
 namespace dunzip {
 
@@ -84,7 +83,7 @@ uint16_t EntryStream::OpenRaw(const ZipArchive& archive, uint32_t i, const char*
     if (decoder_ == nullptr)
         return code::UnknownMethod;
     checkCrc_ = !facts.IsAe2();
-    crc_ = static_cast<uint32_t>(crc32(0, nullptr, 0));
+    crc_ = 0;
     return code::Ok;
 }
 
@@ -119,7 +118,7 @@ int64_t EntryStream::Read(uint8_t* buf, size_t cap) {
             return Fail(strong_ != nullptr && strong_->Error() != code::Ok ? strong_->Error()
                                                                            : decoder_->Error());
         if (checkCrc_ && n > 0)
-            crc_ = static_cast<uint32_t>(crc32(crc_, buf, static_cast<uInt>(n)));
+            crc_ = Crc32::Update(crc_, buf, static_cast<size_t>(n));
     } else {
         n = zip_fread(file_, buf, cap);
         if (n < 0)
