@@ -117,6 +117,15 @@ std::string EngineTexts::ImpossibleSize(const char* name) {
     return std::string(name) + "\nstates sizes its data cannot have: the archive is damaged.";
 }
 
+std::string EngineTexts::LocalMismatch(const char* name, const char* what) {
+    std::string text = name;
+    if (*what == '\0')
+        return text + "\nhas no local header where the directory says: the archive is damaged.";
+    text += "\nis not extracted: its local header and the directory disagree on ";
+    text += what;
+    return text + ".";
+}
+
 std::string EngineTexts::NoRoom(const char* name, uint64_t need, uint64_t room) {
     return std::string(name) + "\nneeds " + std::to_string(need) + " bytes, but only " +
            std::to_string(room) + " bytes can be written at the destination.";

@@ -173,6 +173,8 @@ uint16_t Extractor::CheckRoom(int dirFd, uint64_t size) {
 uint16_t Extractor::OpenStream(EntryStream& stream) const {
     const char* password = cmd_.PasswordFlag == 1 ? cmd_.PasswordPtr : nullptr;
     const uint16_t rc = stream.Open(archive_, index_, password);
+    if (rc == code::BadStructure && stream.Mismatch() != LocalHeader::Mismatch::None)
+        channel_.Warn(EngineTexts::LocalMismatch(name_, MismatchText(stream.Mismatch())));
     if (rc != code::UnknownMethod)
         return rc;
     const StrongDecryption* strong = stream.Strong();
@@ -184,6 +186,23 @@ uint16_t Extractor::OpenStream(EntryStream& stream) const {
     else
         channel_.Warn(EngineTexts::UnknownMethod(name_, archive_.Entry(index_).Method));
     return rc;
+}
+
+const char* Extractor::MismatchText(LocalHeader::Mismatch m) {
+    switch (m) {
+    case LocalHeader::Mismatch::Name:
+        return "its name";
+    case LocalHeader::Mismatch::Method:
+        return "its method";
+    case LocalHeader::Mismatch::Flags:
+        return "its encryption or method flags";
+    case LocalHeader::Mismatch::Sizes:
+        return "its sizes";
+    case LocalHeader::Mismatch::Crc:
+        return "its CRC";
+    default:
+        return "";
+    }
 }
 
 uint16_t Extractor::StreamFailure(const EntryStream& stream) const {

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The one open archive: our own central-directory facts, and libzip's handle once extracting.
+// The one open archive: its descriptor (or split set) and our own central-directory facts.
 #pragma once
 
 #include "CallbackChannel.h"
 #include "CentralDirectory.h"
+#include "FileInput.h"
 #include "SegmentSet.h"
 
 #include <cstdint>
@@ -11,7 +12,6 @@
 #include <string>
 #include <sys/types.h>
 #include <vector>
-#include <zip.h>
 
 namespace dunzip {
 
@@ -30,21 +30,23 @@ public:
     // Cancelled).
     uint16_t Open(const char* path, const CentralDirectory::Progress& progress = {},
                   const CallbackChannel* channel = nullptr);
-    // Closes the archive and gives back the memory of its records, names and libzip's handle.
+    // Closes the archive and gives back the memory of its records and names.
     void Close();
     // True when path names the archive that is open and its file (or any segment of its set) has
     // not changed since.
     bool IsCurrent(const char* path) const;
     bool IsOpen() const { return fd_ >= 0; }
-    // Makes ready what extraction needs beyond the listing: libzip's handle on the open archive
-    // (which must agree with our records) and the entries' overlaps. Returns code::Ok or the
-    // engine code of the failure; the listing stays open either way.
+    // Makes ready what extraction needs beyond the listing: the entries' overlaps. Returns
+    // code::Ok or the engine code of the failure; the listing stays open either way.
     uint16_t PrepareExtraction();
     // True when the last Open failed on a central directory that is itself encrypted.
     bool DirectoryEncrypted() const { return directoryEncrypted_; }
 
-    // libzip's handle; only after PrepareExtraction returned code::Ok.
-    zip_t* Handle() const { return zip_; }
+    // The archive's bytes by position (the split set's as one file); while it is open. Reads
+    // name their own position, so any number of readers may share it.
+    const ArchiveInput& Input() const {
+        return segments_ != nullptr ? static_cast<const ArchiveInput&>(*segments_) : file_;
+    }
     uint32_t Count() const { return static_cast<uint32_t>(cd_.Entries().size()); }
     const CdEntry& Entry(uint32_t i) const { return cd_.Entries()[i]; }
     // Where the entries' data must end: the start of the central directory.
@@ -69,16 +71,11 @@ private:
     static bool Identify(const char* path, Identity& id, int& err);
     uint16_t OpenSplit(int fd, uint64_t size, const CentralDirectory::Progress& progress,
                        const CallbackChannel* channel);
-    uint16_t OpenLibzip();
-    zip_source_t* MakeSource(int fd, zip_error_t* error) const;
-    void AddNamePatches(const ArchiveInput& in, std::vector<BytePatch>& patches) const;
-    bool AgreesWithLibzip() const;
 
     std::string path_;
     Identity identity_;
-    int fd_ = -1; // the archive, read by our reader; libzip gets a duplicate
-    zip_t* zip_ = nullptr;
-    uint16_t libzipFailure_ = 0; // why libzip's open failed, so that it is not tried again
+    int fd_ = -1; // the archive
+    FileInput file_{-1};
     bool directoryEncrypted_ = false;
     CentralDirectory cd_;
     std::unique_ptr<SegmentSet> segments_; // the split set read as the archive, or null
