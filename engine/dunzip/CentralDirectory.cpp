@@ -54,6 +54,29 @@ bool TakeZip64(const uint8_t* f, size_t len, uint64_t* const slots[3], uint32_t 
            *slots[2] == U64(f + 16);
 }
 
+// The modification time of an extended-timestamp field: a flags byte whose bit 0 says that
+// a signed 32-bit Unix time follows. A damaged field gives none rather than a refusal.
+int64_t ExtendedTime(const uint8_t* f, size_t len) {
+    if (len < 5 || (f[0] & 0x01) == 0)
+        return CdEntry::kNoUtcTime;
+    return static_cast<int32_t>(U32(f + 1));
+}
+
+// The modification time of an NTFS field: 4 reserved bytes, then tagged attributes; tag 1
+// (24 bytes) starts with the time in 100-ns ticks since 1601-01-01 UTC.
+int64_t NtfsTime(const uint8_t* f, size_t len) {
+    constexpr int64_t kTicksPerSecond = 10000000;
+    constexpr int64_t kSecondsFrom1601To1970 = 11644473600;
+    for (size_t q = 4; q + 4 <= len; q += 4 + static_cast<size_t>(U16(f + q + 2))) {
+        const uint16_t tag = U16(f + q), size = U16(f + q + 2);
+        if (q + 4 + size > len)
+            break;
+        if (tag == 1 && size >= 8)
+            return static_cast<int64_t>(U64(f + q + 4) / kTicksPerSecond) - kSecondsFrom1601To1970;
+    }
+    return CdEntry::kNoUtcTime;
+}
+
 } // namespace
 
 bool CentralDirectory::HasSignature(const ArchiveInput& in, uint64_t pos, uint32_t sig) {
@@ -291,6 +314,7 @@ uint16_t CentralDirectory::ParseRecord(const uint8_t* p, size_t avail, size_t& u
     e.ExternalAttr = U32(p + 38);
     e.NameLen = static_cast<uint16_t>(nameLen);
     e.NameCrc = Crc32::Update(0, p + kCentralSize, nameLen);
+    e.MarkedText = (U16(p + 36) & 0x0001) != 0;
     uint64_t offset = U32(p + 42);
     NameDecoder::Stored name;
     name.Name = p + kCentralSize;
@@ -342,6 +366,8 @@ bool CentralDirectory::ReadExtra(const uint8_t* x, size_t len, CdEntry& e, uint6
             aes = d, aesLen = fieldLen;
         else if (id == 0x7075 && name.UnicodePath == nullptr)
             name.UnicodePath = d, name.UnicodePathLen = fieldLen;
+        else if ((id == 0x5455 || id == 0x000a) && e.UtcTime == CdEntry::kNoUtcTime)
+            e.UtcTime = id == 0x5455 ? ExtendedTime(d, fieldLen) : NtfsTime(d, fieldLen);
     }
     if (e.UncompressedSize == 0xFFFFFFFF || e.CompressedSize == 0xFFFFFFFF ||
         offset == 0xFFFFFFFF) {

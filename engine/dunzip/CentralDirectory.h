@@ -13,8 +13,9 @@
 
 namespace dunzip {
 
-// One central-directory record, reduced to what the engine needs: 56 bytes, its name kept apart.
+// One central-directory record, reduced to what the engine needs: 64 bytes, its name kept apart.
 struct CdEntry {
+    static constexpr int64_t kNoUtcTime = INT64_MIN;
     uint64_t LocalOffset = 0;    // absolute position of the local header in the file
     uint64_t CompressedSize = 0; // as stored, encryption header included
     uint64_t UncompressedSize = 0;
@@ -30,6 +31,10 @@ struct CdEntry {
     uint16_t DosDate = 0;
     uint8_t AesVersion = 0;  // 1 or 2 for WinZip AES entries, else 0
     uint8_t AesStrength = 0; // 1, 2, 3 for AES-128, -192, -256
+    bool MarkedText = false; // internal attributes bit 0: the maker found the data to be text
+    // Seconds since 1970 UTC from the first extended-timestamp (0x5455) or NTFS (0x000a)
+    // extra field that gives a modification time, or kNoUtcTime.
+    int64_t UtcTime = kNoUtcTime;
 };
 
 // A 16-bit little-endian value to be shown in place of the file's at an absolute position.

@@ -97,8 +97,17 @@ uint16_t Engine::Prepare(const char* path, bool mayTrust, const CallbackChannel&
     checked_ = now;
     if (archive_.IsCurrent(path))
         return code::Ok;
+    // The directory of a split set lies in its last segment: while that is as it was, a segment
+    // that has gone or changed is asked for again, never read as it now is.
+    if (archive_.OnlySegmentsChanged(path)) {
+        const uint16_t rc = archive_.AwaitSegments(&channel);
+        if (rc != code::Ok)
+            checked_ = {}; // the next call looks again
+        return rc;
+    }
     next_ = 0;
     path_.clear();
+    dirTimes_.Forget();
     const uint16_t rc = archive_.Open(path, progress, &channel);
     if (rc == code::Ok)
         path_ = path;
@@ -142,7 +151,7 @@ uint16_t Engine::Extract(ENGINECMDSTRUCT& cmd, CallbackChannel& channel) {
         return rc;
     if (cmd.ItemInfo != nullptr)
         FillItem(cmd.ItemIndex, *cmd.ItemInfo);
-    Extractor extractor(archive_, tree_, sweeper_, channel, cmd, buffer_, umask_);
+    Extractor extractor(archive_, tree_, sweeper_, dirTimes_, channel, cmd, buffer_, umask_);
     return extractor.Run(cmd.ItemIndex);
 }
 
@@ -150,6 +159,7 @@ void Engine::Release(const char* path) {
     if (path_ != path)
         return;
     archive_.Close();
+    dirTimes_.Forget();
     path_.clear();
     next_ = 0;
 }

@@ -5,6 +5,7 @@
 
 #include "CallbackChannel.h"
 #include "DestinationTree.h"
+#include "DirectoryTimes.h"
 #include "PartSweeper.h"
 #include "ZipArchive.h"
 #include "dunzip/dunzip.h"
@@ -39,6 +40,7 @@ private:
     ZipArchive archive_;
     DestinationTree tree_;
     PartSweeper sweeper_;
+    DirectoryTimes dirTimes_;
     uint32_t next_ = 0;
     std::string path_; // the archive as last named
     std::vector<uint8_t> buffer_;

@@ -121,9 +121,9 @@ std::string EngineTexts::LocalMismatch(const char* name, const char* what) {
     std::string text = name;
     if (*what == '\0')
         return text + "\nhas no local header where the directory says: the archive is damaged.";
-    text += "\nis not extracted: its local header and the directory disagree on ";
+    text += "\ndoes not match its local header (";
     text += what;
-    return text + ".";
+    return text + "): the archive is damaged.";
 }
 
 std::string EngineTexts::NoRoom(const char* name, uint64_t need, uint64_t room) {

@@ -27,8 +27,8 @@ public:
     static std::string PasswordOrDamage(const char* name);
     static std::string Overlap(const char* name);
     static std::string ImpossibleSize(const char* name);
-    // The entry's local header disagrees with its central record in what (its name, its method,
-    // ...); "" when there is no local header where the record says.
+    // The entry's local header tells other than its central record: what names what (its name,
+    // its method, ...); "" when there is no local header where the record says.
     static std::string LocalMismatch(const char* name, const char* what);
     static std::string NoRoom(const char* name, uint64_t need, uint64_t room);
 

@@ -74,6 +74,8 @@ void EntryFacts::DateTimeText(char* buf, size_t size) const {
 }
 
 time_t EntryFacts::ModificationTime() const {
+    if (!HasDosTimeOnly())
+        return static_cast<time_t>(cd_.UtcTime);
     struct tm t {};
     t.tm_year = 80 + (cd_.DosDate >> 9);
     t.tm_mon = static_cast<int>((cd_.DosDate >> 5) & 0x0F) - 1;

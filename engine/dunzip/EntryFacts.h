@@ -28,8 +28,14 @@ public:
     uint64_t EncryptionOverhead() const;
     // "MM-DD-YYYY HH:MM" of the DOS date and time; buf holds at least 18 bytes.
     void DateTimeText(char* buf, size_t size) const;
-    // The DOS date and time as local time.
+    // The time the extracted file or directory gets: the UTC time of an extended-timestamp or
+    // NTFS extra field when the central record has one, else the DOS date and time as local
+    // time.
     time_t ModificationTime() const;
+    // True when ModificationTime comes from the DOS fields, whose seconds go in steps of two.
+    bool HasDosTimeOnly() const { return cd_.UtcTime == CdEntry::kNoUtcTime; }
+    // The archive marks the entry as text (internal attributes bit 0).
+    bool IsMarkedText() const { return cd_.MarkedText; }
     // Permission bits for the extracted file: the stored rwx bits from Unix archives, else
     // read-write (read-only when the DOS attribute says so), either with the umask's bits taken
     // away.

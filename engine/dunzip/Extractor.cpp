@@ -18,6 +18,13 @@
 namespace dunzip {
 
 uint16_t Extractor::Run(uint32_t index) {
+    const uint16_t rc = RunEntry(index);
+    if (touchedFd_ >= 0)
+        dirTimes_.Touched(archive_, tree_, cmd_.DestDir, touchedKey_, touchedFd_);
+    return rc;
+}
+
+uint16_t Extractor::RunEntry(uint32_t index) {
     index_ = index;
     name_ = archive_.Name(index);
     const EntryFacts facts(archive_.Entry(index), name_);
@@ -45,7 +52,8 @@ uint16_t Extractor::Run(uint32_t index) {
         return rc;
     // Local time from the DOS fields costs a time-zone lookup: made once per entry.
     const time_t mtime = facts.ModificationTime();
-    if (const uint16_t rc = DecideExisting(dirFd, target, mtime); rc != code::Ok)
+    if (const uint16_t rc = DecideExisting(dirFd, target, mtime, facts.HasDosTimeOnly());
+        rc != code::Ok)
         return rc;
     if (facts.IsSymlink())
         return WriteLink(stream, dirFd, target);
@@ -96,6 +104,15 @@ uint16_t Extractor::CheckEntry(const EntryFacts& facts) const {
         channel_.Warn(EngineTexts::Overlap(name_));
         return code::BadStructure;
     }
+    // A local header that tells other than the directory is told before any password is asked
+    // for; one that is not there at all is told when the entry is opened.
+    LocalHeader local;
+    if (archive_.ReadLocalHeader(index_, local) == code::Ok &&
+        local.Fault() != LocalHeader::Mismatch::None &&
+        local.Fault() != LocalHeader::Mismatch::Signature) {
+        channel_.Warn(EngineTexts::LocalMismatch(name_, MismatchText(local.Fault())));
+        return code::BadStructure;
+    }
     // Whether a strongly encrypted entry wants a password at all, only its data says.
     if (facts.IsEncrypted() && !facts.IsStrongEncrypted() &&
         (cmd_.PasswordFlag != 1 || cmd_.PasswordPtr == nullptr))
@@ -103,9 +120,11 @@ uint16_t Extractor::CheckEntry(const EntryFacts& facts) const {
     return code::Ok;
 }
 
-uint16_t Extractor::OpenDirectory(const TargetPath& target, int& dirFd) const {
+uint16_t Extractor::OpenDirectory(const TargetPath& target, int& dirFd) {
     switch (tree_.Directory(target.Dirs(), target.DirKey(), dirFd)) {
     case DestinationTree::Result::Ok:
+        touchedFd_ = dirFd;
+        touchedKey_ = target.DirKey();
         return code::Ok;
     case DestinationTree::Result::Link:
         channel_.Warn(EngineTexts::LinkOnPath(name_));
@@ -115,7 +134,8 @@ uint16_t Extractor::OpenDirectory(const TargetPath& target, int& dirFd) const {
     }
 }
 
-uint16_t Extractor::DecideExisting(int dirFd, const TargetPath& target, time_t entryTime) {
+uint16_t Extractor::DecideExisting(int dirFd, const TargetPath& target, time_t entryTime,
+                                   bool dosTime) {
     // Plain extraction with overwrite on needs no look first: an existing file is replaced
     // when the new one is linked in (a directory of that name makes that fail).
     if (cmd_.OverwriteFlag != 0 && cmd_.FreshenFlag == 0 && cmd_.UpdateFlag == 0) {
@@ -127,7 +147,10 @@ uint16_t Extractor::DecideExisting(int dirFd, const TargetPath& target, time_t e
     replacing_ = exists;
     if (cmd_.FreshenFlag != 0 && !exists)
         return code::Skipped;
-    if ((cmd_.FreshenFlag != 0 || cmd_.UpdateFlag != 0) && exists && st.st_mtime >= entryTime)
+    // A DOS time keeps even seconds only, rounded either way by the archive's maker: a file up
+    // to a second older may well be the same one.
+    const time_t notOlder = dosTime ? entryTime - 1 : entryTime;
+    if ((cmd_.FreshenFlag != 0 || cmd_.UpdateFlag != 0) && exists && st.st_mtime >= notOlder)
         return code::Skipped; // the file on disk is as new or newer
     if (!exists)
         return code::Ok;
@@ -219,6 +242,9 @@ uint16_t Extractor::WriteFile(EntryStream& stream, int dirFd, const TargetPath& 
             out.Create(dirFd, target.Leaf(), replacing_, facts.Permissions(umask_), umask_);
         rc != code::Ok)
         return rc;
+    if (cmd_.LfToCrLfFlag != 0)
+        out.TranslateLineEnds(facts.IsMarkedText() ? LineEndTranslator::Mode::Text
+                                                   : LineEndTranslator::Mode::Sniff);
     const uint64_t total = archive_.Entry(index_).UncompressedSize;
     uint64_t done = 0;
     if (channel_.Progress(name_, 0, total, true))
@@ -229,9 +255,7 @@ uint16_t Extractor::WriteFile(EntryStream& stream, int dirFd, const TargetPath& 
             return StreamFailure(stream);
         if (n == 0)
             break;
-        if (const uint16_t rc =
-                out.Write(buffer_.data(), static_cast<size_t>(n), cmd_.LfToCrLfFlag != 0);
-            rc != code::Ok)
+        if (const uint16_t rc = out.Write(buffer_.data(), static_cast<size_t>(n)); rc != code::Ok)
             return rc;
         done += static_cast<uint64_t>(n);
         // Line-end translation makes the file grow past its stated size: the room checked
@@ -243,6 +267,8 @@ uint16_t Extractor::WriteFile(EntryStream& stream, int dirFd, const TargetPath& 
         if (channel_.Progress(name_, done, total, false))
             return code::Cancelled;
     }
+    if (const uint16_t rc = out.Finish(); rc != code::Ok)
+        return rc;
     if (const uint16_t rc = out.Commit(mtime); rc != code::Ok)
         return rc;
     // The file is whole by now: a cancel asked for here ends the run at the next entry.

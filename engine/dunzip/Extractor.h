@@ -4,6 +4,7 @@
 
 #include "CallbackChannel.h"
 #include "DestinationTree.h"
+#include "DirectoryTimes.h"
 #include "EntryFacts.h"
 #include "LocalHeader.h"
 #include "PartSweeper.h"
@@ -20,12 +21,13 @@ class EntryStream;
 
 class Extractor {
 public:
-    // The sweeper removes what killed runs left in each directory a file goes to.
+    // The sweeper removes what killed runs left in each directory a file goes to; dirTimes
+    // sets the times of the directories written into.
     Extractor(const ZipArchive& archive, DestinationTree& tree, PartSweeper& sweeper,
-              CallbackChannel& channel, const ENGINECMDSTRUCT& cmd, std::vector<uint8_t>& buffer,
-              mode_t umask)
-        : archive_(archive), tree_(tree), sweeper_(sweeper), channel_(channel), cmd_(cmd),
-          buffer_(buffer), umask_(umask) {}
+              DirectoryTimes& dirTimes, CallbackChannel& channel, const ENGINECMDSTRUCT& cmd,
+              std::vector<uint8_t>& buffer, mode_t umask)
+        : archive_(archive), tree_(tree), sweeper_(sweeper), dirTimes_(dirTimes), channel_(channel),
+          cmd_(cmd), buffer_(buffer), umask_(umask) {}
 
     // Extracts entry index. Returns code::Ok, code::Skipped for an entry skipped while the run goes
     // on, or the code that ends the run; warnings and questions have been shown, the code's text
@@ -33,10 +35,12 @@ public:
     uint16_t Run(uint32_t index);
 
 private:
+    uint16_t RunEntry(uint32_t index);
     uint16_t Refuse(TargetPath::Refusal refusal) const;
     uint16_t CheckEntry(const EntryFacts& facts) const;
-    uint16_t OpenDirectory(const TargetPath& target, int& dirFd) const;
-    uint16_t DecideExisting(int dirFd, const TargetPath& target, time_t entryTime);
+    uint16_t OpenDirectory(const TargetPath& target, int& dirFd);
+    // dosTime: entryTime comes from the DOS fields.
+    uint16_t DecideExisting(int dirFd, const TargetPath& target, time_t entryTime, bool dosTime);
     uint16_t CheckRoom(int dirFd, uint64_t size);
     uint16_t OpenStream(EntryStream& stream) const;
     uint16_t StreamFailure(const EntryStream& stream) const;
@@ -49,12 +53,15 @@ private:
     const ZipArchive& archive_;
     DestinationTree& tree_;
     PartSweeper& sweeper_;
+    DirectoryTimes& dirTimes_;
     CallbackChannel& channel_;
     const ENGINECMDSTRUCT& cmd_;
     std::vector<uint8_t>& buffer_;
     mode_t umask_;
     uint32_t index_ = 0;
     const char* name_ = "";
+    int touchedFd_ = -1;         // the directory the entry went to, once opened
+    std::string touchedKey_;     // and its key
     bool replacing_ = false;     // a file of the target's name exists
     uint64_t room_ = UINT64_MAX; // what the destination takes, as far as it was looked at
 };

@@ -40,7 +40,7 @@ uint16_t OutputFile::Create(int dirFd, const std::string& leaf, bool replace, mo
     dir_ = dirFd;
     leaf_ = leaf;
     written_ = 0;
-    lastWasCr_ = false;
+    lineEnds_.Start(LineEndTranslator::Mode::Off);
     permissions_ = permissions;
     needChmod_ = (permissions & umask) != 0;
     // A file is best written unnamed and linked in when complete: nothing is left behind by a
@@ -120,18 +120,14 @@ uint16_t OutputFile::WriteAll(const uint8_t* data, size_t size) {
     return code::Ok;
 }
 
-uint16_t OutputFile::Write(const uint8_t* data, size_t size, bool crlf) {
-    if (!crlf)
-        return WriteAll(data, size);
-    crlfBuffer_.clear();
-    crlfBuffer_.reserve(size * 2);
-    for (size_t i = 0; i < size; ++i) {
-        if (data[i] == '\n' && !lastWasCr_)
-            crlfBuffer_.push_back('\r');
-        crlfBuffer_.push_back(data[i]);
-        lastWasCr_ = data[i] == '\r';
-    }
-    return WriteAll(crlfBuffer_.data(), crlfBuffer_.size());
+uint16_t OutputFile::Write(const uint8_t* data, size_t size) {
+    const LineEndTranslator::Bytes bytes = lineEnds_.Take(data, size);
+    return WriteAll(bytes.Data, bytes.Size);
+}
+
+uint16_t OutputFile::Finish() {
+    const LineEndTranslator::Bytes bytes = lineEnds_.Finish();
+    return WriteAll(bytes.Data, bytes.Size);
 }
 
 uint16_t OutputFile::Commit(time_t mtime) {

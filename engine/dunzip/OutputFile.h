@@ -3,6 +3,8 @@
 // complete.
 #pragma once
 
+#include "LineEndTranslator.h"
+
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -22,9 +24,14 @@ public:
     // exists) that ends with the given permissions. Returns code::Ok, CannotCreate or DiskFull.
     uint16_t Create(int dirFd, const std::string& leaf, bool replace, mode_t permissions,
                     mode_t umask);
-    // Appends data, turning each LF not preceded by CR into CR LF when crlf is set.
-    // Returns code::Ok, WriteFailure or DiskFull.
-    uint16_t Write(const uint8_t* data, size_t size, bool crlf);
+    // How line ends are written from now on (Off after Create); set before the first Write.
+    void TranslateLineEnds(LineEndTranslator::Mode mode) { lineEnds_.Start(mode); }
+    // Appends data, line ends as TranslateLineEnds said. Returns code::Ok, WriteFailure or
+    // DiskFull.
+    uint16_t Write(const uint8_t* data, size_t size);
+    // Writes what the translation still holds back; called once all data is written, before
+    // Commit. Returns code::Ok, WriteFailure or DiskFull.
+    uint16_t Finish();
     // The bytes written so far, line-end translation included.
     uint64_t Written() const { return written_; }
     // Sets permissions and time, then puts the file in place under leaf, replacing any file of
@@ -48,8 +55,7 @@ private:
     mode_t permissions_ = 0600;
     bool needChmod_ = true; // the umask took bits that the file must have
     std::string leaf_;
-    std::vector<uint8_t> crlfBuffer_;
-    bool lastWasCr_ = false;
+    LineEndTranslator lineEnds_;
     uint64_t written_ = 0;
 };
 

@@ -57,24 +57,48 @@ bool SegmentSet::Probe(const std::string& path, Segment& s) {
     return true;
 }
 
+bool SegmentSet::StartsAsFirst(const std::string& path) {
+    uint8_t head[sizeof kSplitSignature] = {};
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool read = fd >= 0 && pread(fd, head, sizeof head, 0) == sizeof head;
+    if (fd >= 0)
+        close(fd);
+    return read && std::equal(head, head + sizeof head, kSplitSignature);
+}
+
+std::string SegmentSet::LastSegmentOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) ||
+        path.size() - dot != 4 || (path[dot + 1] != 'z' && path[dot + 1] != 'Z') ||
+        path.compare(dot + 2, 2, "01") != 0 || !StartsAsFirst(path))
+        return path;
+    const std::string stem = path.substr(0, dot);
+    const bool upper = path[dot + 1] == 'Z';
+    for (const char* ext : {upper ? ".ZIP" : ".zip", upper ? ".zip" : ".ZIP"}) {
+        Segment s;
+        if (Probe(stem + ext, s))
+            return stem + ext;
+    }
+    return path;
+}
+
 SegmentSet::Found SegmentSet::Look(uint32_t disk, Segment& s) const {
     const std::string path = PathOf(disk);
     if (!Probe(path, s))
         return Found::Missing;
     if (disk != 0)
         return Found::Yes;
-    uint8_t head[sizeof kSplitSignature] = {};
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool read = fd >= 0 && pread(fd, head, sizeof head, 0) == sizeof head;
-    if (fd >= 0)
-        close(fd);
-    return read && std::equal(head, head + sizeof head, kSplitSignature) ? Found::Yes
-                                                                         : Found::NotFirst;
+    return StartsAsFirst(path) ? Found::Yes : Found::NotFirst;
 }
 
-uint16_t SegmentSet::Await(uint32_t disk, const CallbackChannel* channel, Segment& s) const {
+uint16_t SegmentSet::Await(uint32_t disk, const CallbackChannel* channel, Segment& s,
+                           uint64_t want) const {
     for (int asked = 0;; ++asked) {
-        const Found found = Look(disk, s);
+        Found found = Look(disk, s);
+        // A segment of another size would move every later one: it is not the disk sought.
+        if (found == Found::Yes && want != kAnySize && s.Size != want)
+            found = Found::Missing;
         if (found == Found::Yes)
             return code::Ok;
         if (channel == nullptr || !channel->CanAsk() || asked == kMaxAsks)
@@ -122,6 +146,21 @@ uint16_t SegmentSet::Open(const std::string& lastPath, uint32_t lastDisk,
 void SegmentSet::SetPatches(std::vector<BytePatch> patches) {
     patches_ = std::move(patches);
     std::sort(patches_.begin(), patches_.end());
+}
+
+uint16_t SegmentSet::Reconfirm(const CallbackChannel* channel) {
+    // A descriptor of a file that went away must not be read again.
+    CloseOpen();
+    for (uint32_t disk = 0; disk < lastDisk_; ++disk) {
+        Segment now;
+        if (Probe(PathOf(disk), now) && now == segments_[disk])
+            continue;
+        if (const uint16_t rc = Await(disk, channel, now, segments_[disk].Size); rc != code::Ok)
+            return rc;
+        now.Base = segments_[disk].Base;
+        segments_[disk] = now;
+    }
+    return code::Ok;
 }
 
 bool SegmentSet::Unchanged() const {

@@ -33,6 +33,14 @@ public:
     // without a message callback), after kMaxAsks answers of OK for one segment, or for more
     // segments than the boxes can number.
     uint16_t Open(const std::string& lastPath, uint32_t lastDisk, const CallbackChannel* channel);
+    // Asks again for every segment (but the last) that has gone or whose size is no longer the
+    // one found by Open, with the boxes and answers of Open, until it is back as it was; a file
+    // of the right size found in its place is taken for it. Returns as Open does.
+    uint16_t Reconfirm(const CallbackChannel* channel);
+    // The last segment of the set when path names the first one (name.z01, in either case,
+    // starting with the split signature) and that segment exists (name.zip, in the case of the
+    // first's extension or else the other); otherwise path itself.
+    static std::string LastSegmentOf(const std::string& path);
     // Shows patches (positions in the whole set) over the segments' bytes from now on.
     void SetPatches(std::vector<BytePatch> patches);
 
@@ -60,8 +68,12 @@ private:
     enum class Found { Yes, Missing, NotFirst };
     std::string PathOf(uint32_t disk) const;
     static bool Probe(const std::string& path, Segment& s);
+    static bool StartsAsFirst(const std::string& path);
     Found Look(uint32_t disk, Segment& s) const;
-    uint16_t Await(uint32_t disk, const CallbackChannel* channel, Segment& s) const;
+    // Waits for segment disk to be found, of size want unless that is kAnySize.
+    static constexpr uint64_t kAnySize = UINT64_MAX;
+    uint16_t Await(uint32_t disk, const CallbackChannel* channel, Segment& s,
+                   uint64_t want = kAnySize) const;
     int Descriptor(uint32_t disk) const;
     void CloseOpen() const;
 

@@ -22,12 +22,13 @@ ZipArchive::~ZipArchive() {
 
 void ZipArchive::Close() {
     segments_.reset();
-    file_ = FileInput(-1);
+    input_ = FileInput(-1);
     if (fd_ >= 0)
         close(fd_);
     fd_ = -1;
     directoryEncrypted_ = false;
     path_.clear();
+    file_.clear();
     cd_.Clear();
     std::vector<bool>().swap(overlaps_);
 }
@@ -51,35 +52,50 @@ bool ZipArchive::IsCurrent(const char* path) const {
         return false;
     Identity now;
     int err = 0;
-    return Identify(path, now, err) && now == identity_ &&
+    return Identify(file_.c_str(), now, err) && now == identity_ &&
            (segments_ == nullptr || segments_->Unchanged());
+}
+
+bool ZipArchive::OnlySegmentsChanged(const char* path) const {
+    if (fd_ < 0 || path_ != path || segments_ == nullptr)
+        return false;
+    Identity now;
+    int err = 0;
+    return Identify(file_.c_str(), now, err) && now == identity_ && !segments_->Unchanged();
+}
+
+uint16_t ZipArchive::AwaitSegments(const CallbackChannel* channel) {
+    return segments_ != nullptr ? segments_->Reconfirm(channel) : code::Ok;
 }
 
 uint16_t ZipArchive::Open(const char* path, const CentralDirectory::Progress& progress,
                           const CallbackChannel* channel) {
     Close();
+    const std::string file = SegmentSet::LastSegmentOf(path);
     Identity id;
     int err = 0;
-    if (!Identify(path, id, err))
+    if (!Identify(file.c_str(), id, err))
         return err == ENOENT || err == ENOTDIR ? code::NotFound : code::CannotOpen;
     if (id.Size == 0)
         return code::EmptyZip;
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return code::CannotOpen;
     path_ = path;
+    file_ = file;
     uint16_t rc = cd_.Read(FileInput(fd), static_cast<uint64_t>(id.Size), progress);
     if (rc == code::SplitArchive)
         rc = OpenSplit(fd, static_cast<uint64_t>(id.Size), progress, channel);
     if (rc != code::Ok) {
         directoryEncrypted_ = DirectoryEncryption::Detect(fd, static_cast<uint64_t>(id.Size));
         path_.clear();
+        file_.clear();
         close(fd);
         cd_.Clear();
         return rc;
     }
     fd_ = fd;
-    file_ = FileInput(fd);
+    input_ = FileInput(fd);
     identity_ = id;
     return code::Ok;
 }
@@ -90,7 +106,7 @@ uint16_t ZipArchive::OpenSplit(int fd, uint64_t size, const CentralDirectory::Pr
     if (!SplitPatcher::LastDisk(FileInput(fd), size, lastDisk) || lastDisk == 0)
         return code::SplitArchive;
     auto set = std::make_unique<SegmentSet>();
-    if (const uint16_t rc = set->Open(path_, lastDisk, channel); rc != code::Ok)
+    if (const uint16_t rc = set->Open(file_, lastDisk, channel); rc != code::Ok)
         return rc;
     std::vector<BytePatch> patches;
     if (const uint16_t rc = SplitPatcher::Compute(*set, patches); rc != code::Ok)

@@ -5,6 +5,7 @@
 #include "CallbackChannel.h"
 #include "CentralDirectory.h"
 #include "FileInput.h"
+#include "LocalHeader.h"
 #include "SegmentSet.h"
 
 #include <cstdint>
@@ -25,7 +26,8 @@ public:
     // Opens path, closing what was open, and reads its central directory with our own reader
     // alone; progress (may be empty) is told how far that got. When path is the last segment of
     // a split set, the set's segments are found (channel, may be null, asks for missing ones;
-    // see SegmentSet::Open) and read as one archive. Returns code::Ok or the engine code
+    // see SegmentSet::Open) and read as one archive; a set named by its first segment is read
+    // from its last (SegmentSet::LastSegmentOf). Returns code::Ok or the engine code
     // (NotFound, EmptyZip, CannotOpen, UnexpectedEnd, BadStructure, SplitArchive, OutOfMemory,
     // Cancelled).
     uint16_t Open(const char* path, const CentralDirectory::Progress& progress = {},
@@ -36,6 +38,12 @@ public:
     // not changed since.
     bool IsCurrent(const char* path) const;
     bool IsOpen() const { return fd_ >= 0; }
+    // True when path names the split set that is open and its last segment has not changed,
+    // but another segment has gone or changed.
+    bool OnlySegmentsChanged(const char* path) const;
+    // Asks for the segments OnlySegmentsChanged found gone or changed until they are back as
+    // they were (see SegmentSet::Reconfirm); the listing stays open either way.
+    uint16_t AwaitSegments(const CallbackChannel* channel);
     // Makes ready what extraction needs beyond the listing: the entries' overlaps. Returns
     // code::Ok or the engine code of the failure; the listing stays open either way.
     uint16_t PrepareExtraction();
@@ -45,7 +53,7 @@ public:
     // The archive's bytes by position (the split set's as one file); while it is open. Reads
     // name their own position, so any number of readers may share it.
     const ArchiveInput& Input() const {
-        return segments_ != nullptr ? static_cast<const ArchiveInput&>(*segments_) : file_;
+        return segments_ != nullptr ? static_cast<const ArchiveInput&>(*segments_) : input_;
     }
     uint32_t Count() const { return static_cast<uint32_t>(cd_.Entries().size()); }
     const CdEntry& Entry(uint32_t i) const { return cd_.Entries()[i]; }
@@ -59,6 +67,11 @@ public:
     const char* Name(uint32_t i) const { return cd_.Name(i); }
     // True when the stored name holds a NUL byte, which Name cannot show.
     bool NameHasNul(uint32_t i) const;
+    // Reads entry i's local header into local and compares it with the central record (see
+    // LocalHeader::Read).
+    uint16_t ReadLocalHeader(uint32_t i, LocalHeader& local) const {
+        return local.Read(Input(), Entry(i), Name(i));
+    }
 
 private:
     struct Identity {
@@ -72,10 +85,11 @@ private:
     uint16_t OpenSplit(int fd, uint64_t size, const CentralDirectory::Progress& progress,
                        const CallbackChannel* channel);
 
-    std::string path_;
-    Identity identity_;
-    int fd_ = -1; // the archive
-    FileInput file_{-1};
+    std::string path_;  // as named
+    std::string file_;  // what was opened: path_, or the last segment of the set it names
+    Identity identity_; // of file_
+    int fd_ = -1;       // the archive
+    FileInput input_{-1};
     bool directoryEncrypted_ = false;
     CentralDirectory cd_;
     std::unique_ptr<SegmentSet> segments_; // the split set read as the archive, or null

@@ -249,6 +249,16 @@ TEST_P(HelpBook, EveryShortcutKeyIsOnTheKeysPage) {
     }
 }
 
+// The line-end option changes text files only: its description must not send users to switch
+// it off for pictures and programs, nor hide that it looks at each file.
+TEST_P(HelpBook, TheLineEndOptionSaysBinaryFilesStayUnchanged) {
+    const Page* page = book_.Titled(QStringLiteral("UnZip Options"));
+    ASSERT_NE(page, nullptr) << "no page titled UnZip Options";
+    for (const char* text : {"Only text files are changed", "marks as text", "first 4 KB",
+                             "binary files are extracted unchanged"})
+        EXPECT_TRUE(page->text.contains(QString::fromUtf8(text))) << text;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Copies, HelpBook,
     testing::Values(Copy{"source", "QBX_SOURCE_DIR", "resources/help/qboxlite"},

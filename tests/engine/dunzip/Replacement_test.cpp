@@ -180,8 +180,11 @@ TEST_P(FailedFreshen, AFileOfTheSameTimeIsLeftUnchanged) {
     ASSERT_EQ(stat((dir / "out/dated.txt").c_str(), &after), 0);
     EXPECT_EQ(after.st_mtime, before.st_mtime);
     EXPECT_EQ(Tree(dir / "out"), std::vector<std::string>{"dated.txt"});
-    // One second older, the same file is replaced: the time decides, nothing else.
+    // One second older is within the DOS time's step and still the same; two seconds older,
+    // the same file is replaced: the time decides, nothing else.
     ASSERT_TRUE(Shell("touch -d '1999-12-31 23:59:57' " + Quote(dir / "out/dated.txt")));
+    EXPECT_EQ(engine.Extract(dir / "a.zip", 6, dir / "out", options), 49);
+    ASSERT_TRUE(Shell("touch -d '1999-12-31 23:59:56' " + Quote(dir / "out/dated.txt")));
     EXPECT_EQ(engine.Extract(dir / "a.zip", 6, dir / "out", options), 0);
     EXPECT_EQ(ReadFile(dir / "out/dated.txt"), "c");
 }

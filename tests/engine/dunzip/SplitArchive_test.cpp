@@ -41,13 +41,16 @@ std::vector<std::pair<std::string, uint16_t>> ExtractAll(EngineHarness& engine,
     return codes;
 }
 
-// Extracts zip with 7z into oracle and with the engine into ours; expects the same files.
-void ExpectAsSevenZip(const std::string& zip, const std::string& ours, const std::string& oracle) {
+// Extracts zip with 7z into oracle and with the engine into ours; expects the same files. The
+// engine may be given another name of the same set (ourZip).
+void ExpectAsSevenZip(const std::string& zip, const std::string& ours, const std::string& oracle,
+                      const std::string& ourZip = {}) {
     EngineHarness engine;
     std::vector<Item> items;
-    ASSERT_EQ(engine.List(zip, items), 0);
+    const std::string named = ourZip.empty() ? zip : ourZip;
+    ASSERT_EQ(engine.List(named, items), 0);
     ASSERT_FALSE(items.empty());
-    for (const auto& [name, rc] : ExtractAll(engine, zip, items, ours))
+    for (const auto& [name, rc] : ExtractAll(engine, named, items, ours))
         EXPECT_EQ(rc, 0) << name;
     ASSERT_TRUE(Shell("7z x -y " + Quote(zip) + " -o" + Quote(oracle)));
     const auto want = Tree(oracle);
@@ -78,20 +81,49 @@ protected:
     std::string zip_ = dir_ / "t.zip";
 };
 
-class SplitSetMade : public SplitSet, public ::testing::WithParamInterface<const char*> {};
+// How a set is made, and by which of its names the engine is given it.
+struct MadeCase {
+    const char* Name;
+    const char* Options;
+    bool UpperCase; // copied to SET.Z01, ..., SET.ZIP
+    bool ByFirst;   // named by its first segment
+};
+
+void PrintTo(const MadeCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class SplitSetMade : public SplitSet, public ::testing::WithParamInterface<MadeCase> {};
 
 } // namespace
 
 TEST_P(SplitSetMade, ExtractsAsSevenZipDoes) {
-    Make(GetParam());
-    ExpectAsSevenZip(zip_, dir_ / "ours", dir_ / "oracle");
+    const MadeCase& c = GetParam();
+    Make(c.Options);
+    std::string named = c.ByFirst ? dir_ / "t.z01" : zip_;
+    if (c.UpperCase) {
+        // Only the copies carry these names: a lower-case name made from them finds nothing.
+        fs::create_directory(dir_ / "upper");
+        for (const auto& file : fs::directory_iterator(dir_.Path())) {
+            std::string ext = file.path().extension().string();
+            if (file.path().stem() != "t" || ext.size() != 4)
+                continue;
+            std::transform(ext.begin(), ext.end(), ext.begin(), ::toupper);
+            fs::copy_file(file.path(), dir_ / ("upper/SET" + ext));
+        }
+        named = dir_ / (c.ByFirst ? "upper/SET.Z01" : "upper/SET.ZIP");
+    }
+    ExpectAsSevenZip(zip_, dir_ / "ours", dir_ / "oracle", named);
 }
 
-INSTANTIATE_TEST_SUITE_P(Options, SplitSetMade, ::testing::Values("-9", "-0", "-fz"),
-                         [](const auto& info) {
-                             const std::string o = info.param;
-                             return o == "-9" ? "Deflated" : o == "-0" ? "Stored" : "Zip64";
-                         });
+INSTANTIATE_TEST_SUITE_P(Sets, SplitSetMade,
+                         ::testing::Values(MadeCase{"Deflated", "-9", false, false},
+                                           MadeCase{"Stored", "-0", false, false},
+                                           MadeCase{"Zip64", "-fz", false, false},
+                                           MadeCase{"UpperCase", "-9", true, false},
+                                           MadeCase{"ByFirstSegment", "-9", false, true},
+                                           MadeCase{"UpperCaseByFirstSegment", "-9", true, true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 class CorpusSplitSet : public ::testing::TestWithParam<const char*> {};
 
@@ -214,20 +246,83 @@ TEST_F(SplitSet, FirstSegmentWithoutTheSplitSignatureIsTheWrongDisk) {
     EXPECT_EQ(engine.Messages[1].A, -1);
 }
 
-TEST_F(SplitSet, SegmentTakenAwayAfterTheListingIsAskedForAgain) {
-    Make("-9");
+namespace {
+
+// What happens to the second segment between the listing and an extraction, and how the box
+// that asks for it is answered.
+enum class Change { TakenAway, Grown, Shrunk, Touched };
+
+struct ChangeCase {
+    const char* Name;
+    Change What;
+    int Answer;    // kOk puts the segment back as it was first
+    uint16_t Code; // what extracting each entry ends with
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class ChangedAfterListing : public SplitSet, public ::testing::WithParamInterface<ChangeCase> {};
+
+} // namespace
+
+TEST_P(ChangedAfterListing, IsAskedForAgainNotReadAsItIs) {
+    const ChangeCase& c = GetParam();
+    Make("-0");
     EngineHarness engine;
     std::vector<Item> items;
     ASSERT_EQ(engine.List(zip_, items), 0);
-    const std::string segment = dir_ / "t.z02", away = dir_ / "away";
-    ASSERT_EQ(std::rename(segment.c_str(), away.c_str()), 0);
+    const std::string segment = dir_ / "t.z02", kept = dir_ / "kept";
+    const std::string original = ReadFile(segment);
+    fs::copy_file(segment, kept);
+    switch (c.What) {
+    case Change::TakenAway:
+        fs::remove(segment);
+        break;
+    case Change::Grown:
+        WriteFile(segment, original + "more");
+        break;
+    case Change::Shrunk:
+        WriteFile(segment, original.substr(0, original.size() - 4));
+        break;
+    case Change::Touched:
+        WriteFile(segment, original);
+        break;
+    }
     usleep(300 * 1000); // past the time the engine trusts an open archive without a look
-    engine.DiskBox = [](const Message&) { return kCancel; };
-    EXPECT_EQ(engine.Extract(zip_, items[0].Index, dir_ / "out"), 40);
-    ASSERT_EQ(engine.OfKind(1).size(), 1u);
-    EXPECT_EQ(engine.OfKind(1)[0].A, 2);
-    EXPECT_TRUE(Tree(dir_ / "out").empty());
+    engine.DiskBox = [&](const Message&) {
+        if (c.Answer == kOk)
+            fs::copy_file(kept, segment, fs::copy_options::overwrite_existing);
+        return c.Answer;
+    };
+    engine.Messages.clear();
+    for (const auto& [name, rc] : ExtractAll(engine, zip_, items, dir_ / "out"))
+        EXPECT_EQ(rc, c.Code) << name;
+    // Asked for once when it comes back, else again at every entry; never when it is as it was.
+    const size_t asked = c.What == Change::Touched ? 0 : c.Answer == kOk ? 1 : items.size();
+    const auto boxes = engine.OfKind(1);
+    ASSERT_EQ(boxes.size(), asked);
+    for (const Message& box : boxes)
+        EXPECT_EQ(box.A, 2);
+    if (c.Code != 0) {
+        EXPECT_EQ(Tree(dir_ / "out"), std::vector<std::string>{});
+        return;
+    }
+    EXPECT_EQ(ReadFile(dir_ / "out/a.bin"), Original("a.bin"));
+    EXPECT_EQ(ReadFile(dir_ / "out/c.bin"), Original("c.bin"));
 }
+
+// A segment of the same size is taken as it is: its data's CRC tells whether it is the one.
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ChangedAfterListing,
+    ::testing::Values(ChangeCase{"TakenAwayCancel", Change::TakenAway, kCancel, 40},
+                      ChangeCase{"TakenAwayBroughtBack", Change::TakenAway, kOk, 0},
+                      ChangeCase{"GrownCancel", Change::Grown, kCancel, 40},
+                      ChangeCase{"GrownPutBack", Change::Grown, kOk, 0},
+                      ChangeCase{"ShrunkCancel", Change::Shrunk, kCancel, 40},
+                      ChangeCase{"TouchedNotAsked", Change::Touched, kCancel, 0}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 namespace {
 
