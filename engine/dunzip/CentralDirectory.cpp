@@ -387,6 +387,23 @@ bool CentralDirectory::ReadExtra(const uint8_t* x, size_t len, CdEntry& e, uint6
     return true;
 }
 
+bool CentralDirectory::Overlaps(size_t i) const {
+    // Two spans (a local header and its data, as in FindOverlaps) share bytes when each starts
+    // before the other ends.
+    const auto end = [](const CdEntry& e) {
+        return SaturatingAdd(SaturatingAdd(e.LocalOffset, kLocalHeaderSize), e.CompressedSize);
+    };
+    const CdEntry& e = entries_[i];
+    const uint64_t eEnd = end(e);
+    if (e.LocalOffset < cdStart_ && eEnd > cdStart_)
+        return true;
+    for (size_t j = 0; j < entries_.size(); ++j) {
+        if (j != i && entries_[j].LocalOffset < eEnd && e.LocalOffset < end(entries_[j]))
+            return true;
+    }
+    return false;
+}
+
 std::vector<bool> CentralDirectory::FindOverlaps() const {
     std::vector<bool> overlaps(entries_.size(), false);
     std::vector<size_t> order(entries_.size());

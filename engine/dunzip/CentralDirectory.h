@@ -66,6 +66,8 @@ public:
     const char* Name(size_t i) const { return names_.data() + entries_[i].NameAt; }
     // Marks every entry whose data would reach into another entry's or the directory's bytes.
     std::vector<bool> FindOverlaps() const;
+    // The same for entry i alone, by one pass over the records: no table is made.
+    bool Overlaps(size_t i) const;
     // The entries, by index in ascending order, whose stored name holds a NUL byte.
     const std::vector<uint32_t>& NulNames() const { return nulNames_; }
 

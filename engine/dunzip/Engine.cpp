@@ -147,7 +147,7 @@ uint16_t Engine::Extract(ENGINECMDSTRUCT& cmd, CallbackChannel& channel) {
         return rc;
     if (cmd.ItemIndex >= archive_.Count())
         return code::IndexOutOfBounds;
-    if (const uint16_t rc = archive_.PrepareExtraction(); rc != code::Ok)
+    if (const uint16_t rc = archive_.PrepareExtraction(cmd.ItemIndex); rc != code::Ok)
         return rc;
     if (cmd.ItemInfo != nullptr)
         FillItem(cmd.ItemIndex, *cmd.ItemInfo);

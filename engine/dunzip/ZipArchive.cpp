@@ -31,6 +31,8 @@ void ZipArchive::Close() {
     file_.clear();
     cd_.Clear();
     std::vector<bool>().swap(overlaps_);
+    singleChecks_ = 0;
+    singleOverlaps_ = false;
 }
 
 bool ZipArchive::Identify(const char* path, Identity& id, int& err) {
@@ -118,9 +120,15 @@ uint16_t ZipArchive::OpenSplit(int fd, uint64_t size, const CentralDirectory::Pr
     return code::Ok;
 }
 
-uint16_t ZipArchive::PrepareExtraction() {
-    if (overlaps_.size() != cd_.Entries().size())
-        overlaps_ = cd_.FindOverlaps();
+uint16_t ZipArchive::PrepareExtraction(uint32_t i) {
+    if (!overlaps_.empty() || cd_.Entries().empty())
+        return code::Ok;
+    if (singleChecks_ < kSingleChecks) {
+        ++singleChecks_;
+        singleOverlaps_ = cd_.Overlaps(i);
+        return code::Ok;
+    }
+    overlaps_ = cd_.FindOverlaps();
     return code::Ok;
 }
 

@@ -44,9 +44,12 @@ public:
     // Asks for the segments OnlySegmentsChanged found gone or changed until they are back as
     // they were (see SegmentSet::Reconfirm); the listing stays open either way.
     uint16_t AwaitSegments(const CallbackChannel* channel);
-    // Makes ready what extraction needs beyond the listing: the entries' overlaps. Returns
-    // code::Ok or the engine code of the failure; the listing stays open either way.
-    uint16_t PrepareExtraction();
+    // Makes ready what extracting entry i needs beyond the listing: whether it shares bytes with
+    // another. The first entries extracted from an open archive are each checked against all
+    // the others, so that one entry costs what one scan of the records costs and no table is
+    // made; from the kSingleChecks-th on the records are sorted by position once, so that
+    // extracting them all stays n log n. Returns code::Ok or the engine code of the failure.
+    uint16_t PrepareExtraction(uint32_t i);
     // True when the last Open failed on a central directory that is itself encrypted.
     bool DirectoryEncrypted() const { return directoryEncrypted_; }
 
@@ -59,9 +62,11 @@ public:
     const CdEntry& Entry(uint32_t i) const { return cd_.Entries()[i]; }
     // Where the entries' data must end: the start of the central directory.
     uint64_t DataEnd() const { return cd_.CdStart(); }
-    // True when the entry shares bytes with another entry or with the directory; only after
-    // PrepareExtraction returned code::Ok.
-    bool Overlaps(uint32_t i) const { return overlaps_[i]; }
+    // True when entry i shares bytes with another entry or with the directory; only after
+    // PrepareExtraction(i) returned code::Ok.
+    bool Overlaps(uint32_t i) const { return overlaps_.empty() ? singleOverlaps_ : overlaps_[i]; }
+    // True once the entries were sorted by position for the overlaps of all of them.
+    bool HasOverlapTable() const { return !overlaps_.empty(); }
     // The entry's name in UTF-8 (see NameDecoder), '/' between directories. Valid until the
     // archive closes.
     const char* Name(uint32_t i) const { return cd_.Name(i); }
@@ -93,7 +98,10 @@ private:
     bool directoryEncrypted_ = false;
     CentralDirectory cd_;
     std::unique_ptr<SegmentSet> segments_; // the split set read as the archive, or null
-    std::vector<bool> overlaps_;
+    std::vector<bool> overlaps_;           // every entry's, once the entries were sorted
+    uint32_t singleChecks_ = 0;            // entries checked one at a time so far
+    bool singleOverlaps_ = false;          // the last entry checked on its own
+    static constexpr uint32_t kSingleChecks = 16;
 };
 
 } // namespace dunzip

@@ -193,7 +193,7 @@ TEST_F(DirectoryReaderTest, AMisMarkedNameIsMendedAndStillExtracts) {
     const std::string mended = archive.Name(0);
     EXPECT_NE(mended.find("\xEF\xBF\xBD"), std::string::npos);
     EXPECT_STREQ(archive.Name(1), "b.txt");
-    EXPECT_EQ(archive.PrepareExtraction(), 0);
+    EXPECT_EQ(archive.PrepareExtraction(0), 0);
     archive.Close();
     const std::string out = (dir_ / "out").string();
     fs::create_directory(out);
@@ -215,7 +215,7 @@ TEST_F(DirectoryReaderTest, CloseGivesEverythingBack) {
     dunzip::ZipArchive archive;
     ASSERT_EQ(archive.Open(path.c_str()), 0);
     EXPECT_STREQ(archive.Name(1), "b/c.txt");
-    ASSERT_EQ(archive.PrepareExtraction(), 0);
+    ASSERT_EQ(archive.PrepareExtraction(0), 0);
     EXPECT_FALSE(archive.Overlaps(0));
     archive.Close();
     EXPECT_FALSE(archive.IsOpen());

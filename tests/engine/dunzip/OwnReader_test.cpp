@@ -137,7 +137,7 @@ TEST(PositionalReads, TwoEntriesAtOnce) {
     WriteFile(dir / "two.zip", z);
     dunzip::ZipArchive archive;
     ASSERT_EQ(archive.Open((dir / "two.zip").c_str()), 0);
-    ASSERT_EQ(archive.PrepareExtraction(), 0);
+    ASSERT_EQ(archive.PrepareExtraction(0), 0);
     dunzip::EntryStream a, b;
     ASSERT_EQ(a.Open(archive, 0, nullptr), 0);
     ASSERT_EQ(b.Open(archive, 1, nullptr), 0);
