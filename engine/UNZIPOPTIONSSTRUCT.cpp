@@ -18,8 +18,16 @@ bool StartsCharacter(char byte) {
 void UNZIPOPTIONSSTRUCT::SetPassword(const QString& text) {
     WipePassword();
     QByteArray utf8 = text.toUtf8();
-    size_t n = std::min(size_t(utf8.size()), kPasswordMax);
-    // A cut never splits a character: the engine would get bytes nobody typed.
+    // Counted in characters, whatever their length in bytes; a cut never splits one, since the
+    // engine would get bytes nobody typed.
+    size_t n = 0;
+    size_t characters = 0;
+    while (n < size_t(utf8.size())) {
+        if (StartsCharacter(utf8[qsizetype(n)]) && characters++ == kPasswordChars)
+            break;
+        ++n;
+    }
+    n = std::min(n, kPasswordMax);
     while (n > 0 && n < size_t(utf8.size()) && !StartsCharacter(utf8[qsizetype(n)]))
         --n;
     std::memcpy(PasswordText, utf8.constData(), n);

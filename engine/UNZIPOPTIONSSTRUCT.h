@@ -15,8 +15,11 @@
 // logged, written to the settings or a file. Each copy of the record wipes its own buffer when
 // it is destroyed; a run wipes its copy as soon as it ends.
 struct UNZIPOPTIONSSTRUCT {
-    static constexpr size_t kPasswordSize = 66;
-    // The longest password, in bytes of UTF-8; the buffer keeps its final NUL.
+    // The longest password, in characters (Unicode code points), as the dialog takes it.
+    static constexpr size_t kPasswordChars = 65;
+    // Room for that many characters of UTF-8, at most 4 bytes each, and the final NUL.
+    static constexpr size_t kPasswordSize = 4 * kPasswordChars + 1;
+    // The longest password in bytes of UTF-8.
     static constexpr size_t kPasswordMax = kPasswordSize - 1;
 
     uint16_t ExtractBox = 0;
@@ -36,8 +39,8 @@ struct UNZIPOPTIONSSTRUCT {
     ~UNZIPOPTIONSSTRUCT() { WipePassword(); }
 
     bool HasPassword() const { return PasswordText[0] != '\0'; }
-    // Replaces the password with text's UTF-8, cut to the whole characters that fit in
-    // kPasswordMax bytes; the temporary encoding is wiped too.
+    // Replaces the password with text's UTF-8, cut after its first kPasswordChars characters
+    // (never inside one); the temporary encoding is wiped too.
     void SetPassword(const QString& text);
     // Overwrites every byte of the password buffer with zeros, in a way the compiler cannot
     // leave out even though the buffer is not read again.

@@ -65,7 +65,18 @@ uint16_t ZUnZipDlg::ExtractEntries(const std::vector<ExtractionEntry>& rows) {
         if (code == 0 && block_)
             AppendPath(FullPath(options_, rows[i]));
     }
+    EndRun(archive, dest);
     return code;
+}
+
+void ZUnZipDlg::EndRun(const QByteArray& archive, const QByteArray& dest) {
+    // The engine holds the destination for the whole run; the next run looks it up by name.
+    ENGINECMDSTRUCT cmd;
+    PrepareUnzipCmd(&cmd);
+    cmd.EngineAction = DUNZIP_ACTION_END_RUN;
+    cmd.ZipFileName = archive.constData();
+    cmd.DestDir = dest.constData();
+    CallEngine(&cmd);
 }
 
 void ZUnZipDlg::SetRunFlags(ENGINECMDSTRUCT& cmd, const QByteArray& dest) const {

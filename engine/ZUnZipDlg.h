@@ -16,7 +16,8 @@
 // line and gauge follow the engine's status callback within the entry, the lower line shows
 // "Item i of n" and the lower gauge i * 100 / n, both set before the entry's call. A code that
 // ends a run (any but 0 and 49) stops it at that entry; the entries before it stay extracted and
-// the engine has told the user why. Ends with 1, or with 2 when the last call did not return 0
+// the engine has told the user why. Once the entries are done (or one ended the run) the engine is
+// told that the run is over. Ends with 1, or with 2 when the last call did not return 0
 // (49 included), the user cancelled, or no row was selected (then nothing at all happens).
 //
 // With a drop target, the full path of every entry extracted with 0 (never one returning 49)
@@ -53,6 +54,7 @@ private:
     void SetEntryFields(ENGINECMDSTRUCT& cmd, const QByteArray& archive, uint32_t index,
                         ENGINEITEMSTRUCT& item);
     void ShowItem(size_t i, size_t n);
+    void EndRun(const QByteArray& archive, const QByteArray& dest);
     void AppendPath(const QString& path);
     void PostBlock();
 

@@ -2,6 +2,7 @@
 // The UnZip Options dialog: transfer, the full path beside its abbreviation, the round trip.
 #include "engine/ZUnZipOptionsDlg.h"
 
+#include "platform/CharacterLimit.h"
 #include "resources/ShellTexts.h"
 #include "resources/StringTable.h"
 #include "settings/AbbreviatePath.h"
@@ -26,7 +27,7 @@ ZUnZipOptionsDlg::ZUnZipOptionsDlg(QWidget* parent, UNZIPOPTIONSSTRUCT& options)
       options_(options) {
     setObjectName(QStringLiteral("ZUnZipOptionsDlg"));
     if (auto* password = Control<QLineEdit>(dlgid::UnZipPassword))
-        password->setMaxLength(kPasswordLength);
+        password->setValidator(new CharacterLimit(kPasswordLength, password));
     SetupWindow();
 }
 

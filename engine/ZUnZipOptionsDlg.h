@@ -21,8 +21,8 @@ struct UnZipSettings;
 // record and ends with IDOK (1); Cancel writes nothing and ends with IDCANCEL (2); Help opens the
 // help book's index. Nothing typed is checked.
 //
-// The password edit hides what is typed and takes at most 65 characters (the record keeps at
-// most UNZIPOPTIONSSTRUCT::kPasswordMax bytes of UTF-8, cut at a whole character). Its text goes
+// The password edit hides what is typed and takes at most 65 characters, however many bytes
+// each needs (the record keeps all of them in UTF-8). Its text goes
 // only into the record, never into the settings, a log or a file, and the edit is emptied as
 // soon as the dialog ends, whatever its result. While the dialog exists the frame and its MDI
 // client accept no dropped files.
@@ -35,7 +35,7 @@ public:
                                                   dlgid::UnZipUpdate,    dlgid::UnZipRestore,
                                                   dlgid::UnZipOverwrite, dlgid::UnZipLfToCrLf};
     static constexpr int kPathWidth = 30;
-    static constexpr int kPasswordLength = 65;
+    static constexpr int kPasswordLength = int(UNZIPOPTIONSSTRUCT::kPasswordChars);
 
     // options must outlive the dialog.
     ZUnZipOptionsDlg(QWidget* parent, UNZIPOPTIONSSTRUCT& options);

@@ -40,7 +40,7 @@ DragRelease DragTracker::Track(QWidget* source, const QCursor& drop, const QCurs
     return tracker.result_;
 }
 
-DragRelease DragTracker::OwnTarget(QWidget* window, QPoint globalPos) const {
+DragRelease DragTracker::OwnTarget(QWidget* window, QPoint globalPos) {
     DragRelease found;
     QWidget* under = window->childAt(window->mapFromGlobal(globalPos));
     FileDropReceiver* receiver = FileDropReceiver::Find(under ? under : window);

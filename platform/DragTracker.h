@@ -43,13 +43,17 @@ public:
 
     // What lies under globalPos (logical) at this moment.
     DragRelease TargetAt(QPoint globalPos);
+    // The target of a release at globalPos over our own window: the receiver of the widget under
+    // the point (or of window itself), the point in the receiver window's coordinates, and the
+    // outside flag, set when the point lies outside that window's rectangle (its title bar or
+    // frame: negative coordinates there). No target when no receiver takes drops now.
+    static DragRelease OwnTarget(QWidget* window, QPoint globalPos);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     DragTracker(QWidget* source, const QCursor& drop, const QCursor& noDrop);
-    DragRelease OwnTarget(QWidget* window, QPoint globalPos) const;
     void Move(QPoint globalPos);
     void End(bool released, QPoint globalPos);
 

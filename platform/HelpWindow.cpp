@@ -4,11 +4,14 @@
 
 #include "config.h"
 #include "platform/MessageBox.h"
+#include "platform/WindowPlacement.h"
 #include "resources/ShellTexts.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QScreen>
 #include <QUrl>
 
 namespace {
@@ -21,7 +24,29 @@ HelpWindow::HelpWindow(QWidget* owner) : QTextBrowser(owner) {
     setObjectName(QStringLiteral("HelpWindow"));
     setWindowTitle(ShellTexts::HelpTitle());
     setOpenExternalLinks(false);
-    resize(560, 480);
+    resize(kWidth, kHeight);
+}
+
+void HelpWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QTextBrowser::keyPressEvent(event);
+}
+
+void HelpWindow::PlaceOver(QWidget* owner) {
+    // As large as it was made, but never larger than the owner's screen leaves room for.
+    QWidget* anchor = WindowPlacement::Anchor(owner);
+    if (anchor == this)
+        anchor = nullptr;
+    const QScreen* screen = WindowPlacement::ScreenOf(anchor);
+    const QMargins frame = WindowPlacement::FrameOf(anchor);
+    QSize size(kWidth, kHeight);
+    if (screen)
+        size = size.boundedTo(screen->availableGeometry().size().shrunkBy(frame));
+    resize(size);
+    WindowPlacement::Place(this, owner);
 }
 
 HelpWindow* HelpWindow::Current() {
@@ -65,12 +90,18 @@ bool HelpWindow::Run(QWidget* owner, const QString& helpFile, Command command) {
         return false;
     }
     QWidget* window = owner ? owner->window() : nullptr;
+    // Placed whenever it comes up anew or for another owner; one already shown stays where the
+    // user put it.
+    bool place = !gWindow || !gWindow->isVisible();
     if (!gWindow) {
         gWindow = new HelpWindow(window);
     } else if (gWindow->parentWidget() != window) {
         gWindow->setParent(window, gWindow->windowFlags() | Qt::Window);
+        place = true;
     }
     gWindow->setSource(QUrl::fromLocalFile(file));
+    if (place)
+        gWindow->PlaceOver(window);
     gWindow->show();
     gWindow->raise();
     gWindow->activateWindow();

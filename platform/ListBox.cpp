@@ -105,6 +105,7 @@ bool ListBox::DeleteItem(int index) {
     if (index < 0 || index >= int(items_.size()))
         return false;
     ItemData data = items_[size_t(index)];
+    const bool wasSelected = selection_.IsSelected(index);
     items_.erase(items_.begin() + index);
     selection_.DeleteRow(index);
     scrollDirty_ = true;
@@ -113,6 +114,8 @@ bool ListBox::DeleteItem(int index) {
         UpdateAll();
     }
     ListBoxAccessible::NotifyRows(this, QAccessibleTableModelChangeEvent::RowsRemoved, index);
+    if (wasSelected)
+        Q_EMIT SelectedRowsChanged();
     // Last, so a hook that looks at the list sees it without the row.
     if (deleteItem_)
         deleteItem_(data);
@@ -120,10 +123,13 @@ bool ListBox::DeleteItem(int index) {
 }
 
 void ListBox::ResetContent() {
+    const bool hadSelection = selection_.SelectedCount() > 0;
     DeleteRows();
     UpdateScrollBar();
     UpdateAll();
     ListBoxAccessible::NotifyRows(this, QAccessibleTableModelChangeEvent::ModelReset);
+    if (hadSelection)
+        Q_EMIT SelectedRowsChanged();
 }
 
 int ListBox::Count() const {
@@ -137,6 +143,7 @@ ListBox::ItemData ListBox::ItemDataAt(int index) const {
 
 std::vector<ListBox::ItemData> ListBox::TakeAll() {
     Settle();
+    const bool hadSelection = selection_.SelectedCount() > 0;
     std::vector<ItemData> out;
     out.swap(items_);
     selection_.Clear();
@@ -146,6 +153,8 @@ std::vector<ListBox::ItemData> ListBox::TakeAll() {
         UpdateAll();
     }
     ListBoxAccessible::NotifyRows(this, QAccessibleTableModelChangeEvent::ModelReset);
+    if (hadSelection)
+        Q_EMIT SelectedRowsChanged();
     return out;
 }
 
@@ -228,6 +237,7 @@ void ListBox::SetSelected(int index, bool on) {
     if (selection_.SetSelected(index, on)) {
         UpdateRow(index);
         ListBoxAccessible::NotifySelection(this);
+        Q_EMIT SelectedRowsChanged();
     }
 }
 
@@ -236,6 +246,7 @@ void ListBox::SelectRange(int first, int last, bool on) {
     if (selection_.SetRange(first, last, on)) {
         UpdateAll();
         ListBoxAccessible::NotifySelection(this);
+        Q_EMIT SelectedRowsChanged();
     }
 }
 
@@ -254,6 +265,8 @@ void ListBox::InvertSelection() {
     selection_.Invert();
     UpdateAll();
     ListBoxAccessible::NotifySelection(this);
+    if (Count() > 0)
+        Q_EMIT SelectedRowsChanged();
 }
 
 // Only the row itself needs repainting unless other rows lost their flags.
@@ -576,6 +589,7 @@ void ListBox::ToggleCaretByKey(Qt::KeyboardModifiers mods) {
 
 void ListBox::UserChangedSelection() {
     ListBoxAccessible::NotifySelection(this);
+    Q_EMIT SelectedRowsChanged();
     Q_EMIT SelectionChanged();
 }
 

@@ -94,8 +94,9 @@ public:
     void SetRedraw(bool on);
     bool Redraw() const;
 
-    // Selection. Programmatic changes emit no signal. Every change of the rows, the selection or
-    // the caret is told to assistive technology (ListBoxAccessible) while it listens.
+    // Selection. Programmatic changes emit SelectedRowsChanged but not SelectionChanged. Every
+    // change of the rows, the selection or the caret is told to assistive technology
+    // (ListBoxAccessible) while it listens.
     bool IsSelected(int index) const;
     void SetSelected(int index, bool on);
     // Inclusive; either order; clipped to the rows.
@@ -121,6 +122,10 @@ public:
 Q_SIGNALS:
     // After any change made by the user's mouse or keys.
     void SelectionChanged();
+    // After any change of which rows are selected, whatever made it: the user, a call of the
+    // program, or selected rows deleted (one or all); at most once a call. Not emitted while the
+    // list is destroyed.
+    void SelectedRowsChanged();
     void DoubleClicked(int index);
     // Keyboard focus gained and lost; a popup menu opening or closing over the list is neither.
     void FocusIn();

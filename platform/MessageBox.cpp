@@ -2,9 +2,11 @@
 // Modal message boxes on QMessageBox.
 #include "platform/MessageBox.h"
 
+#include "platform/WindowPlacement.h"
 #include "resources/ShellTexts.h"
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 #include <vector>
@@ -67,8 +69,30 @@ std::size_t DefaultIndexOf(unsigned style, std::size_t count) {
     return index < count ? index : 0;
 }
 
+// A box placed over its owner by the program, once it knows its own size (the message box
+// takes it as it is shown) and before the window manager sees it.
+class PlacedBox : public QMessageBox {
+public:
+    explicit PlacedBox(QWidget* owner) : QMessageBox(owner), owner_(owner) {}
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        WindowPlacement::Place(this, owner_);
+    }
+
+private:
+    QPointer<QWidget> owner_;
+};
+
+// How long a box waits for its owner's window to be placed by the window manager.
+constexpr int kPlacementWaitMs = 500;
+
 int RunBox(const MessageBoxCall& call) {
-    QMessageBox box(call.owner);
+    // A box asked for just after its owner was shown (the first question of a run) would be
+    // placed by where the owner was before the window manager moved it.
+    WindowPlacement::AwaitExposed(WindowPlacement::Anchor(call.owner), kPlacementWaitMs);
+    PlacedBox box(call.owner);
     box.setWindowTitle(call.caption);
     // Messages carry file and entry names: never let them be read as markup.
     box.setTextFormat(Qt::PlainText);

@@ -42,6 +42,8 @@ struct MessageBoxCall {
 };
 
 // Shows a modal box owned by owner (may be null) and returns the button pressed (mb::IDOK ...).
+// The box is placed over its owner's window, wholly on that window's screen
+// (WindowPlacement).
 // A null or empty caption is shown as "Error". Closing the box by Escape or the title bar gives
 // IDCANCEL where there is a Cancel button, else the box's only or first button.
 int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned style);

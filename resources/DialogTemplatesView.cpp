@@ -44,7 +44,7 @@ DialogTemplateData ArchiveInfoTemplate() {
         20500, "Archive Information", "MS Sans Serif", 8, 400, QRect(0, 0, 248, 113), {}};
     int y = 5;
     for (const auto& [id, label] : rows) {
-        t.controls.push_back({-1, C::LText, label, 0, QRect(5, y + 2, 72, 10), false});
+        t.controls.push_back({-1, C::LText, label, 0, QRect(5, y, 72, 10), false});
         t.controls.push_back({id, C::Edit, QString(), kField, QRect(80, y, 105, 12), false});
         y += 13;
     }

@@ -46,6 +46,15 @@ QString ShellTexts::InsertDiskCaption() {
 QString ShellTexts::PasswordCaption() {
     return QStringLiteral("Password");
 }
+QString ShellTexts::TempPathNotPrivateFormat() {
+    return QStringLiteral("The Temp Path %1 is not a directory of yours that only you can "
+                          "change, so files are not opened from it.\n\n"
+                          "They are opened from %2 instead.");
+}
+QString ShellTexts::NoPrivateTempPathFormat() {
+    return QStringLiteral("Files cannot be opened: %1 is not a directory of yours that only you "
+                          "can change.");
+}
 QString ShellTexts::ErrorCaption() {
     return QStringLiteral("Error");
 }
@@ -122,6 +131,10 @@ QString ShellTexts::CreateDirectoryError() {
     return QStringLiteral("Error Creating Directory");
 }
 
+QString ShellTexts::ArchiveNotFoundFormat() {
+    return QStringLiteral("%1 not found\nCheck that the archive has not been moved, renamed or "
+                          "deleted");
+}
 QString ShellTexts::NotHandedOverFormat() {
     return QStringLiteral("The window the files were dropped on did not take them.\n\n"
                           "The extracted files are in %1");

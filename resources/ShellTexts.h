@@ -26,6 +26,10 @@ QString UnZipStatusCaption();
 const char* ItemOfFormat();
 // The caption of the question for an encrypted entry's password when it is opened.
 QString PasswordCaption();
+// Opening an entry: the Temp Path (%1) is passed over for the private default (%2), or not even
+// the private default (%1) will do.
+QString TempPathNotPrivateFormat();
+QString NoPrivateTempPathFormat();
 // The meter's message boxes: the text of an unlisted engine code, the captions, and the disk
 // names of the first "Insert Disk" kind ("disk #%d" takes the disk number).
 QString UnknownError();
@@ -48,6 +52,9 @@ QString SelectedBytesFormat();
 QString SelectedKFormat();
 QString TotalBytesFormat();
 QString TotalKFormat();
+// Archive Information: the archive file is missing from its folder (%1 is the archive), to be
+// retried or given up.
+QString ArchiveNotFoundFormat();
 // Archive Information: the file count, the archive's size and the two totals, in bytes or in K.
 QString InfoFilesFormat();
 QString InfoFileBytesFormat();

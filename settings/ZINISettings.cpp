@@ -2,6 +2,7 @@
 // Loading and saving the settings record.
 #include "settings/ZINISettings.h"
 
+#include "platform/OpenedCopies.h"
 #include "platform/ProfileFile.h"
 #include "settings/FileAssociation.h"
 
@@ -108,10 +109,12 @@ ZINISettings::ZINISettings() : ZINISettings(DefaultDirectory()) {}
 ZINISettings::ZINISettings(const QString& directory)
     : fileName_(QDir(directory).filePath(QStringLiteral("Quillbox.ini"))) {
     Load();
+    SweepOpenedCopies();
 }
 
 ZINISettings::~ZINISettings() {
     Save();
+    SweepOpenedCopies();
 }
 
 QString ZINISettings::ReadDirectory(const ProfileFile& ini, const char* key, StoredPath& stored,
@@ -134,14 +137,57 @@ QString ZINISettings::DefaultTempPath() {
     return base + QStringLiteral("/quillbox/open");
 }
 
-QString ZINISettings::TempDirectory() {
-    const QString path = directories_.TempPath;
-    if (path != DefaultTempPath() || QFileInfo::exists(path))
-        return path;
+void ZINISettings::MakeDefaultTempDirectory() {
+    const QString path = DefaultTempPath();
+    if (QFileInfo::exists(path))
+        return;
     QDir().mkpath(QFileInfo(path).path());
     // Only we may read what is opened from an archive or plant a file where it will be opened.
     ::mkdir(QFile::encodeName(path).constData(), 0700);
+}
+
+QString ZINISettings::TempDirectory() {
+    const QString path = directories_.TempPath;
+    if (path == DefaultTempPath())
+        MakeDefaultTempDirectory();
     return path;
+}
+
+PrivateDirectory ZINISettings::OpenDefaultTempDirectory() {
+    MakeDefaultTempDirectory();
+    return PrivateDirectory::Open(DefaultTempPath());
+}
+
+OpenPlace ZINISettings::OpenTempDirectory() {
+    OpenPlace place;
+    const QString chosen = directories_.TempPath;
+    if (chosen != DefaultTempPath()) {
+        place.Directory = PrivateDirectory::Open(chosen);
+        if (!place.Directory.IsValid()) {
+            place.Refused = chosen;
+            place.Tell = !toldRefused_.contains(chosen);
+            if (place.Tell)
+                toldRefused_ << chosen;
+        }
+    }
+    if (!place.Directory.IsValid())
+        place.Directory = OpenDefaultTempDirectory();
+    if (place.Directory.IsValid() && !openedIn_.contains(place.Directory.Path()))
+        openedIn_ << place.Directory.Path();
+    return place;
+}
+
+void ZINISettings::SweepOpenedCopies() {
+    QStringList paths = openedIn_;
+    paths << directories_.TempPath << DefaultTempPath();
+    QStringList swept;
+    for (const QString& path : paths) {
+        const PrivateDirectory dir = PrivateDirectory::Open(path);
+        if (dir.IsValid() && !swept.contains(dir.Path())) {
+            swept << dir.Path();
+            OpenedCopies::Sweep(dir);
+        }
+    }
 }
 
 void ZINISettings::WriteDirectory(ProfileFile& ini, const char* key, const QString& value,

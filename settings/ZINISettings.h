@@ -2,8 +2,11 @@
 // The settings record: everything the program remembers between runs, kept in "Quillbox.ini".
 #pragma once
 
+#include "platform/PrivateDirectory.h"
+
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class ProfileFile;
 
@@ -53,8 +56,19 @@ struct DirectorySettings {
     QString StartUpPath;
 };
 
+// Where entries are opened from: the directory, or none when not even the private default is
+// private. Refused is the Temp Path passed over for it (empty when it served), Tell whether the
+// user is yet to hear so in this run.
+struct OpenPlace {
+    PrivateDirectory Directory;
+    QString Refused;
+    bool Tell = false;
+};
+
 // The one settings record of a run. Construction loads the file (and then writes the file
-// association); destruction saves it. Callers change the blocks in place; the record never
+// association); destruction saves it. Both then remove the unchanged copies opened entries left
+// in the Temp Path and in the private default (OpenedCopies::Sweep), destruction also in every
+// directory this record handed out. Callers change the blocks in place; the record never
 // validates, notifies or saves on change. Nothing is ever reported: an unreadable file gives the
 // defaults, a save that cannot write leaves the old file as it was.
 class ZINISettings {
@@ -86,6 +100,12 @@ public:
     QString TempDirectory();
     // $XDG_CACHE_HOME/quillbox/open, with ~/.cache for a missing or relative XDG_CACHE_HOME.
     static QString DefaultTempPath();
+    // The directory an entry is extracted to and opened from: the Temp Path when it is a
+    // PrivateDirectory, else the private default (made as TempDirectory makes it). Tell is set
+    // the first time in this record's life that a given Temp Path is passed over.
+    OpenPlace OpenTempDirectory();
+    // The private default, made when missing, as a PrivateDirectory.
+    static PrivateDirectory OpenDefaultTempDirectory();
 
     // The full path of the settings file.
     QString FileName() const { return fileName_; }
@@ -102,6 +122,8 @@ private:
                                  const QString& fallback);
     static void WriteDirectory(ProfileFile& ini, const char* key, const QString& value,
                                const StoredPath& stored);
+    static void MakeDefaultTempDirectory();
+    void SweepOpenedCopies();
 
     QString fileName_;
     WindowState windowState_;
@@ -109,4 +131,7 @@ private:
     UnZipSettings unZipSettings_;
     DirectorySettings directories_;
     StoredPath storedUnZip_, storedTemp_, storedStartUp_;
+    // The Temp Paths the user was told are not used, and the directories handed out to open.
+    QStringList toldRefused_;
+    QStringList openedIn_;
 };

@@ -22,9 +22,18 @@ ZMDIChild::ZMDIChild(QWidget* parent, const QString& title, const QString& archi
         View_ = hooks_.Create(this, archivePath, context);
     if (View_) {
         setWidget(View_);
-        // Selection changes decide what the archive commands may do.
+        // Selection changes decide what the archive commands may do, whatever made them (the
+        // list's own mouse handling and its commands change it without the user's notice). At
+        // once, not queued: a key pressed right after a click may come before queued work.
         for (ListBox* list : View_->findChildren<ListBox*>())
-            connect(list, &ListBox::SelectionChanged, &router_, &CommandRouter::RequestUpdate);
+            connect(list, &ListBox::SelectedRowsChanged, this, [this] { router_.Update(); });
+    }
+}
+
+ZMDIChild::~ZMDIChild() {
+    if (View_) {
+        for (ListBox* list : View_->findChildren<ListBox*>())
+            disconnect(list, &ListBox::SelectedRowsChanged, this, nullptr);
     }
 }
 

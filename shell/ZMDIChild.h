@@ -36,6 +36,9 @@ public:
     // selection changes in the view's lists. The records and the router outlive the window.
     ZMDIChild(QWidget* parent, const QString& title, const QString& archivePath, ViewHooks hooks,
               const ViewContext& context, CommandRouter& router);
+    // The view's lists stop telling the router before they go: they empty themselves as they
+    // are destroyed, while the window is half gone.
+    ~ZMDIChild() override;
 
     QWidget* View() const { return View_; }
     // Runs the view's reading (which may post a close request to this window).

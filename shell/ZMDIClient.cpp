@@ -100,6 +100,12 @@ ZMDIChild* ZMDIClient::MakeChild(const QString& path) {
     try {
         auto* child = new ZMDIChild(this, path, path, hooks_, view_, router_);
         addSubWindow(child);
+        // The size the area gives a new window, given here: under a style sheet the window's
+        // polish resizes it to its minimum first, and the area then leaves that size alone.
+        if (isVisible())
+            child->resize(child->sizeHint()
+                              .boundedTo(viewport()->size())
+                              .expandedTo(child->minimumSizeHint()));
         return child;
     } catch (const std::bad_alloc&) {
         ShowMessageBox(this, StringTable::Text(32761), name_, mb::OK | mb::ICONSTOP);

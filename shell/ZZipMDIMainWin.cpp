@@ -13,6 +13,7 @@
 #include "settings/ZINISettings.h"
 #include "shell/FrameKeyFilter.h"
 #include "shell/FrameMenus.h"
+#include "shell/HintField.h"
 #include "shell/StatusGadget.h"
 #include "shell/ZMDIClient.h"
 #include "view/ColumnText.h"
@@ -163,7 +164,7 @@ void ZZipMDIMainWin::BuildStatusBar() {
         gadget->SetPreferredWidth(std::max(width, longest));
     Selected_ = selected;
     Total_ = total;
-    auto* message = new StatusGadget(StatusBar_, 0);
+    auto* message = new HintField(StatusBar_);
     message->SetPreferredWidth(0);
     Message_ = message;
     // A screen reader reads a gadget's text as its name; the description says which it is.

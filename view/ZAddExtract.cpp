@@ -11,6 +11,8 @@
 #include "platform/InputDialog.h"
 #include "platform/LazyUriData.h"
 #include "platform/MessageBox.h"
+#include "platform/OpenedCopies.h"
+#include "platform/PrivateDirectory.h"
 #include "platform/XdndHandOver.h"
 #include "resources/CommandIds.h"
 #include "resources/DialogIds.h"
@@ -153,25 +155,59 @@ void ZAddExtract::LaunchEntry() {
     if (!record || std::strchr(record->AttrText, 'd'))
         return;
     // Taken now: the row to open is the one selected when the double click came.
-    const ExtractionEntry first{record->Index, record->DirPath,
-                                EntryRows::OwnedText(record->FileName)};
+    const QString first = EntryRows::OwnedText(record->FileName);
+    const bool encrypted = std::strchr(record->AttrText, '*') != nullptr;
+    const PrivateDirectory dir = LaunchDirectory();
+    if (!dir.IsValid())
+        return;
     UNZIPOPTIONSSTRUCT options;
-    LaunchOptions(options);
-    if (std::strchr(record->AttrText, '*'))
+    LaunchOptions(options, dir);
+    if (encrypted)
         AskPassword(options);
+    // No window gets the block: it only tells which files the run wrote, the ones that are ours.
+    QObject sink;
+    DropBlock written;
+    DropTarget target;
+    target.Receiver = &sink;
+    target.Deliver = [&written](DropBlock block) { written = std::move(block); };
     const ListSelection selection(*this);
-    ZUnZipDlg run(this, &selection, dlgid::MeterTwoGauges, options, {});
+    ZUnZipDlg run(this, &selection, dlgid::MeterTwoGauges, options, target);
     const int result = run.exec();
     options.WipePassword();
-    if (result == dlgid::Ok)
-        OpenExtracted(options, selection.SelectedEntries(), first);
+    QCoreApplication::sendPostedEvents(&sink, QEvent::MetaCall);
+    QStringList made;
+    const QString prefix = options.PathText + QLatin1Char('/');
+    for (int i = 0; i < written.Count(); ++i) {
+        if (written.FileName(i).startsWith(prefix))
+            made << written.FileName(i).mid(prefix.size());
+    }
+    OpenExtracted(dir, made, result == dlgid::Ok ? first : QString());
 }
 
-UNZIPOPTIONSSTRUCT& ZAddExtract::LaunchOptions(UNZIPOPTIONSSTRUCT& options) {
+PrivateDirectory ZAddExtract::LaunchDirectory() {
+    ZINISettings* settings = Settings();
+    OpenPlace place;
+    if (settings)
+        place = settings->OpenTempDirectory();
+    else
+        place.Directory = ZINISettings::OpenDefaultTempDirectory();
+    if (!place.Directory.IsValid())
+        ShowMessageBox(this,
+                       ShellTexts::NoPrivateTempPathFormat().arg(ZINISettings::DefaultTempPath()),
+                       QString(), mb::OK | mb::ICONSTOP);
+    else if (place.Tell)
+        ShowMessageBox(
+            this, ShellTexts::TempPathNotPrivateFormat().arg(place.Refused, place.Directory.Path()),
+            ShellTexts::WarningCaption(), mb::OK | mb::ICONEXCLAMATION);
+    return std::move(place.Directory);
+}
+
+UNZIPOPTIONSSTRUCT& ZAddExtract::LaunchOptions(UNZIPOPTIONSSTRUCT& options,
+                                               const PrivateDirectory& dir) {
     options.ExtractBox = 1;
     options.OverwriteBox = 1;
-    ZINISettings* settings = Settings();
-    options.PathText = settings ? settings->TempDirectory() : ZINISettings::DefaultTempPath();
+    // The engine writes into the directory that was checked, whatever becomes of its name.
+    options.PathText = dir.HeldPath();
     return options;
 }
 
@@ -186,16 +222,18 @@ void ZAddExtract::AskPassword(UNZIPOPTIONSSTRUCT& options) {
     ask.ClearText();
 }
 
-void ZAddExtract::OpenExtracted(const UNZIPOPTIONSSTRUCT& options,
-                                const std::vector<ExtractionEntry>& extracted,
-                                const ExtractionEntry& first) {
+void ZAddExtract::OpenExtracted(const PrivateDirectory& dir, const QStringList& made,
+                                const QString& first) {
+    // Noted before anything else happens to them, so that even a refused file is swept away.
+    OpenedCopies::Add(dir, made);
     // The file to open keeps its bits until the opener has read them.
-    for (const ExtractionEntry& entry : extracted) {
-        if (entry.Index != first.Index)
-            ExtractedFileOpener::ClearExecuteBits(ZUnZipDlg::FullPath(options, entry));
+    for (const QString& name : made) {
+        if (name != first)
+            ExtractedFileOpener::ClearExecuteBits(dir, name);
     }
-    const QString file = ZUnZipDlg::FullPath(options, first);
-    if (ExtractedFileOpener::Open(file, options.PathText) <= 32)
+    if (first.isEmpty())
+        return;
+    if (ExtractedFileOpener::Open(dir, first) <= 32)
         ShowMessageBox(this, StringTable::Text(10077), QString(), mb::OK | mb::ICONSTOP);
 }
 

@@ -8,7 +8,10 @@
 #include "platform/X11Windows.h"
 #include "view/ZReadSort.h"
 
+class PrivateDirectory;
+
 #include <QList>
+#include <QStringList>
 #include <QUrl>
 #include <vector>
 
@@ -35,10 +38,13 @@ public:
     // Opens the lowest selected row: nothing for no selection or a directory row. An encrypted
     // row first asks for the password (hidden, at most 64 characters); the run goes on after OK
     // and Cancel alike, with what was typed or, after Cancel, with none. All selected rows are
-    // extracted, without their directories and overwriting, into the Temp Path; every file
-    // extracted loses its execute bits. After a finished run the lowest row's file is opened by the
-    // shell; a file with no program for it, or one that would run as a program, gives message 10077
-    // instead. The password is wiped when the run ends.
+    // extracted, without their directories, overwriting and never translating line ends, into
+    // the Temp Path, or into the private default when the Temp Path is not a PrivateDirectory
+    // (the user is told once). The run writes, and the opener checks and hands over, through
+    // the directory's descriptor. Every file extracted loses its execute bits and is noted for
+    // OpenedCopies. After a finished run the lowest row's file is opened by the shell; a file
+    // with no program for it, or one that would run as a program, gives message 10077 instead.
+    // The password is wiped when the run ends.
     void LaunchEntry();
 
     // Drags the selection out: the drop cursor (24501 for one row, 24502 for more) over a window
@@ -59,8 +65,11 @@ private:
     void DragWithData();
     // Hands the files of block to another program's window; says where they are if it fails.
     void HandOver(const XdndWindow& window, QPoint rootPoint, const DropBlock& block);
-    UNZIPOPTIONSSTRUCT& LaunchOptions(UNZIPOPTIONSSTRUCT& options);
+    // The Temp Path to open from, or the private default, telling the user as OpenPlace says;
+    // invalid (and said so) when neither is private.
+    PrivateDirectory LaunchDirectory();
+    UNZIPOPTIONSSTRUCT& LaunchOptions(UNZIPOPTIONSSTRUCT& options, const PrivateDirectory& dir);
     void AskPassword(UNZIPOPTIONSSTRUCT& options);
-    void OpenExtracted(const UNZIPOPTIONSSTRUCT& options,
-                       const std::vector<ExtractionEntry>& extracted, const ExtractionEntry& first);
+    // Notes the files made (names in dir), clears their execute bits and opens first, if any.
+    void OpenExtracted(const PrivateDirectory& dir, const QStringList& made, const QString& first);
 };

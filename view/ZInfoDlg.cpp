@@ -8,20 +8,39 @@
 #include "settings/AbbreviatePath.h"
 #include "view/ColumnText.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QLocale>
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 
 constexpr int kPathWidth = 25;
 constexpr int kFieldLimit = 254; // each field's text buffer holds 255 bytes
 
-// There are no drive letters: the message names the folder that cannot be reached instead.
-QString RetryText(const QString& archivePath) {
-    QString text = StringTable::Text(32556);
-    text.replace(QStringLiteral("Drive %c:"), QFileInfo(archivePath).absolutePath() + u':');
-    return text;
+// Whether the archive's status can be read; otherwise the message that asks for a retry. There
+// are no drive letters: the message names the archive. Its folder there and the file alone
+// missing is "not found"; a folder that is gone or cannot be searched, or any other failure, is
+// the inaccessible place of the old message.
+bool ReadStatus(const QString& archivePath, QString* retryText) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(archivePath).constData(), &st) == 0)
+        return true;
+    const int error = errno;
+    const QString shown = QDir::toNativeSeparators(QFileInfo(archivePath).absoluteFilePath());
+    struct stat folder {};
+    const QByteArray folderName = QFile::encodeName(QFileInfo(archivePath).absolutePath());
+    if (error == ENOENT && ::stat(folderName.constData(), &folder) == 0 &&
+        S_ISDIR(folder.st_mode)) {
+        *retryText = ShellTexts::ArchiveNotFoundFormat().arg(shown);
+    } else {
+        *retryText = StringTable::Text(32556);
+        retryText->replace(QStringLiteral("Drive %c:"), shown);
+    }
+    return false;
 }
 
 } // namespace
@@ -51,13 +70,13 @@ void ZInfoDlg::Run(QWidget* list, const ArchiveTotals& totals) {
 }
 
 bool ZInfoDlg::FillBuffer(QWidget* list, const ArchiveTotals& totals, InfoBuffer& buffer) {
-    QFileInfo file(totals.ArchivePath);
-    file.setCaching(false);
-    while (!file.exists()) {
-        if (ShowMessageBox(list, RetryText(totals.ArchivePath), QString(),
-                           mb::RETRYCANCEL | mb::ICONSTOP) != mb::IDRETRY)
+    QString retry;
+    while (!ReadStatus(totals.ArchivePath, &retry)) {
+        if (ShowMessageBox(list, retry, QString(), mb::RETRYCANCEL | mb::ICONSTOP) != mb::IDRETRY)
             return false;
     }
+    QFileInfo file(totals.ArchivePath);
+    file.setCaching(false);
     buffer[0] = file.fileName();
     buffer[1] = FolderText(totals.ArchivePath);
     buffer[2] = ChangeText(file.lastModified());

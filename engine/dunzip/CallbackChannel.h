@@ -21,10 +21,17 @@ public:
 
     explicit CallbackChannel(const ENGINECMDSTRUCT& cmd) : cmd_(cmd) {}
 
-    // Shows the text of engine code rc (kind 11) and returns rc; code::Ok passes silently.
+    // Shows the text of engine code rc (kind 11) and returns rc; code::Ok passes silently, and
+    // so does a failure already told by Explain.
     uint16_t Fail(uint16_t rc) const;
     // A warning that names what went wrong (kind 12).
     void Warn(const std::string& text) const;
+    // The whole story of the failure that ends this call (an error box, kind 13): the code's
+    // own text is not shown after it, so one cause gives one message.
+    void Explain(const std::string& text) const;
+    // The entry that the messages from now on are about: before the first of them the status
+    // callback is given its name (at 0 percent), so that a meter shows which entry it is.
+    void SetEntry(const char* name) { entry_ = name; }
     // A Yes/No/Cancel question (kind 8); 1 when nobody answers.
     int Ask(const std::string& text) const;
     // True when there is a message callback to answer a box.
@@ -39,8 +46,13 @@ public:
 private:
     int Message(uint16_t kind, int16_t a, const char* text, int16_t b = 0) const;
 
+    static constexpr uint16_t kError = 13;
+
     const ENGINECMDSTRUCT& cmd_;
     struct timespec last_ {};
+    // What has been told so far, which even the callers that only send messages change.
+    mutable const char* entry_ = nullptr; // nullptr once named to the status callback
+    mutable bool explained_ = false;
 };
 
 } // namespace dunzip

@@ -28,9 +28,21 @@ bool MakePath(const std::string& path) {
 } // namespace
 
 DestinationTree::~DestinationTree() {
+    EndRun();
+}
+
+void DestinationTree::EndRun() {
+    CloseRoot();
+    rootPath_.clear();
+    stopped_ = false;
+}
+
+void DestinationTree::CloseRoot() {
     CloseCached();
     if (root_ >= 0)
         close(root_);
+    root_ = -1;
+    named_ = false;
 }
 
 void DestinationTree::CloseCached() {
@@ -43,47 +55,75 @@ void DestinationTree::CloseCached() {
 
 bool DestinationTree::Alive(int fd) {
     struct stat st {};
-    return fstat(fd, &st) == 0 && st.st_nlink > 0;
+    return fd >= 0 && fstat(fd, &st) == 0 && st.st_nlink > 0;
 }
 
-bool DestinationTree::RecentlyChecked() {
-    // One extraction run calls in quick succession: the directories are looked at again only
-    // now and then, which keeps the cost per small file low.
-    constexpr long kRecheckNs = 250L * 1000 * 1000;
-    struct timespec now {};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    const long since =
-        (now.tv_sec - checked_.tv_sec) * 1000000000L + (now.tv_nsec - checked_.tv_nsec);
-    if (since < kRecheckNs)
-        return true;
-    checked_ = now;
-    return false;
+DestinationTree::Held DestinationTree::CheckHeld() const {
+    // The name is never opened again while the run holds its directory: someone who can write
+    // the parent could have renamed the directory and put a link to anywhere in its place.
+    struct stat name {};
+    const bool named = lstat(rootPath_.c_str(), &name) == 0;
+    const bool link = named && S_ISLNK(name.st_mode);
+    // A removed directory keeps its descriptor but no name, and a new one may even have taken
+    // its inode number.
+    if (!Alive(root_))
+        return link ? Held::Moved : Held::Removed;
+    if (!link)
+        return named && name.st_dev == rootDev_ && name.st_ino == rootIno_ ? Held::Same
+                                                                           : Held::Moved;
+    // A link where the run found none was put there; one the user named the destination by
+    // must still lead here.
+    struct stat target {};
+    return named_ && stat(rootPath_.c_str(), &target) == 0 && target.st_dev == rootDev_ &&
+                   target.st_ino == rootIno_
+               ? Held::Same
+               : Held::Moved;
 }
 
-bool DestinationTree::SetRoot(const char* destDir) {
-    // A removed destination keeps its descriptor but no name: it is never written through, even
-    // when a new directory took its place (and maybe its inode number).
-    if (root_ >= 0 && rootPath_ == destDir && RecentlyChecked() && Alive(root_))
-        return true;
+bool DestinationTree::Open(bool followLink) {
+    const char* path = rootPath_.c_str();
     struct stat st {};
-    const bool exists = stat(destDir, &st) == 0;
-    if (root_ >= 0 && exists && rootPath_ == destDir && st.st_dev == rootDev_ &&
-        st.st_ino == rootIno_ && Alive(root_))
-        return true;
-    CloseCached();
-    if (root_ >= 0)
-        close(root_);
-    root_ = -1;
-    rootPath_.clear();
-    if (!exists && !MakePath(destDir))
+    if (stat(path, &st) != 0 && !MakePath(rootPath_))
         return false;
-    root_ = open(destDir, kDirFlags);
+    root_ = open(path, kDirFlags | (followLink ? 0 : O_NOFOLLOW));
     if (root_ < 0 || fstat(root_, &st) != 0)
         return false;
-    rootPath_ = destDir;
     rootDev_ = st.st_dev;
     rootIno_ = st.st_ino;
+    if (lstat(path, &st) != 0)
+        return false;
+    named_ = S_ISLNK(st.st_mode);
     return true;
+}
+
+DestinationTree::Result DestinationTree::SetRoot(const char* destDir) {
+    if (!rootPath_.empty() && rootPath_ == destDir) {
+        // Once stopped, a caller that goes on writes nothing anywhere else either.
+        if (stopped_)
+            return Result::Moved;
+        const Held held = CheckHeld();
+        if (held == Held::Same)
+            return Result::Ok;
+        if (held == Held::Moved) {
+            stopped_ = true;
+            return Result::Moved;
+        }
+        // Removed outright: made again under its name, never by way of a link.
+        CloseRoot();
+        if (Open(false))
+            return Result::Ok;
+        CloseRoot();
+        struct stat name {};
+        stopped_ = lstat(destDir, &name) == 0 && S_ISLNK(name.st_mode);
+        return stopped_ ? Result::Moved : Result::Failed;
+    }
+    // A new run takes the destination as the user named it, links and all.
+    EndRun();
+    rootPath_ = destDir;
+    if (Open(true))
+        return Result::Ok;
+    EndRun();
+    return Result::Failed;
 }
 
 DestinationTree::Result DestinationTree::Directory(const std::vector<std::string>& dirs,

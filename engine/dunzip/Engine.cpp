@@ -79,6 +79,9 @@ uint16_t Engine::Dispatch(ENGINECMDSTRUCT& cmd, CallbackChannel& channel) {
     case DUNZIP_ACTION_RELEASE:
         Release(cmd.ZipFileName);
         return code::Ok;
+    case DUNZIP_ACTION_END_RUN:
+        tree_.EndRun();
+        return code::Ok;
     default:
         return code::NothingToDo;
     }

@@ -21,7 +21,8 @@ class Engine {
 public:
     // The one engine of the process.
     static Engine& Instance();
-    // Runs the command's action; returns its code, shown through kind 11 when not 0.
+    // Runs the command's action; returns its code, shown through kind 11 when not 0 (unless
+    // the failure was told in full already).
     uint16_t Run(ENGINECMDSTRUCT& cmd);
 
 private:

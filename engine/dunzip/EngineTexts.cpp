@@ -131,4 +131,10 @@ std::string EngineTexts::NoRoom(const char* name, uint64_t need, uint64_t room) 
            std::to_string(room) + " bytes can be written at the destination.";
 }
 
+std::string EngineTexts::DestinationMoved(const char* destDir) {
+    return std::string(destDir) + "\nwas moved, removed or replaced while files were extracted "
+                                  "into it: the extraction stops. What it wrote so far is in the "
+                                  "directory that had this name.";
+}
+
 } // namespace dunzip

@@ -31,6 +31,8 @@ public:
     // its method, ...); "" when there is no local header where the record says.
     static std::string LocalMismatch(const char* name, const char* what);
     static std::string NoRoom(const char* name, uint64_t need, uint64_t room);
+    // The destination's name no longer leads to the directory the run writes to.
+    static std::string DestinationMoved(const char* destDir);
 
 private:
     static const char* MethodName(uint16_t method);

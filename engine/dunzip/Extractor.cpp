@@ -27,6 +27,7 @@ uint16_t Extractor::Run(uint32_t index) {
 uint16_t Extractor::RunEntry(uint32_t index) {
     index_ = index;
     name_ = archive_.Name(index);
+    channel_.SetEntry(name_);
     const EntryFacts facts(archive_.Entry(index), name_);
     if (facts.IsVolumeLabel())
         return code::VolumeLabel;
@@ -45,8 +46,6 @@ uint16_t Extractor::RunEntry(uint32_t index) {
     EntryStream stream;
     if (const uint16_t rc = OpenStream(stream); rc != code::Ok)
         return rc;
-    if (!tree_.SetRoot(cmd_.DestDir))
-        return code::CannotCreate;
     int dirFd = -1;
     if (const uint16_t rc = OpenDirectory(target, dirFd); rc != code::Ok)
         return rc;
@@ -64,8 +63,6 @@ uint16_t Extractor::RunEntry(uint32_t index) {
 }
 
 uint16_t Extractor::MakeDirectory(const TargetPath& target) {
-    if (!tree_.SetRoot(cmd_.DestDir))
-        return code::CannotCreate;
     int dirFd = -1;
     return OpenDirectory(target, dirFd);
 }
@@ -121,6 +118,15 @@ uint16_t Extractor::CheckEntry(const EntryFacts& facts) const {
 }
 
 uint16_t Extractor::OpenDirectory(const TargetPath& target, int& dirFd) {
+    switch (tree_.SetRoot(cmd_.DestDir)) {
+    case DestinationTree::Result::Ok:
+        break;
+    case DestinationTree::Result::Moved:
+        channel_.Explain(EngineTexts::DestinationMoved(cmd_.DestDir));
+        return code::CannotCreate;
+    default:
+        return code::CannotCreate;
+    }
     switch (tree_.Directory(target.Dirs(), target.DirKey(), dirFd)) {
     case DestinationTree::Result::Ok:
         touchedFd_ = dirFd;
@@ -189,7 +195,7 @@ uint16_t Extractor::CheckRoom(int dirFd, uint64_t size) {
     room_ = room;
     if (size <= room)
         return code::Ok;
-    channel_.Warn(EngineTexts::NoRoom(name_, size, room));
+    channel_.Explain(EngineTexts::NoRoom(name_, size, room));
     return code::DiskFull;
 }
 
@@ -238,8 +244,7 @@ uint16_t Extractor::WriteFile(EntryStream& stream, int dirFd, const TargetPath& 
                               const EntryFacts& facts, time_t mtime) {
     sweeper_.Sweep(dirFd, std::string(cmd_.DestDir) + "/" + target.DirKey());
     OutputFile out;
-    if (const uint16_t rc =
-            out.Create(dirFd, target.Leaf(), replacing_, facts.Permissions(umask_), umask_);
+    if (const uint16_t rc = out.Create(dirFd, target.Leaf(), replacing_, facts.Permissions(umask_));
         rc != code::Ok)
         return rc;
     if (cmd_.LfToCrLfFlag != 0)
@@ -261,7 +266,7 @@ uint16_t Extractor::WriteFile(EntryStream& stream, int dirFd, const TargetPath& 
         // Line-end translation makes the file grow past its stated size: the room checked
         // before is checked again against what it has become (at least the rest still to come).
         if (out.Written() > room_ || total - done > room_ - out.Written()) {
-            channel_.Warn(EngineTexts::NoRoom(name_, out.Written() + (total - done), room_));
+            channel_.Explain(EngineTexts::NoRoom(name_, out.Written() + (total - done), room_));
             return code::DiskFull;
         }
         if (channel_.Progress(name_, done, total, false))

@@ -34,15 +34,15 @@ std::string OutputFile::TemporaryName() {
     return name;
 }
 
-uint16_t OutputFile::Create(int dirFd, const std::string& leaf, bool replace, mode_t permissions,
-                            mode_t umask) {
+uint16_t OutputFile::Create(int dirFd, const std::string& leaf, bool replace, mode_t permissions) {
     Discard();
     dir_ = dirFd;
     leaf_ = leaf;
     written_ = 0;
     lineEnds_.Start(LineEndTranslator::Mode::Off);
+    // The caller took the umask's bits already; the kernel's taking them again changes nothing,
+    // so the mode the file is created with is its last.
     permissions_ = permissions;
-    needChmod_ = (permissions & umask) != 0;
     // A file is best written unnamed and linked in when complete: nothing is left behind by a
     // crash or a kill. A new one is linked under its name directly, half the directory work of
     // a temporary name and a rename; a replacement gets a temporary name only once complete.
@@ -132,7 +132,7 @@ uint16_t OutputFile::Finish() {
 
 uint16_t OutputFile::Commit(time_t mtime) {
     const struct timespec times[2] = {{0, UTIME_NOW}, {mtime, 0}};
-    if (futimens(fd_, times) != 0 || (needChmod_ && fchmod(fd_, permissions_) != 0))
+    if (futimens(fd_, times) != 0)
         return code::WriteFailure;
     if (unnamed_) {
         if (const uint16_t rc = LinkUnnamed(); rc != code::Ok)

@@ -21,9 +21,9 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     // Creates the temporary file in dirFd for the final name leaf (replace: a file of that name
-    // exists) that ends with the given permissions. Returns code::Ok, CannotCreate or DiskFull.
-    uint16_t Create(int dirFd, const std::string& leaf, bool replace, mode_t permissions,
-                    mode_t umask);
+    // exists) with permissions, from which the caller has taken the umask's bits (and every bit
+    // but rwx). Returns code::Ok, CannotCreate or DiskFull.
+    uint16_t Create(int dirFd, const std::string& leaf, bool replace, mode_t permissions);
     // How line ends are written from now on (Off after Create); set before the first Write.
     void TranslateLineEnds(LineEndTranslator::Mode mode) { lineEnds_.Start(mode); }
     // Appends data, line ends as TranslateLineEnds said. Returns code::Ok, WriteFailure or
@@ -34,7 +34,7 @@ public:
     uint16_t Finish();
     // The bytes written so far, line-end translation included.
     uint64_t Written() const { return written_; }
-    // Sets permissions and time, then puts the file in place under leaf, replacing any file of
+    // Sets the time, then puts the file in place under leaf, replacing any file of
     // that name. Returns code::Ok, WriteFailure or CannotCreate.
     uint16_t Commit(time_t mtime);
     // Makes a symbolic link leaf -> target the same way (temporary name, then rename).
@@ -53,7 +53,6 @@ private:
     bool unnamed_ = false;
     bool replace_ = false; // a file of the final name exists
     mode_t permissions_ = 0600;
-    bool needChmod_ = true; // the umask took bits that the file must have
     std::string leaf_;
     LineEndTranslator lineEnds_;
     uint64_t written_ = 0;

@@ -2,6 +2,7 @@
 // Turns a stored name into the directories and file name it may take below the destination.
 #include "TargetPath.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -9,17 +10,15 @@ namespace dunzip {
 
 namespace {
 
-std::vector<std::string> Split(const char* text, bool& parentDir) {
+// The parts of text between slashes, empty and "." parts left out.
+std::vector<std::string> Split(const char* text) {
     std::vector<std::string> parts;
-    parentDir = false;
     const char* p = text;
     while (*p != '\0') {
         const char* slash = std::strchr(p, '/');
         const size_t len = slash != nullptr ? static_cast<size_t>(slash - p) : std::strlen(p);
         std::string part(p, len);
-        if (part == "..")
-            parentDir = true;
-        else if (!part.empty() && part != ".")
+        if (!part.empty() && part != ".")
             parts.push_back(std::move(part));
         p += len;
         if (*p == '/')
@@ -42,11 +41,14 @@ TargetPath::Refusal TargetPath::Parse(const char* name, bool isDirectory, bool n
     key_.clear();
     if (name[0] == '/')
         return Refusal::Absolute;
-    if (std::strlen(name) >= PATH_MAX)
+    std::vector<std::string> parts = Split(name);
+    // Without directories only the file name is ever written: the parts before it cannot lead
+    // anywhere, so they are dropped before they are judged.
+    if (noDirs)
+        parts.erase(parts.begin(), isDirectory || parts.empty() ? parts.end() : parts.end() - 1);
+    else if (std::strlen(name) >= PATH_MAX)
         return Refusal::TooLong;
-    bool parentDir = false;
-    std::vector<std::string> parts = Split(name, parentDir);
-    if (parentDir)
+    if (std::find(parts.begin(), parts.end(), "..") != parts.end())
         return Refusal::ParentDir;
     for (const std::string& part : parts) {
         if (part.size() > NAME_MAX)

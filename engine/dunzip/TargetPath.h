@@ -13,7 +13,8 @@ public:
 
     // Splits name at '/', dropping empty and "." parts. An absolute name, a ".." part, a part
     // made only of dots and blanks (Unsafe), a file without a name and a part or path too long
-    // for the platform are refused. noDirs keeps only the file name; a directory entry has no
+    // for the platform are refused. noDirs keeps only the file name, and only it is judged
+    // (past the absolute-name refusal): "../x.txt" becomes "x.txt"; a directory entry has no
     // file name.
     Refusal Parse(const char* name, bool isDirectory, bool noDirs);
     const std::vector<std::string>& Dirs() const { return dirs_; }

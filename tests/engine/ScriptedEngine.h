@@ -51,6 +51,7 @@ public:
     std::vector<ScriptedExtract> extracts;             // every extraction call, in order
     std::function<void(ENGINECMDSTRUCT* cmd)> onCount; // runs inside each count call
     std::vector<std::string> releases;                 // the archive of every release call
+    std::vector<size_t> runEnds; // for each run's end, the extraction calls made before it
 
     ScriptedEngine() {
         ZMeterDlg::SetEngine([this](ENGINECMDSTRUCT* cmd) { return Call(cmd); });
@@ -93,6 +94,10 @@ private:
 
     uint16_t Call(ENGINECMDSTRUCT* cmd) {
         // A release comes from a list going away, with no meter to answer messages.
+        if (cmd->EngineAction == DUNZIP_ACTION_END_RUN) {
+            runEnds.push_back(extracts.size());
+            return 0;
+        }
         if (cmd->EngineAction != DUNZIP_ACTION_RELEASE)
             Check(cmd);
         if (cmd->EngineAction == DUNZIP_ACTION_COUNT) {

@@ -213,6 +213,8 @@ void TestZUnZipDlg::codesThatEndOrGoOn() {
         QCOMPARE(dlg.CancelFlag(), result == 2 && codes.at(calls - 1) != 49);
     }
     QCOMPARE(int(engine.extracts.size()), calls);
+    // The engine is told once that the run is over, after its last entry, however it ended.
+    QCOMPARE(engine.runEnds, std::vector<size_t>{size_t(calls)});
     for (int k = 0; k < calls; ++k)
         QCOMPARE(engine.extracts[size_t(k)].cmd.ItemIndex, uint32_t(10 + k));
     QTRY_COMPARE(window.blocks.size(), size_t(1));
@@ -254,6 +256,7 @@ void TestZUnZipDlg::noSelectedRowDoesNothing() {
     QCOMPARE(dlg.exec(), 2);
     QCOMPARE(source.asked, 1);
     QVERIFY(engine.extracts.empty());
+    QVERIFY(engine.runEnds.empty());
     QVERIFY(!dlg.Options().HasPassword());
     QTest::qWait(50);
     QCoreApplication::processEvents();
@@ -488,10 +491,15 @@ void TestZUnZipDlg::passwordIsCutToWholeCharacters_data() {
     QTest::newRow("short") << "abc" << QByteArray("abc");
     QTest::newRow("65 kept") << QString(65, 'x') << QByteArray(65, 'x');
     QTest::newRow("70 cut to 65") << QString(70, 'y') << QByteArray(65, 'y');
-    QTest::newRow("no split character")
-        << QString(64, 'a') + QStringLiteral("é") << QByteArray(64, 'a');
-    QTest::newRow("two-byte fits") << QString(63, 'a') + QStringLiteral("é")
-                                   << QByteArray(63, 'a') + QStringLiteral("é").toUtf8();
+    // Characters, not bytes: every one of 65 is kept, however long its UTF-8.
+    const QString e = QStringLiteral("é");
+    const QString clef = QString::fromUcs4(U"\U0001D11E"); // four bytes, two 16-bit units
+    QTest::newRow("40 two-byte kept") << e.repeated(40) << e.repeated(40).toUtf8();
+    QTest::newRow("last character two bytes")
+        << QString(64, 'a') + e << QByteArray(64, 'a') + e.toUtf8();
+    QTest::newRow("70 two-byte cut to 65") << e.repeated(70) << e.repeated(65).toUtf8();
+    QTest::newRow("66 four-byte cut to 65") << clef.repeated(66) << clef.repeated(65).toUtf8();
+    QTest::newRow("a four-byte 66th") << QString(65, 'a') + clef << QByteArray(65, 'a');
 }
 
 void TestZUnZipDlg::passwordIsCutToWholeCharacters() {

@@ -11,11 +11,13 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
+#include <sys/resource.h>
 
 namespace {
 
@@ -125,6 +127,42 @@ with open(sys.argv[1], 'r+b') as f:
     f.write(bytes(c ^ 0x5A for c in chunk))
 )";
 
+// A.TXT, BIG.TXT (600 KB, stored) and C.TXT.
+const char* const kBigInTheMiddle = R"(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    z.writestr('A.TXT', b'first entry\n' * 10)
+    z.writestr('BIG.TXT', b'x' * 600 * 1024)
+    z.writestr('C.TXT', b'third entry\n')
+)";
+
+// FILES.zip: 600 small files.
+const char* const kManyFiles = R"(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    for i in range(600):
+        z.writestr('F%03d.TXT' % i, b'file %d' % i)
+)";
+
+// Lowers the limit on the size of the files this process writes for its lifetime; the engine
+// keeps the signal of a write past it from ending the program.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        const struct rlimit lower = {bytes, saved_.rlim_max};
+        ok_ = setrlimit(RLIMIT_FSIZE, &lower) == 0;
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool Ok() const { return ok_; }
+
+private:
+    struct rlimit saved_ {};
+    bool ok_ = false;
+};
+
 } // namespace
 
 class TestZUnZipDlgArchives : public QObject {
@@ -142,6 +180,9 @@ private Q_SLOTS:
     void cancelLeavesNoPartialFile();
     void passwords_data();
     void passwords();
+    void diskFullIsToldOnceNamingTheEntry();
+    void destinationSwappedDuringTheRun();
+    void destinationRenamedBetweenRunsIsMadeAgain();
 
 private:
     void AnswerQuestionsYes();
@@ -329,7 +370,7 @@ void TestZUnZipDlgArchives::cancelLeavesNoPartialFile() {
     int calls = 0;
     // The real engine, with Cancel clicked from inside the second entry's extraction.
     ZMeterDlg::SetEngine([&calls](ENGINECMDSTRUCT* cmd) {
-        if (++calls == 2)
+        if (cmd->EngineAction == DUNZIP_ACTION_EXTRACT && ++calls == 2)
             cmd->StatusProc = &CancellingStatus;
         return DUNZIP(cmd);
     });
@@ -382,6 +423,90 @@ void TestZUnZipDlgArchives::passwords() {
     // A failure is told by the engine, at least once, and the run never asks again.
     QCOMPARE(boxes_.empty(), result == 1);
     QVERIFY(!dlg.Options().HasPassword());
+}
+
+// One cause, one box: the lack of room is told with the entry's name and the bytes it needs,
+// while the meter's upper line names that entry, not the one before it.
+void TestZUnZipDlgArchives::diskFullIsToldOnceNamingTheEntry() {
+    const QString archive = dir_->filePath(QStringLiteral("big.zip"));
+    QVERIFY(Python(QString::fromUtf8(kBigInTheMiddle), {archive}));
+    const QString out = dir_->filePath(QStringLiteral("out"));
+    RowsSource source = AllEntries(archive);
+    QCOMPARE(source.rows.size(), size_t(3));
+    QStringList upperLines;
+    SetMessageBoxResponder([&](const MessageBoxCall& call) {
+        boxes_.push_back(call);
+        auto* meter = qobject_cast<ZMeterDlg*>(call.owner);
+        upperLines << (meter ? meter->UpperText()->text() : QStringLiteral("<no meter>"));
+        return mb::IDOK;
+    });
+    int result = 0;
+    {
+        const FileSizeLimit limit(256 * 1024);
+        QVERIFY(limit.Ok());
+        ZUnZipDlg dlg(parent_, &source, 20300, Options(out, 1, 1));
+        result = dlg.exec();
+    }
+    QCOMPARE(result, 2);
+    QCOMPARE(boxes_.size(), size_t(1));
+    QVERIFY2(boxes_[0].text.startsWith(QStringLiteral("BIG.TXT\nneeds 614400 bytes")),
+             qPrintable(boxes_[0].text));
+    QCOMPARE(boxes_[0].caption, QStringLiteral("Error"));
+    QCOMPARE(boxes_[0].style & mb::ICONMASK, mb::ICONSTOP);
+    QCOMPARE(upperLines, QStringList{"BIG.TXT"});
+    QCOMPARE(Tree(out), QStringList{"A.TXT"});
+}
+
+// Someone who can write the destination's parent renames it during the run and puts a link to
+// a place of their choosing under its name: nothing lands there, and the run stops with one box
+// that names the destination.
+void TestZUnZipDlgArchives::destinationSwappedDuringTheRun() {
+    const QString archive = dir_->filePath(QStringLiteral("files.zip"));
+    QVERIFY(Python(QString::fromUtf8(kManyFiles), {archive}));
+    const QString out = dir_->filePath(QStringLiteral("out"));
+    const QString elsewhere = dir_->filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(elsewhere));
+    RowsSource source = AllEntries(archive);
+    QCOMPARE(source.rows.size(), size_t(600));
+    int calls = 0;
+    bool swapped = false;
+    ZMeterDlg::SetEngine([&](ENGINECMDSTRUCT* cmd) {
+        if (cmd->EngineAction == DUNZIP_ACTION_EXTRACT && ++calls == 200)
+            swapped = QFile::rename(out, dir_->filePath(QStringLiteral("moved"))) &&
+                      QFile::link(elsewhere, out);
+        return DUNZIP(cmd);
+    });
+    {
+        ZUnZipDlg dlg(parent_, &source, 20300, Options(out, 1, 1));
+        QCOMPARE(dlg.exec(), 2);
+    }
+    QVERIFY(swapped);
+    QCOMPARE(calls, 200);
+    QCOMPARE(Tree(elsewhere), QStringList());
+    QCOMPARE(Tree(dir_->filePath(QStringLiteral("moved"))).size(), 199);
+    QCOMPARE(boxes_.size(), size_t(1));
+    QVERIFY2(boxes_[0].text.startsWith(out + QLatin1Char('\n')), qPrintable(boxes_[0].text));
+    QCOMPARE(boxes_[0].caption, QStringLiteral("Error"));
+}
+
+// The user renames the destination between two runs and extracts there again: the second run
+// makes the destination anew.
+void TestZUnZipDlgArchives::destinationRenamedBetweenRunsIsMadeAgain() {
+    const QString archive = dir_->filePath(QStringLiteral("files.zip"));
+    QVERIFY(Python(QString::fromUtf8(kManyFiles), {archive}));
+    const QString out = dir_->filePath(QStringLiteral("out"));
+    RowsSource source = AllEntries(archive);
+    source.rows.resize(3);
+    for (int run = 0; run < 2; ++run) {
+        ZUnZipDlg dlg(parent_, &source, 20300, Options(out, 1, 1));
+        QCOMPARE(dlg.exec(), 1);
+        if (run == 0)
+            QVERIFY(QFile::rename(out, dir_->filePath(QStringLiteral("old"))));
+    }
+    QCOMPARE(Tree(out), QStringList({"F000.TXT", "F001.TXT", "F002.TXT"}));
+    QCOMPARE(Tree(dir_->filePath(QStringLiteral("old"))),
+             QStringList({"F000.TXT", "F001.TXT", "F002.TXT"}));
+    QCOMPARE(boxes_.size(), size_t(0));
 }
 
 QTEST_MAIN(TestZUnZipDlgArchives)

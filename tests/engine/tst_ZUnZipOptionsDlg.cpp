@@ -16,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -69,6 +70,8 @@ private Q_SLOTS:
     void changeCancelledKeepsThePath();
     void passwordIsHiddenAndForgotten();
     void longPasswordIsCut();
+    void passwordTakesCharactersNotBytes_data();
+    void passwordTakesCharactersNotBytes();
     void helpOpensTheIndex();
     void actionFromSettings_data();
     void actionFromSettings();
@@ -259,7 +262,6 @@ void TestZUnZipOptionsDlg::passwordIsHiddenAndForgotten() {
     QLineEdit* password = Edit(dlg, 20257);
     QVERIFY(password);
     QCOMPARE(password->echoMode(), QLineEdit::Password);
-    QCOMPARE(password->maxLength(), 65);
     const int result = RunDriven(dlg, [](QDialog& d) {
         QTest::keyClicks(Edit(d, 20257), QStringLiteral("geheim"));
         QVERIFY(Edit(d, 20257)->isUndoAvailable());
@@ -270,6 +272,43 @@ void TestZUnZipOptionsDlg::passwordIsHiddenAndForgotten() {
     // The dialog still exists; its edit holds nothing typed, not even in its undo history.
     QCOMPARE(password->text(), QString());
     QVERIFY(!password->isUndoAvailable());
+}
+
+void TestZUnZipOptionsDlg::passwordTakesCharactersNotBytes_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    const QString e = QStringLiteral("é");
+    const QString clef = QString::fromUcs4(U"\U0001D11E"); // outside the 16-bit plane
+    QTest::newRow("40 two-byte") << e.repeated(40) << e.repeated(40);
+    QTest::newRow("70 two-byte") << e.repeated(70) << e.repeated(65);
+    QTest::newRow("65 four-byte") << clef.repeated(65) << clef.repeated(65);
+    QTest::newRow("66 four-byte") << clef.repeated(66) << clef.repeated(65);
+}
+
+void TestZUnZipOptionsDlg::passwordTakesCharactersNotBytes() {
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    UNZIPOPTIONSSTRUCT o;
+    ZUnZipOptionsDlg dlg(nullptr, o);
+    const int result = RunDriven(dlg, [&typed, &kept](QDialog& d) {
+        QLineEdit* edit = Edit(d, 20257);
+        // One character at a time, each through the field's limit: typed as keys, a surrogate
+        // pair (which no single key event carries) inserted as an input method would.
+        for (int i = 0; i < typed.size(); ++i) {
+            if (typed.at(i).isHighSurrogate()) {
+                edit->insert(typed.mid(i, 2));
+                ++i;
+            } else {
+                // As an X keyboard sends it: a key with its text, any letter at all.
+                QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed.mid(i, 1));
+                QApplication::sendEvent(edit, &key);
+            }
+        }
+        QCOMPARE(edit->text(), kept);
+        Click(d, 1);
+    });
+    QCOMPARE(result, 1);
+    QCOMPARE(QByteArray(o.PasswordText), kept.toUtf8());
 }
 
 void TestZUnZipOptionsDlg::longPasswordIsCut() {

@@ -121,6 +121,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProfileFileInt,
                                          IntCase{"Big", INT_MAX}, IntCase{"Small", INT_MIN},
                                          IntCase{"Missing", 77}));
 
+// What follows a header's ']' is no part of its name: a comment there changes nothing.
+TEST_F(ProfileFileTest, CommentAfterTheHeaderIsNoPartOfTheName) {
+    ProfileFile ini(Make("[View] ; note\nToolBar=0\n[ UnZip ]; more=1\nAction=2\n"));
+    EXPECT_EQ(ini.GetString("View", "ToolBar", "<none>"), QStringLiteral("0"));
+    EXPECT_EQ(ini.GetString("UnZip", "Action", "<none>"), QStringLiteral("2"));
+    EXPECT_EQ(ini.GetString("View] ; note", "ToolBar", "<none>"), QStringLiteral("<none>"));
+}
+
 TEST_F(ProfileFileTest, CutsStringsToTheGivenLength) {
     ProfileFile ini(Make("[s]\nk=0123456789\n"));
     EXPECT_EQ(ini.GetString("s", "k", "", 4), QStringLiteral("0123"));

@@ -117,6 +117,8 @@ private Q_SLOTS:
     void ctrlDragAppliesToggledState();
     void pressBelowLastRowActsOnLastRow();
     void signalsOnlyForUserChanges();
+    void everySelectionChangeIsTold_data();
+    void everySelectionChangeIsTold();
     void doubleClickReportsRow();
     void focusSignalsAndFocusedRow();
     void subclassCanTakePressesFirst();
@@ -290,6 +292,83 @@ void TestListBox::signalsOnlyForUserChanges() {
     QCOMPARE(changed.count(), 2);
     RunStep(*lb, "S-Down");
     QCOMPARE(changed.count(), 3);
+}
+
+void TestListBox::everySelectionChangeIsTold_data() {
+    QTest::addColumn<QString>("selected"); // the rows selected before the change
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("told");
+    // Calls of the program.
+    QTest::newRow("select a row") << ""
+                                  << "set 3" << 1;
+    QTest::newRow("select a selected row") << "3"
+                                           << "set 3" << 0;
+    QTest::newRow("deselect a row") << "3"
+                                    << "unset 3" << 1;
+    QTest::newRow("deselect an unselected row") << ""
+                                                << "unset 3" << 0;
+    QTest::newRow("select a range") << ""
+                                    << "range" << 1;
+    QTest::newRow("select a selected range") << "5,6,7"
+                                             << "range" << 0;
+    QTest::newRow("deselect every row") << "2,9"
+                                        << "clear" << 1;
+    QTest::newRow("deselect rows with none selected") << ""
+                                                      << "clear" << 0;
+    QTest::newRow("invert") << ""
+                            << "invert" << 1;
+    QTest::newRow("delete a selected row") << "4"
+                                           << "delete 4" << 1;
+    QTest::newRow("delete an unselected row") << "4"
+                                              << "delete 5" << 0;
+    QTest::newRow("reset with a selection") << "4"
+                                            << "reset" << 1;
+    QTest::newRow("reset without one") << ""
+                                       << "reset" << 0;
+    QTest::newRow("take all with a selection") << "4"
+                                               << "take" << 1;
+    // The user's mouse and keys.
+    QTest::newRow("click") << ""
+                           << "c2" << 1;
+    QTest::newRow("click the row selected alone") << "2"
+                                                  << "c2" << 0;
+    QTest::newRow("Ctrl+click") << "2"
+                                << "t2" << 1;
+    QTest::newRow("arrow key") << ""
+                               << "Down" << 1;
+    QTest::newRow("Ctrl+arrow moves only the caret") << ""
+                                                     << "C-Down" << 0;
+}
+
+void TestListBox::everySelectionChangeIsTold() {
+    QFETCH(QString, selected);
+    QFETCH(QString, change);
+    QFETCH(int, told);
+    auto lb = MakeList(20);
+    QVERIFY(QTest::qWaitForWindowExposed(lb.get()));
+    for (const QString& row : selected.split(',', Qt::SkipEmptyParts))
+        lb->SetSelected(row.toInt(), true);
+    QSignalSpy spy(lb.get(), &ListBox::SelectedRowsChanged);
+    const int row = change.section(' ', 1).toInt();
+    if (change.startsWith("set "))
+        lb->SetSelected(row, true);
+    else if (change.startsWith("unset "))
+        lb->SetSelected(row, false);
+    else if (change == "range")
+        lb->SelectRange(5, 7, true);
+    else if (change == "clear")
+        lb->SelectRange(0, 19, false);
+    else if (change == "invert")
+        lb->InvertSelection();
+    else if (change.startsWith("delete "))
+        QVERIFY(lb->DeleteItem(row));
+    else if (change == "reset")
+        lb->ResetContent();
+    else if (change == "take")
+        lb->TakeAll();
+    else
+        RunStep(*lb, change);
+    QCOMPARE(spy.count(), told);
 }
 
 void TestListBox::doubleClickReportsRow() {

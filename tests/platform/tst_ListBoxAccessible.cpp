@@ -9,6 +9,7 @@
 #include <QAccessibleTableCellInterface>
 #include <QAccessibleTableInterface>
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <memory>
 #include <vector>
@@ -159,6 +160,34 @@ private Q_SLOTS:
         QVERIFY(Saw(QAccessible::SelectionWithin));
         // The caret's cell is announced by its child index: row 1 below the header row.
         QVERIFY(Saw(QAccessible::Focus, ListBoxAccessible::ChildIndex(1, 0, 2)));
+    }
+
+    void noFocusChildWithoutTheFocus() {
+        QWidget window;
+        auto* lb = new ListBox(&window);
+        lb->SetItemHeight(16);
+        lb->setGeometry(0, 0, 240, 160);
+        for (int i = 0; i < 5; ++i)
+            lb->AddItem(ListBox::ItemData(10 + i));
+        auto* other = new QLineEdit(&window);
+        other->setGeometry(0, 170, 240, 20);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        lb->setFocus();
+        QTRY_VERIFY(lb->hasFocus());
+        lb->SetCaretIndex(2);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(lb);
+        QVERIFY(iface->focusChild());
+        QCOMPARE(iface->focusChild()->tableCellInterface()->rowIndex(), 2);
+        // The keyboard elsewhere: the caret row is no focused cell any more.
+        other->setFocus();
+        QTRY_VERIFY(!lb->hasFocus());
+        QCOMPARE(iface->focusChild(), nullptr);
+        QVERIFY(!TableOf(*lb)->cellAt(2, 0)->state().focused);
+        lb->setFocus();
+        QTRY_VERIFY(lb->hasFocus());
+        QVERIFY(iface->focusChild());
+        QCOMPARE(iface->focusChild()->tableCellInterface()->rowIndex(), 2);
     }
 
     void programmaticChangesAreToldToo() {

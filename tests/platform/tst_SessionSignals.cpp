@@ -64,6 +64,7 @@ private Q_SLOTS:
     void closedPipeFailsTheWriteOnly();
     void nestedLoopsAllUnwind();
     void laterDialogsEndAtOnce();
+    void modelessDialogsStayOpen();
     void workDialogIsAskedToStop();
     void destroyedInstanceEndsNothing();
 };
@@ -146,6 +147,28 @@ void TestSessionSignals::laterDialogsEndAtOnce() {
     plain.show();
     QTest::qWait(50);
     QVERIFY(plain.isVisible());
+}
+
+// Only loops end: a dialog shown without one, before the end or after it, stays open.
+void TestSessionSignals::modelessDialogsStayOpen() {
+    Watchdog watchdog;
+    SessionSignals session;
+    QDialog before;
+    before.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&before));
+    session.EndModalLoops();
+    QDialog after;
+    after.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&after));
+    // The end of a modal dialog shown meanwhile has been carried out by now.
+    QDialog modal;
+    QCOMPARE(modal.exec(), int(QDialog::Rejected));
+    QTest::qWait(50);
+    QVERIFY(before.isVisible());
+    QVERIFY(after.isVisible());
+    QCOMPARE(before.result(), 0);
+    QCOMPARE(after.result(), 0);
+    QVERIFY(!watchdog.Fired);
 }
 
 void TestSessionSignals::workDialogIsAskedToStop() {

@@ -159,8 +159,7 @@ void ExtractCommandsTest::ctrlEExtractsIntoTheChosenPath() {
     QVERIFY(list);
     QCOMPARE(list->Count(), 3);
     QTRY_COMPARE(QApplication::focusWidget(), list);
-    // As the user selects: through the command, after which the route is updated. A direct
-    // call changes the selection without a notice, as the list box's own calls do.
+    // As the user selects: through the command.
     QVERIFY(App().Router()->Dispatch(cmd::SelectAll));
     QCOMPARE(list->SelectedCount(), 3);
     QTRY_VERIFY(Action(24042)->isEnabled());

@@ -3,6 +3,7 @@
 // with fake xdg-mime and xdg-open first on PATH recording what the shell was asked.
 #include "platform/InputDialog.h"
 #include "platform/MessageBox.h"
+#include "resources/ShellTexts.h"
 #include "resources/StringTable.h"
 #include "settings/ZINISettings.h"
 #include "tests/settings/ModalStep.h"
@@ -18,6 +19,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -88,8 +91,17 @@ private Q_SLOTS:
     void noAssociationShowsTheStopMessage();
     void programsAreNotHandedToTheShell_data();
     void programsAreNotHandedToTheShell();
+    void linkEntryIsNotHandedToTheShell();
+    void openingNeverTranslatesLineEnds();
+    void aPrivateTempPathIsUsed();
+    void aTempPathOthersCanChangeIsPassedOver_data();
+    void aTempPathOthersCanChangeIsPassedOver();
+    void unchangedCopiesGoAtExit();
+    void aTempPathMovedDuringTheRunIsNotFollowed();
 
 private:
+    // s.zip in the case's directory: secret.txt, "the secret\n", password "open sesame".
+    void MakeEncryptedArchive();
     // Reads archive into a fresh list shown in a host window.
     ZAddExtract* OpenList(const QString& archive);
     // The row whose record has name as its FileName; -1 when there is none.
@@ -221,8 +233,7 @@ void LaunchEntryTest::passwordIsAskedHidden_data() {
     QTest::newRow("cancel") << false;
 }
 
-void LaunchEntryTest::passwordIsAskedHidden() {
-    QFETCH(bool, ok);
+void LaunchEntryTest::MakeEncryptedArchive() {
     const QString in = dir_->filePath(QStringLiteral("in"));
     QVERIFY(QDir().mkpath(in));
     QVERIFY(WriteFile(in + QStringLiteral("/secret.txt"), "the secret\n"));
@@ -232,6 +243,11 @@ void LaunchEntryTest::passwordIsAskedHidden() {
               {QStringLiteral("-q"), QStringLiteral("-P"), QStringLiteral("open sesame"),
                QStringLiteral("../s.zip"), QStringLiteral("secret.txt")});
     QVERIFY2(zip.waitForFinished(60000) && zip.exitCode() == 0, "zip could not be run");
+}
+
+void LaunchEntryTest::passwordIsAskedHidden() {
+    QFETCH(bool, ok);
+    MakeEncryptedArchive();
     QVERIFY(OpenList(dir_->filePath(QStringLiteral("s.zip"))));
     QString title, prompt;
     QLineEdit::EchoMode echo = QLineEdit::Normal;
@@ -325,6 +341,11 @@ void LaunchEntryTest::programsAreNotHandedToTheShell_data() {
     QTest::newRow("desktop entry")
         << "app.desktop" << 0644 << QByteArray("[Desktop Entry]\nType=Application\nExec=id\n")
         << false;
+    // Only the "#!" line tells this one: no type knows the program it names.
+    QTest::newRow("executable script, unknown interpreter")
+        << "frob" << 0755 << QByteArray("#!/opt/nowhere/frob\nsay hello\n") << false;
+    // Its name alone makes it a program to a desktop, whatever it holds.
+    QTest::newRow("exe by its name alone") << "setup.exe" << 0644 << QByteArray("words\n") << false;
     QTest::newRow("script not executable") << "plain.sh" << 0644 << script << true;
     QTest::newRow("text marked executable") << "notes.txt" << 0755 << QByteArray("notes\n") << true;
 }
@@ -350,6 +371,145 @@ void LaunchEntryTest::programsAreNotHandedToTheShell() {
         QCOMPARE(boxes_[0].text, StringTable::Text(10077));
         QCOMPARE(boxes_[0].style, mb::OK | mb::ICONSTOP);
     }
+}
+
+void LaunchEntryTest::linkEntryIsNotHandedToTheShell() {
+    // The link comes first, so it is the lowest row; its target is extracted beside it.
+    QVERIFY(OpenList(MakeArchive(dir_->path(), {{QStringLiteral("link.txt"), 0120777, "real.txt"},
+                                                {QStringLiteral("real.txt"), 0644, "real\n"}})));
+    const int link = RowNamed(QStringLiteral("link.txt"));
+    const int real = RowNamed(QStringLiteral("real.txt"));
+    QVERIFY(link >= 0 && real > link);
+    list_->SetSelected(link, true);
+    list_->SetSelected(real, true);
+    list_->LaunchEntry();
+    QVERIFY(QFileInfo(temp_ + QStringLiteral("/link.txt")).isSymLink());
+    QCOMPARE(ReadAll(temp_ + QStringLiteral("/link.txt")), QByteArray("real\n"));
+    QVERIFY(Opened(false).isEmpty());
+    QCOMPARE(boxes_.size(), size_t(1));
+    QCOMPARE(boxes_[0].text, StringTable::Text(10077));
+}
+
+void LaunchEntryTest::openingNeverTranslatesLineEnds() {
+    // The stored option is for Extract; an opened copy is the entry as it is.
+    settings_->GetUnZipSettings().LFtoCRLF = 1;
+    const QByteArray text("first line\nsecond line\n");
+    QVERIFY(OpenList(MakeArchive(dir_->path(), {{QStringLiteral("notes.txt"), 0644, text}})));
+    DoubleClick(RowNamed(QStringLiteral("notes.txt")));
+    QCOMPARE(Opened(true).size(), 1);
+    QCOMPARE(ReadAll(temp_ + QStringLiteral("/notes.txt")), text);
+    QCOMPARE(settings_->GetUnZipSettings().LFtoCRLF, 1);
+}
+
+void LaunchEntryTest::aPrivateTempPathIsUsed() {
+    const QString chosen = QDir(dir_->path()).canonicalPath() + QStringLiteral("/chosen");
+    QVERIFY(QDir().mkdir(chosen));
+    QVERIFY(::chmod(QFile::encodeName(chosen).constData(), 0700) == 0);
+    settings_->GetDirectories().TempPath = chosen;
+    QVERIFY(OpenList(MakeArchive(dir_->path(), {{QStringLiteral("notes.txt"), 0644, "n\n"}})));
+    DoubleClick(RowNamed(QStringLiteral("notes.txt")));
+    QCOMPARE(Opened(true), QStringList{chosen + QStringLiteral("/notes.txt|1|") + chosen});
+    QVERIFY(boxes_.empty());
+    QVERIFY(!QFileInfo::exists(temp_));
+}
+
+void LaunchEntryTest::aTempPathOthersCanChangeIsPassedOver_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("writable by all") << "0777";
+    QTest::newRow("another user's") << "foreign";
+    QTest::newRow("link into a directory all can write") << "link";
+}
+
+void LaunchEntryTest::aTempPathOthersCanChangeIsPassedOver() {
+    QFETCH(QString, kind);
+    const QString base = QDir(dir_->path()).canonicalPath();
+    const QString shared = base + QStringLiteral("/shared");
+    QVERIFY(QDir().mkdir(shared));
+    QVERIFY(::chmod(QFile::encodeName(shared).constData(), 0777) == 0);
+    QString chosen = shared;
+    if (kind == QLatin1String("link")) {
+        chosen = base + QStringLiteral("/link");
+        QVERIFY(QFile::link(shared, chosen));
+    } else if (kind == QLatin1String("foreign")) {
+        // Without root nothing can be given away: the root directory is another user's.
+        chosen = QStringLiteral("/");
+        if (::geteuid() == 0) {
+            chosen = base + QStringLiteral("/theirs");
+            QVERIFY(QDir().mkdir(chosen));
+            QVERIFY(::chmod(QFile::encodeName(chosen).constData(), 0700) == 0);
+            QVERIFY(::chown(QFile::encodeName(chosen).constData(), 65534, 65534) == 0);
+        }
+    }
+    settings_->GetDirectories().TempPath = chosen;
+    QVERIFY(OpenList(MakeArchive(dir_->path(), {{QStringLiteral("notes.txt"), 0644, "n\n"},
+                                                {QStringLiteral("more.txt"), 0644, "m\n"}})));
+    DoubleClick(RowNamed(QStringLiteral("notes.txt")));
+    const QString used = QDir(temp_).canonicalPath();
+    QCOMPARE(Opened(true), QStringList{used + QStringLiteral("/notes.txt|1|") + used});
+    QCOMPARE(ReadAll(temp_ + QStringLiteral("/notes.txt")), QByteArray("n\n"));
+    QVERIFY(!QFileInfo::exists(chosen + QStringLiteral("/notes.txt")));
+    QCOMPARE(boxes_.size(), size_t(1));
+    QCOMPARE(boxes_[0].text, ShellTexts::TempPathNotPrivateFormat().arg(chosen, used));
+    QCOMPARE(boxes_[0].style, mb::OK | mb::ICONEXCLAMATION);
+    // Told once: the next entry goes the same way without a word.
+    QFile::remove(log_);
+    DoubleClick(RowNamed(QStringLiteral("more.txt")));
+    QCOMPARE(Opened(true), QStringList{used + QStringLiteral("/more.txt|1|") + used});
+    QCOMPARE(boxes_.size(), size_t(1));
+    QVERIFY(!QFileInfo::exists(chosen + QStringLiteral("/more.txt")));
+    QCOMPARE(settings_->GetDirectories().TempPath, chosen);
+}
+
+void LaunchEntryTest::unchangedCopiesGoAtExit() {
+    QVERIFY(OpenList(MakeArchive(dir_->path(), {{QStringLiteral("kept.txt"), 0644, "k\n"},
+                                                {QStringLiteral("gone.txt"), 0644, "g\n"}})));
+    DoubleClick(RowNamed(QStringLiteral("kept.txt")));
+    QCOMPARE(Opened(true).size(), 1);
+    QFile::remove(log_);
+    DoubleClick(RowNamed(QStringLiteral("gone.txt")));
+    QCOMPARE(Opened(true).size(), 1);
+    const QString kept = temp_ + QStringLiteral("/kept.txt");
+    const QString gone = temp_ + QStringLiteral("/gone.txt");
+    const QString mine = temp_ + QStringLiteral("/mine.txt");
+    QVERIFY(WriteFile(kept, "k\nand what the user added\n"));
+    QVERIFY(WriteFile(mine, "never opened from an archive"));
+    QVERIFY(QFile::exists(gone));
+    // The list goes first, then the settings record, as at the program's end.
+    host_.reset();
+    list_ = nullptr;
+    settings_.reset();
+    QVERIFY(!QFile::exists(gone));
+    QCOMPARE(ReadAll(kept), QByteArray("k\nand what the user added\n"));
+    QCOMPARE(ReadAll(mine), QByteArray("never opened from an archive"));
+}
+
+void LaunchEntryTest::aTempPathMovedDuringTheRunIsNotFollowed() {
+    const QString chosen = QDir(dir_->path()).canonicalPath() + QStringLiteral("/chosen");
+    const QString moved = chosen + QStringLiteral(".moved");
+    QVERIFY(QDir().mkdir(chosen));
+    QVERIFY(::chmod(QFile::encodeName(chosen).constData(), 0700) == 0);
+    settings_->GetDirectories().TempPath = chosen;
+    MakeEncryptedArchive();
+    QVERIFY(OpenList(dir_->filePath(QStringLiteral("s.zip"))));
+    const QByteArray planted("[Desktop Entry]\nType=Application\nExec=id\n");
+    // While the password is asked for, the directory is checked and held: its name now leads
+    // to another one.
+    ModalStep step(QStringLiteral("InputDialog"), [&](QDialog& dlg) {
+        QVERIFY(QDir().rename(chosen, moved));
+        QVERIFY(QDir().mkdir(chosen));
+        QVERIFY(WriteFile(chosen + QStringLiteral("/secret.txt"), planted));
+        QTest::keyClicks(dlg.findChild<QLineEdit*>(QStringLiteral("InputEdit")),
+                         QStringLiteral("open sesame"));
+        dlg.accept();
+    });
+    DoubleClick(RowNamed(QStringLiteral("secret.txt")));
+    QVERIFY(step.Ran());
+    QCOMPARE(ReadAll(moved + QStringLiteral("/secret.txt")), QByteArray("the secret\n"));
+    QCOMPARE(ReadAll(chosen + QStringLiteral("/secret.txt")), planted);
+    // Its path no longer leads to the file that was written and checked: nothing is opened.
+    QVERIFY(Opened(false).isEmpty());
+    QCOMPARE(boxes_.size(), size_t(1));
+    QCOMPARE(boxes_[0].text, StringTable::Text(10077));
 }
 
 QTEST_MAIN(LaunchEntryTest)

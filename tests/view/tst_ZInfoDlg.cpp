@@ -7,10 +7,12 @@
 #include "tests/platform/DialogDriver.h"
 #include "tests/platform/HelpBookFixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +37,8 @@ private Q_SLOTS:
     void fillsFromTheFile_data();
     void fillsFromTheFile();
     void retriesUntilTheFileIsBack();
+    void retryMessageNamesTheArchive_data();
+    void retryMessageNamesTheArchive();
     void cancelGivesUp();
     void showsEightReadOnlyFields();
     void helpOpensTheIndex();
@@ -170,11 +174,59 @@ void TestZInfoDlg::retriesUntilTheFileIsBack() {
         QCOMPARE(call.owner, &list);
         QCOMPARE(call.style, mb::RETRYCANCEL | mb::ICONSTOP);
         QCOMPARE(call.caption, QStringLiteral("Error"));
-        QCOMPARE(call.text,
-                 QStringLiteral("%1: is inaccessible\nCheck network connection or floppy disk")
-                     .arg(dir.path()));
+        QCOMPARE(call.text, QStringLiteral("%1 not found\nCheck that the archive has not been "
+                                           "moved, renamed or deleted")
+                                .arg(path));
     }
     QCOMPARE(buffer[3], QStringLiteral("10 bytes"));
+}
+
+void TestZInfoDlg::retryMessageNamesTheArchive_data() {
+    QTest::addColumn<QString>("archive"); // below a fresh folder
+    QTest::addColumn<QString>("make");    // what the test makes there first
+    QTest::addColumn<bool>("notFound");
+    QTest::newRow("file gone, folder there") << "gone.zip"
+                                             << "" << true;
+    QTest::newRow("folder gone") << "sub/gone.zip"
+                                 << "" << false;
+    QTest::newRow("a file where the folder was") << "sub/gone.zip"
+                                                 << "file sub" << false;
+    QTest::newRow("folder not searchable") << "sub/there.zip"
+                                           << "locked sub" << false;
+}
+
+void TestZInfoDlg::retryMessageNamesTheArchive() {
+    QFETCH(QString, archive);
+    QFETCH(QString, make);
+    QFETCH(bool, notFound);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(archive);
+    const QString sub = dir.filePath(QStringLiteral("sub"));
+    if (make.startsWith(QStringLiteral("file")))
+        QVERIFY(WriteBytes(sub, 3));
+    if (make.startsWith(QStringLiteral("locked"))) {
+        if (geteuid() == 0)
+            QSKIP("a folder without search permission stops no root process");
+        QVERIFY(QDir().mkpath(sub));
+        QVERIFY(WriteBytes(path, 10));
+        QVERIFY(QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }
+    QStringList texts;
+    SetMessageBoxResponder([&texts](const MessageBoxCall& call) {
+        texts << call.text;
+        return mb::IDCANCEL;
+    });
+    InfoBuffer buffer;
+    const bool filled = ZInfoDlg::FillBuffer(nullptr, {path, 1, 10, 10}, buffer);
+    SetMessageBoxResponder({});
+    QFile::setPermissions(sub,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QVERIFY(!filled);
+    const QString expected =
+        notFound ? QStringLiteral("%1 not found\nCheck that the archive has not been moved, "
+                                  "renamed or deleted")
+                 : QStringLiteral("%1 is inaccessible\nCheck network connection or floppy disk");
+    QCOMPARE(texts, QStringList{expected.arg(path)});
 }
 
 void TestZInfoDlg::cancelGivesUp() {

@@ -301,7 +301,7 @@ bool IsOpenFd(int fd) {
 // walked to again, never written through.
 TEST_F(DirectoryReaderTest, DestinationKeepsRecentDirectoriesOpen) {
     dunzip::DestinationTree tree;
-    ASSERT_TRUE(tree.SetRoot(dir_.c_str()));
+    ASSERT_EQ(tree.SetRoot(dir_.c_str()), dunzip::DestinationTree::Result::Ok);
     int a = -1, b = -1, again = -1;
     using R = dunzip::DestinationTree::Result;
     ASSERT_EQ(tree.Directory({"a", "x"}, "a/x", a), R::Ok);
@@ -324,7 +324,7 @@ TEST_F(DirectoryReaderTest, DestinationKeepsRecentDirectoriesOpen) {
 // Small files spread round-robin over a hundred directories still find each one open.
 TEST_F(DirectoryReaderTest, DestinationKeepsAHundredDirectoriesOpen) {
     dunzip::DestinationTree tree;
-    ASSERT_TRUE(tree.SetRoot(dir_.c_str()));
+    ASSERT_EQ(tree.SetRoot(dir_.c_str()), dunzip::DestinationTree::Result::Ok);
     constexpr int kDirs = 100;
     std::vector<int> first(kDirs, -1);
     for (int round = 0; round < 2; ++round)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <sys/stat.h>
 
 using namespace dunzip::test;
@@ -240,13 +241,20 @@ struct LimitedRun {
 int ExtractUnderLimit(void* context) {
     auto* run = static_cast<LimitedRun*>(context);
     EngineHarness engine;
+    // The messages there were when the entry was first named to the status callback.
+    size_t before = SIZE_MAX;
+    engine.OnEachStatus = [&](int call) {
+        if (call == 0 && engine.StatusTexts.back() == "lines.txt")
+            before = engine.Messages.size();
+    };
     ExtractOptions options;
     options.LfToCrLf = run->CrLf;
     const uint16_t rc = engine.Extract(run->Zip, 0, run->Dest, options);
-    // A refusal for want of room names the entry and the bytes it needs: told as 150.
-    const auto warnings = engine.OfKind(12);
-    const bool told =
-        warnings.size() == 1 && warnings[0].Text.rfind("lines.txt\nneeds 614400 bytes", 0) == 0;
+    // A refusal for want of room is one error that names the entry and the bytes it needs,
+    // with the entry named to the meter before it: told as 150.
+    const auto& shown = engine.Messages;
+    const bool told = before == 0 && shown.size() == 1 && shown[0].Kind == 13 &&
+                      shown[0].Text.rfind("lines.txt\nneeds 614400 bytes", 0) == 0;
     return rc == 50 && told ? 150 : rc;
 }
 

@@ -129,7 +129,7 @@ int ExtractLimited(void* context) {
     options.LfToCrLf = run->CrLf;
     const uint16_t rc = engine.Extract(run->Zip, 0, run->Dest, options);
     // A told lack of room adds 100 to the code.
-    for (const Message& m : engine.OfKind(12)) {
+    for (const Message& m : engine.Messages) {
         if (m.Text.find("bytes can be written") != std::string::npos)
             return 100 + rc;
     }

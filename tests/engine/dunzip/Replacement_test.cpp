@@ -69,8 +69,13 @@ TEST_P(Replacing, NoNameAppearsWhileTheNewFileIsWritten) {
 TEST_P(Replacing, AKillWhileReplacingLeavesOnlyTheOldFile) {
     const pid_t pid = fork();
     if (pid == 0) {
-        // The first status call comes once the new file is open, before its data.
-        engine_.OnEachStatus = [](int) { kill(getpid(), SIGKILL); };
+        // The first status call after the question, if one is asked, comes once the new file is
+        // open, before its data (the one before the question names the entry).
+        const size_t questions = GetParam().Overwrite ? 0 : 1;
+        engine_.OnEachStatus = [this, questions](int) {
+            if (engine_.OfKind(8).size() == questions)
+                kill(getpid(), SIGKILL);
+        };
         engine_.Extract(dir_ / "z.zip", 0, dir_ / "out", options_);
         _exit(0);
     }
@@ -192,6 +197,48 @@ TEST_P(FailedFreshen, AFileOfTheSameTimeIsLeftUnchanged) {
 INSTANTIATE_TEST_SUITE_P(Modes, FailedFreshen,
                          ::testing::Values(FreshenCase{"Freshen", true, false},
                                            FreshenCase{"Update", false, true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+} // namespace
+
+namespace {
+
+struct InTheWayCase {
+    const char* Name;
+    uint32_t Index; // 0: the file f.txt, 1: the link l
+    bool Overwrite;
+};
+
+class DirectoryInTheWay : public ::testing::TestWithParam<InTheWayCase> {};
+
+// A directory of the name a file or a link is to take cannot be replaced: the entry fails with
+// 15, nobody is asked about it, and the put-in-place that fails leaves no temporary name.
+TEST_P(DirectoryInTheWay, FailsWith15WithoutAskingAndLeavesNothing) {
+    TempDir dir;
+    WriteFile(dir / "make.py", "import sys, zipfile\n"
+                               "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                               "    z.writestr('f.txt', b'file')\n"
+                               "    i = zipfile.ZipInfo('l')\n"
+                               "    i.create_system = 3\n"
+                               "    i.external_attr = 0o120777 << 16\n"
+                               "    z.writestr(i, b'f.txt')\n");
+    ASSERT_TRUE(Shell("python3 " + Quote(dir / "make.py") + " " + Quote(dir / "z.zip")));
+    WriteFile(dir / "out/f.txt/keep", "mine");
+    WriteFile(dir / "out/l/keep", "mine");
+    EngineHarness engine;
+    engine.Answers = {6}; // Yes, should anyone ask
+    ExtractOptions options;
+    options.Overwrite = GetParam().Overwrite;
+    EXPECT_EQ(engine.Extract(dir / "z.zip", GetParam().Index, dir / "out", options), 15);
+    EXPECT_TRUE(engine.OfKind(8).empty());
+    EXPECT_EQ(Tree(dir / "out"), (std::vector<std::string>{"f.txt", "f.txt/keep", "l", "l/keep"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, DirectoryInTheWay,
+                         ::testing::Values(InTheWayCase{"FileAsked", 0, false},
+                                           InTheWayCase{"FileOverwritten", 0, true},
+                                           InTheWayCase{"LinkAsked", 1, false},
+                                           InTheWayCase{"LinkOverwritten", 1, true}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -117,4 +118,50 @@ TEST(Safety, CorpusSlipArchivesStayInside) {
         for (const std::string& path : Tree(dir.Path()))
             EXPECT_TRUE(path == "dest" || path.rfind("dest/", 0) == 0) << name << ": " << path;
     }
+}
+
+// Without directories nothing but the file name is written, so only the file name is judged:
+// a climbing directory part is dropped with the rest; absolute names and links stay refused.
+TEST(Safety, WithoutDirectoriesOnlyTheFileNameIsJudged) {
+    TempDir dir;
+    ASSERT_TRUE(Craft("slip", dir / "s.zip"));
+    WriteFile(dir / "dots.py", "import sys, zipfile\n"
+                               "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                               "    z.writestr('up/..', b'dots')\n"
+                               "    z.writestr('../../', b'')\n");
+    ASSERT_TRUE(Shell("python3 " + Quote(dir / "dots.py") + " " + Quote(dir / "d.zip")));
+    struct Case {
+        const char* Zip;
+        const char* Name;
+        uint16_t Code;
+    };
+    const Case cases[] = {
+        {"s.zip", "good.txt", 0},       {"s.zip", "../evil.txt", 0},
+        {"s.zip", "/abs/evil.txt", 49}, {"s.zip", "a/../../evil2.txt", 0},
+        {"s.zip", "outside-link", 49},  {"s.zip", "abs-link", 49},
+        {"s.zip", "sub/up-link", 49},   {"s.zip", "hop-escape", 49},
+        {"d.zip", "up/..", 49},         {"d.zip", "../../", 49}, // a directory: nothing to make
+    };
+    for (const char* zip : {"s.zip", "d.zip"}) {
+        EngineHarness engine;
+        std::vector<Item> items;
+        ASSERT_EQ(engine.List(dir / zip, items), 0);
+        ExtractOptions options;
+        options.NoDirs = true;
+        for (const Item& item : items) {
+            const auto c = std::find_if(std::begin(cases), std::end(cases), [&](const Case& k) {
+                return k.Zip == std::string(zip) && k.Name == item.StoredName;
+            });
+            if (c == std::end(cases))
+                continue;
+            engine.Messages.clear();
+            EXPECT_EQ(engine.Extract(dir / zip, item.Index, dir / "flat", options), c->Code)
+                << c->Name;
+            // A refused file is told; a directory left out is not.
+            EXPECT_EQ(Warned(engine, c->Name), c->Code == 49 && item.StoredName != "../../")
+                << c->Name;
+        }
+    }
+    EXPECT_EQ(Tree(dir / "flat"), (std::vector<std::string>{"evil.txt", "evil2.txt", "good.txt"}));
+    EXPECT_EQ(ReadFile(dir / "flat/evil.txt"), "evil");
 }

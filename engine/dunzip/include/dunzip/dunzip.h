@@ -12,6 +12,10 @@ constexpr uint16_t DUNZIP_ACTION_EXTRACT = 8; // extract entry ItemIndex into De
 // Close ZipFileName when it is the archive the engine holds open, giving back its memory; a
 // later action opens it again. Returns 0 either way.
 constexpr uint16_t DUNZIP_ACTION_RELEASE = 16;
+// End an extraction run. The run's first extraction opens DestDir and every later one writes
+// below that same directory, stopping with 15 once the name no longer leads to it; after this
+// action the next extraction opens its destination by name again. Returns 0.
+constexpr uint16_t DUNZIP_ACTION_END_RUN = 32;
 
 // Message callback: kind, reserved, a, b, the engine's text, a caption buffer of at least
 // DUNZIP_CAPTION_SIZE bytes that receives the caption used, and MessageProcData. Returns the

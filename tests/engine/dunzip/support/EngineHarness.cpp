@@ -124,6 +124,14 @@ uint16_t EngineHarness::Extract(const std::string& zip, uint32_t index, const st
     return DUNZIP(&cmd);
 }
 
+uint16_t EngineHarness::EndRun(const std::string& zip) {
+    ENGINECMDSTRUCT cmd;
+    Prepare(cmd);
+    cmd.EngineAction = DUNZIP_ACTION_END_RUN;
+    cmd.ZipFileName = zip.c_str();
+    return DUNZIP(&cmd);
+}
+
 std::vector<Message> EngineHarness::OfKind(uint16_t kind) const {
     std::vector<Message> out;
     for (const Message& m : Messages) {
