@@ -48,7 +48,9 @@ uint16_t EntryStream::OpenDecryption(const CdEntry& cd, const EntryFacts& facts,
     }
     if (password == nullptr)
         return code::NeedPassword;
-    payload = cd.CompressedSize - facts.EncryptionOverhead(); // the sizes have been checked
+    if (cd.CompressedSize < facts.EncryptionOverhead())
+        return code::UnexpectedEnd; // not even the encryption's own bytes are there
+    payload = cd.CompressedSize - facts.EncryptionOverhead();
     if (facts.IsAes()) {
         aes_ = std::make_unique<AesDecryption>(*raw_, cd.CompressedSize, cd.AesStrength);
         return aes_->Open(password);
