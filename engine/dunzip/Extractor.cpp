@@ -101,8 +101,13 @@ uint16_t Extractor::CheckEntry(const EntryFacts& facts) const {
         channel_.Warn(EngineTexts::Overlap(name_));
         return code::BadStructure;
     }
-    if (archive_.CheckLocalHeader(index_) == LocalHeader::Verdict::Differs) {
-        channel_.Warn(EngineTexts::LocalMismatch(name_));
+    // A local header that tells other than the directory is told before any password is asked
+    // for; one that is not there at all is told when the entry is opened.
+    LocalHeader local;
+    if (archive_.ReadLocalHeader(index_, local) == code::Ok &&
+        local.Fault() != LocalHeader::Mismatch::None &&
+        local.Fault() != LocalHeader::Mismatch::Signature) {
+        channel_.Warn(EngineTexts::LocalMismatch(name_, MismatchText(local.Fault())));
         return code::BadStructure;
     }
     // Whether a strongly encrypted entry wants a password at all, only its data says.
@@ -197,6 +202,8 @@ uint16_t Extractor::CheckRoom(int dirFd, uint64_t size) {
 uint16_t Extractor::OpenStream(EntryStream& stream) const {
     const char* password = cmd_.PasswordFlag == 1 ? cmd_.PasswordPtr : nullptr;
     const uint16_t rc = stream.Open(archive_, index_, password);
+    if (rc == code::BadStructure && stream.Mismatch() != LocalHeader::Mismatch::None)
+        channel_.Warn(EngineTexts::LocalMismatch(name_, MismatchText(stream.Mismatch())));
     if (rc != code::UnknownMethod)
         return rc;
     const StrongDecryption* strong = stream.Strong();
@@ -208,6 +215,23 @@ uint16_t Extractor::OpenStream(EntryStream& stream) const {
     else
         channel_.Warn(EngineTexts::UnknownMethod(name_, archive_.Entry(index_).Method));
     return rc;
+}
+
+const char* Extractor::MismatchText(LocalHeader::Mismatch m) {
+    switch (m) {
+    case LocalHeader::Mismatch::Name:
+        return "its name";
+    case LocalHeader::Mismatch::Method:
+        return "its method";
+    case LocalHeader::Mismatch::Flags:
+        return "its encryption or method flags";
+    case LocalHeader::Mismatch::Sizes:
+        return "its sizes";
+    case LocalHeader::Mismatch::Crc:
+        return "its CRC";
+    default:
+        return "";
+    }
 }
 
 uint16_t Extractor::StreamFailure(const EntryStream& stream) const {

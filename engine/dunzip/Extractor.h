@@ -6,6 +6,7 @@
 #include "DestinationTree.h"
 #include "DirectoryTimes.h"
 #include "EntryFacts.h"
+#include "LocalHeader.h"
 #include "PartSweeper.h"
 #include "TargetPath.h"
 #include "ZipArchive.h"
@@ -43,6 +44,7 @@ private:
     uint16_t CheckRoom(int dirFd, uint64_t size);
     uint16_t OpenStream(EntryStream& stream) const;
     uint16_t StreamFailure(const EntryStream& stream) const;
+    static const char* MismatchText(LocalHeader::Mismatch m);
     uint16_t MakeDirectory(const TargetPath& target);
     uint16_t WriteFile(EntryStream& stream, int dirFd, const TargetPath& target,
                        const EntryFacts& facts, time_t mtime);
