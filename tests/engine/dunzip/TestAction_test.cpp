@@ -101,13 +101,13 @@ INSTANTIATE_TEST_SUITE_P(
         TestCase{"ZipCryptoRight", "zip -q -r -P s3cret z.zip data.txt sub", false, "s3cret", 0},
         TestCase{"ZipCryptoWrong", "zip -q -r -P s3cret z.zip data.txt sub", false, "wrong", 44},
         TestCase{"ZipCryptoMissing", "zip -q -r -P s3cret z.zip data.txt sub", false, nullptr, 41},
-        TestCase{"AesRight", "7z a -tzip -mem=AES256 -ps3cret z.zip data.txt sub", false,
-                 "s3cret", 0},
-        TestCase{"AesWrong", "7z a -tzip -mem=AES256 -ps3cret z.zip data.txt sub", false,
-                 "wrong", 44},
+        TestCase{"AesRight", "7z a -tzip -mem=AES256 -ps3cret z.zip data.txt sub", false, "s3cret",
+                 0},
+        TestCase{"AesWrong", "7z a -tzip -mem=AES256 -ps3cret z.zip data.txt sub", false, "wrong",
+                 44},
         // The authentication code, not a password check, finds damage under AES.
-        TestCase{"AesFlippedByte", "7z a -tzip -mem=AES256 -mx=0 -ps3cret z.zip data.txt sub",
-                 true, "s3cret", 39}),
+        TestCase{"AesFlippedByte", "7z a -tzip -mem=AES256 -mx=0 -ps3cret z.zip data.txt sub", true,
+                 "s3cret", 39}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(TestActionCodes, AWrongCrcInBothRecordsIsBadCrc) {
