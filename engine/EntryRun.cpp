@@ -5,7 +5,10 @@
 #include "engine/MeterMessage.h"
 #include "platform/FileNames.h"
 
-#include <QFile>
+#include "resources/RunTexts.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 constexpr uint16_t kExtractionMode = 2;
@@ -24,7 +27,7 @@ QString EntryRun::StoredName(const ExtractionEntry& entry) {
 uint16_t EntryRun::Run(const QString& archivePath, const std::vector<ExtractionEntry>& rows,
                        size_t first, size_t total, const EntryDone& done) {
     const QByteArray archive = FileNames::Encode(archivePath);
-    const QByteArray dest = QFile::encodeName(options_.PathText);
+    const QByteArray dest = FileNames::Encode(options_.PathText);
     if (total == 0)
         total = rows.size();
     ENGINECMDSTRUCT cmd;
@@ -54,7 +57,6 @@ uint16_t EntryRun::Run(const QString& archivePath, const std::vector<ExtractionE
             if (NoteTest(rows[i], code, said))
                 break;
         } else if (code != 0 && MeterMessage::DescribeCode(code) != 0) {
-            meter_.Cancel();
             break;
         }
     }
@@ -100,4 +102,18 @@ void EntryRun::EndRun(const QByteArray& archive, const QByteArray& dest) {
     cmd.ZipFileName = archive.constData();
     cmd.DestDir = dest.constData();
     meter_.RunEngine(&cmd);
+}
+
+QString EntryRun::TestReport(size_t tested, const std::vector<Damage>& damaged) {
+    // A box holds a screenful of lines; the rest are counted.
+    constexpr size_t kMostListed = 20;
+    if (damaged.empty())
+        return RunTexts::NoErrorsFormat().arg(tested);
+    QStringList lines;
+    for (size_t i = 0; i < damaged.size() && i < kMostListed; ++i)
+        lines << RunTexts::DamagedEntryFormat().arg(damaged[i].Name, damaged[i].Message);
+    if (damaged.size() > kMostListed)
+        lines << RunTexts::MoreDamagedFormat().arg(damaged.size() - kMostListed);
+    return RunTexts::ErrorsFoundFormat().arg(damaged.size()).arg(tested) + QStringLiteral(":\n\n") +
+           lines.join(QLatin1Char('\n'));
 }

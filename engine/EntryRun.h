@@ -16,10 +16,10 @@
 // (or the one that ended the run) the engine is told that the run is over.
 //
 // Extract: the options' flags, PathText as the destination and the password with every entry;
-// a code that ends a run (any but 0 and 49) stops it at that entry and sets the meter's cancel
-// flag. Test: the engine's test action, which writes nothing; an entry that is not whole (any
-// code but 0 and 49) is noted with what the engine said of it, which the user is not shown then,
-// and the run goes on; a cancel, or an archive that cannot be opened any more, stops it.
+// a code that ends a run (any but 0 and 49) stops it at that entry. Test: the engine's test action,
+// which writes nothing; an entry that is not whole (any code but 0 and 49) is noted with what the
+// engine said of it, which the user is not shown then, and the run goes on; a cancel, or an archive
+// that cannot be opened any more, stops it.
 class EntryRun {
 public:
     enum class Mode { Extract, Test };
@@ -47,6 +47,9 @@ public:
     // Test: the entries found not whole, in the order tested.
     const std::vector<Damage>& Damaged() const { return damaged_; }
 
+    // What a test found, as the user is told it: "No errors found in N file(s)", or how many
+    // were damaged of how many, with a line for each (the first twenty) naming it and saying why.
+    static QString TestReport(size_t tested, const std::vector<Damage>& damaged);
     // The entry's stored name, from its two parts.
     static QString StoredName(const ExtractionEntry& entry);
 

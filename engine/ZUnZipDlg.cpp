@@ -39,7 +39,8 @@ void ZUnZipDlg::RunTask() {
     const std::vector<ExtractionEntry> rows = source_->SelectedEntries();
     if (rows.empty()) {
         options_.WipePassword();
-        done(2);
+        // An empty archive tests whole; an extraction of nothing did not happen.
+        done(mode_ == EntryRun::Mode::Test ? 1 : 2);
         return;
     }
     if (target_.IsGiven() && mode_ == EntryRun::Mode::Extract) {
@@ -62,6 +63,9 @@ uint16_t ZUnZipDlg::ExtractEntries(const std::vector<ExtractionEntry>& rows) {
                                       if (rc == 0 && block_)
                                           AppendPath(FullPath(options_, entry));
                                   });
+    // The run ends at that entry, as a cancel would end it.
+    if (mode_ == EntryRun::Mode::Extract && code != 0 && DescribeEngineCode(code) != 0)
+        Command(dlgid::Cancel);
     tested_ = run.TestedFiles();
     damaged_ = run.Damaged();
     return code;
