@@ -54,20 +54,32 @@ void AskOnTerminal(const QString& archive, UNZIPOPTIONSSTRUCT& options) {
                              options);
 }
 
-bool Named(const CommandLine& line, const char* option) {
-    for (const char* arg : const_cast<CommandLine&>(line).ToolkitArguments())
-        if (arg && std::strcmp(arg, option) == 0)
-            return true;
-    return false;
+// The value the toolkit gets for option on the line (after it), or empty.
+QByteArray Given(const CommandLine& line, const char* option) {
+    const std::vector<char*>& args = const_cast<CommandLine&>(line).ToolkitArguments();
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] && args[i + 1] && std::strcmp(args[i], option) == 0)
+            return args[i + 1];
+    return {};
 }
 
 } // namespace
 
 bool CommandLineRun::HasDisplay(const CommandLine& line) {
-    return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || Named(line, "-platform") ||
-           Named(line, "-display");
+    QByteArray platform = Given(line, "-platform");
+    if (platform.isEmpty())
+        platform = qgetenv("QT_QPA_PLATFORM");
+    const bool x11 = !Given(line, "-display").isEmpty() || !qEnvironmentVariableIsEmpty("DISPLAY");
+    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    // The toolkit picks one of the two by itself, and each needs its server.
+    if (platform.isEmpty())
+        return x11 || wayland;
+    if (platform.startsWith("xcb"))
+        return x11;
+    if (platform.startsWith("wayland"))
+        return wayland;
+    // offscreen, vnc, eglfs, ...: windows without a desktop's server.
+    return true;
 }
 
 CommandRun::Request CommandLineRun::RequestOf(const CommandLine& line) {

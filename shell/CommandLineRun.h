@@ -15,8 +15,10 @@ class CommandLineRun {
 public:
     // line: Action::Run with a task other than Open. Returns the exit status.
     static int Main(CommandLine& line);
-    // True when the run may open windows: a display is named in the environment, or the
-    // toolkit is told a platform or display on the command line.
+    // True when the run may open windows: the toolkit's platform (-platform, else
+    // QT_QPA_PLATFORM, else whichever of X11 and Wayland is there) has its server named (DISPLAY
+    // or -display for xcb, WAYLAND_DISPLAY for wayland); a platform that needs no server
+    // (offscreen, vnc, ...) always may.
     static bool HasDisplay(const CommandLine& line);
     // The request the line makes: names made whole against the current directory.
     static CommandRun::Request RequestOf(const CommandLine& line);

@@ -70,6 +70,19 @@ same_tree "$work/to/new dir" proj proj/a.txt proj/sub proj/sub/b.txt
 quiet "$program" --extract-to "$work/to/new dir" --smart "$here/loose.zip" >/dev/null ||
     fail "--extract-to --smart ended with $?"
 [ -f "$work/to/new dir/loose/l1.txt" ] || fail "--smart did not make the loose folder"
+# Overwrite off: an existing file is a question nobody can answer here, so it stays as it was.
+printf '[UnZip]\nAction=1\nRestore=1\nOverwrite=0\nLFtoCRLF=0\n' >"$QUILLBOX_CONFIG_DIR/Quillbox.ini"
+mkdir "$work/kept"
+printf 'mine\n' >"$work/kept/l1.txt"
+set +e
+quiet "$program" --extract-to "$work/kept" "$here/loose.zip" >/dev/null 2>"$work/kept.err"
+status=$?
+set -e
+[ "$status" -eq 1 ] || fail "a file left as it was ended with $status, not 1"
+[ "$(cat "$work/kept/l1.txt")" = "mine" ] || fail "an existing file was replaced unasked"
+[ "$(cat "$work/kept/l2.txt")" = "two" ] || fail "the other file was not extracted"
+grep -q "left as it is" "$work/kept.err" || fail "the answer was not said: $(cat "$work/kept.err")"
+printf '[UnZip]\nAction=1\nRestore=1\nOverwrite=1\nLFtoCRLF=0\n' >"$QUILLBOX_CONFIG_DIR/Quillbox.ini"
 # --extract-ask cannot ask without a display.
 set +e
 quiet "$program" --extract-ask "$here/loose.zip" 2>/dev/null
@@ -96,6 +109,31 @@ same_tree "$shown/proj" a.txt sub sub/b.txt
 same_tree "$shown/loose" l1.txt l2.txt
 # No frame was made: nothing but the meter ever named the program's windows.
 xdotool search --name "^Quillbox Lite$" >/dev/null 2>&1 && fail "a frame was made"
+
+# --extract-ask: the directory chooser opens in the archive's folder; OK extracts there, Cancel
+# extracts nothing.
+mkdir "$work/ask"
+cp "$work/loose.zip" "$work/ask/"
+"$program" --extract-ask "$work/ask/loose.zip" >/dev/null &
+pid=$!
+chooser=$(wait_window "^UnZip Path$" 30) || fail "--extract-ask showed no chooser"
+focus_window "$chooser"
+xdotool key Escape
+set +e
+wait "$pid"
+status=$?
+set -e
+pid=""
+[ "$status" -eq 1 ] || fail "Cancel in the chooser ended with $status, not 1"
+same_tree "$work/ask" loose.zip
+"$program" --extract-ask "$work/ask/loose.zip" >/dev/null &
+pid=$!
+chooser=$(wait_window "^UnZip Path$" 30) || fail "--extract-ask showed no chooser again"
+focus_window "$chooser"
+xdotool key Return
+wait "$pid" || fail "OK in the chooser ended with $?"
+pid=""
+same_tree "$work/ask" loose.zip l1.txt l2.txt
 
 # --- Cancel in the meter: the run ends and no partial file is left ---
 cancel="$work/cancel"
