@@ -2,7 +2,8 @@
 // Extracting into a hidden stage and moving the result into place under a free name.
 #include "shell/StagedTarget.h"
 
-#include <QFile>
+#include "platform/FileNames.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,11 @@ namespace {
 
 // More clashes than any folder holds: past this the move gives up.
 constexpr int kMostNumbers = 10000;
+
+// name in dir, with no '/' doubled after the root.
+QString Join(const QString& dir, const QString& name) {
+    return dir.endsWith(QLatin1Char('/')) ? dir + name : dir + QLatin1Char('/') + name;
+}
 
 QString ErrnoText() {
     return QString::fromLocal8Bit(std::strerror(errno));
@@ -38,17 +44,17 @@ int RenameNoReplace(const QByteArray& from, const QByteArray& to) {
 } // namespace
 
 StagedTarget::StagedTarget(const QString& parent) : parent_(parent) {
-    QByteArray templ = QFile::encodeName(parent + QStringLiteral("/.quillbox-extract-XXXXXX"));
+    QByteArray templ = FileNames::Encode(Join(parent, QStringLiteral(".quillbox-extract-XXXXXX")));
     if (::mkdtemp(templ.data()) == nullptr) {
         error_ = ErrnoText();
         return;
     }
-    stage_ = QFile::decodeName(templ);
+    stage_ = FileNames::Decode(templ);
 }
 
 StagedTarget::~StagedTarget() {
     if (!stage_.isEmpty())
-        ::rmdir(QFile::encodeName(stage_).constData());
+        ::rmdir(FileNames::Encode(stage_).constData());
 }
 
 QString StagedTarget::Finish(const SmartFolder& smart) {
@@ -56,31 +62,31 @@ QString StagedTarget::Finish(const SmartFolder& smart) {
         return {};
     if (smart.What() == SmartFolder::Kind::Wrap) {
         // Nothing written: nothing is made.
-        if (::rmdir(QFile::encodeName(stage_).constData()) == 0) {
+        if (::rmdir(FileNames::Encode(stage_).constData()) == 0) {
             stage_.clear();
             return {};
         }
         // The stage was private while written; as the folder it becomes, it is made as any.
         const mode_t mask = ::umask(022);
         ::umask(mask);
-        ::chmod(QFile::encodeName(stage_).constData(), 0777 & ~mask);
+        ::chmod(FileNames::Encode(stage_).constData(), 0777 & ~mask);
         const QString made = MoveToFreeName(stage_, smart.Name(), false);
         if (!made.isEmpty())
             stage_.clear();
         return made;
     }
-    const QString from = stage_ + QLatin1Char('/') + smart.Name();
+    const QString from = Join(stage_, smart.Name());
     struct stat st {};
-    if (::lstat(QFile::encodeName(from).constData(), &st) != 0)
+    if (::lstat(FileNames::Encode(from).constData(), &st) != 0)
         return {};
     return MoveToFreeName(from, smart.Name(), smart.What() == SmartFolder::Kind::File);
 }
 
 QString StagedTarget::MoveToFreeName(const QString& from, const QString& name, bool file) {
-    const QByteArray source = QFile::encodeName(from);
+    const QByteArray source = FileNames::Encode(from);
     for (int n = 1; n <= kMostNumbers; ++n) {
-        const QString to = parent_ + QLatin1Char('/') + SmartFolder::Numbered(name, n, file);
-        if (RenameNoReplace(source, QFile::encodeName(to)) == 0)
+        const QString to = Join(parent_, SmartFolder::Numbered(name, n, file));
+        if (RenameNoReplace(source, FileNames::Encode(to)) == 0)
             return to;
         if (errno != EEXIST && errno != ENOTEMPTY)
             break;

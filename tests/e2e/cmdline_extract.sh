@@ -70,6 +70,12 @@ same_tree "$work/to/new dir" proj proj/a.txt proj/sub proj/sub/b.txt
 quiet "$program" --extract-to "$work/to/new dir" --smart "$here/loose.zip" >/dev/null ||
     fail "--extract-to --smart ended with $?"
 [ -f "$work/to/new dir/loose/l1.txt" ] || fail "--smart did not make the loose folder"
+# A name that is not UTF-8 keeps its bytes in the folder named after it.
+latin=$(printf 'caf\351')
+mkdir "$work/bytes"
+cp "$work/loose.zip" "$work/bytes/$latin.zip"
+quiet "$program" --extract-here "$work/bytes/$latin.zip" >/dev/null || fail "a byte name ended with $?"
+[ -f "$work/bytes/$latin/l2.txt" ] || fail "no folder named with the archive's own bytes"
 # Overwrite off: an existing file is a question nobody can answer here, so it stays as it was.
 printf '[UnZip]\nAction=1\nRestore=1\nOverwrite=0\nLFtoCRLF=0\n' >"$QUILLBOX_CONFIG_DIR/Quillbox.ini"
 mkdir "$work/kept"
