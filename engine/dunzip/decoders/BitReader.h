@@ -15,9 +15,15 @@ public:
     explicit BitReader(ByteSource& source) : source_(source) {}
 
     // Makes at least n (at most 57) bits available; false when the raw data ends first.
-    bool Fill(int n);
+    bool Fill(int n) {
+        FillUpTo(n);
+        return count_ >= n;
+    }
     // Buffers as many bits as it can, up to n, without failing at the end of the data.
-    void FillUpTo(int n);
+    void FillUpTo(int n) {
+        if (count_ < n)
+            Refill(n);
+    }
     // The next n bits (n <= 57); bits past the end of the data read as zero.
     uint64_t Peek(int n) const { return bits_ & ((uint64_t{1} << n) - 1); }
     // Consumes n buffered bits; the caller has checked Available().
@@ -27,7 +33,13 @@ public:
     }
     int Available() const { return count_; }
     // Reads n bits into value; false when the raw data ends first.
-    bool Bits(int n, uint32_t& value);
+    bool Bits(int n, uint32_t& value) {
+        if (!Fill(n))
+            return false;
+        value = static_cast<uint32_t>(Peek(n));
+        Drop(n);
+        return true;
+    }
     // Drops the bits up to the next byte boundary.
     void AlignToByte() { Drop(count_ % 8); }
     // Whole bytes read from the source and not yet consumed.
@@ -36,6 +48,7 @@ public:
     bool Byte(uint8_t& value);
 
 private:
+    void Refill(int n);
     bool NextByte(uint8_t& value);
 
     ByteSource& source_;
