@@ -29,7 +29,7 @@ bool ImplodeDecoder::LoadTrees() {
     return Take(lengths_.Load(bits_, 64)) && Take(distances_.Load(bits_, 64));
 }
 
-bool ImplodeDecoder::Match() {
+bool ImplodeDecoder::Match(uint8_t* out, size_t& n, size_t cap) {
     const int lowBits = bigDictionary_ ? 7 : 6;
     uint32_t low = 0;
     if (!bits_.Bits(lowBits, low)) {
@@ -49,18 +49,24 @@ bool ImplodeDecoder::Match() {
         length += more;
     }
     length += literalTree_ ? 3 : 2;
-    window_.StartCopy(((high << lowBits) | low) + 1, length);
+    const uint32_t distance = ((high << lowBits) | low) + 1;
+    if (length <= cap - n) {
+        window_.Copy(out + n, distance, length);
+        n += length;
+    } else {
+        window_.StartCopy(distance, length);
+    }
     return true;
 }
 
-bool ImplodeDecoder::Step(uint8_t* out, size_t& n) {
+bool ImplodeDecoder::Step(uint8_t* out, size_t& n, size_t cap) {
     uint32_t isLiteral = 0;
     if (!bits_.Bits(1, isLiteral)) {
         error_ = code::UnexpectedEnd;
         return false;
     }
     if (isLiteral == 0)
-        return Match();
+        return Match(out, n, cap);
     uint32_t byte = 0;
     if (literalTree_) {
         if (!Take(literals_.Decode(bits_, byte)))
@@ -87,7 +93,7 @@ int64_t ImplodeDecoder::Read(uint8_t* out, size_t cap) {
     while (n < cap) {
         if (window_.Pending() > 0)
             n += window_.Drain(out + n, cap - n);
-        else if (!Step(out, n))
+        else if (!Step(out, n, cap))
             return Fail();
     }
     left_ -= n;

@@ -17,9 +17,10 @@ public:
 
 private:
     bool LoadTrees();
-    // Decodes one literal (written to out) or one match (left pending in the window).
-    bool Step(uint8_t* out, size_t& n);
-    bool Match();
+    // Decodes one literal or one match into out[n, cap), advancing n; a match that does not fit
+    // is left pending in the window.
+    bool Step(uint8_t* out, size_t& n, size_t cap);
+    bool Match(uint8_t* out, size_t& n, size_t cap);
     bool Take(ShannonFanoTree::Result result);
     int64_t Fail();
 

@@ -33,6 +33,7 @@ bool ReduceDecoder::ReadFollowerSets() {
             return false;
         }
         count_[set] = static_cast<uint8_t>(n);
+        indexBits_[set] = static_cast<uint8_t>(IndexBits(static_cast<int>(n)));
         for (uint32_t i = 0; i < n; ++i) {
             uint32_t byte = 0;
             if (!bits_.Bits(8, byte))
@@ -58,7 +59,7 @@ bool ReduceDecoder::NextByte(uint8_t& byte) {
                 return false;
         } else {
             uint32_t index = 0;
-            if (!bits_.Bits(IndexBits(n), index))
+            if (!bits_.Bits(indexBits_[last_], index))
                 return false;
             if (index >= static_cast<uint32_t>(n)) {
                 error_ = code::BadStructure;

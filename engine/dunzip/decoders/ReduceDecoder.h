@@ -33,6 +33,7 @@ private:
     uint32_t code_ = 0;
     std::array<std::array<uint8_t, 32>, 256> followers_{};
     std::array<uint8_t, 256> count_{};
+    std::array<uint8_t, 256> indexBits_{}; // bits of an index into each set
 };
 
 } // namespace dunzip

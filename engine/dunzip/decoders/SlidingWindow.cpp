@@ -3,6 +3,7 @@
 #include "decoders/SlidingWindow.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace dunzip {
 
@@ -13,7 +14,15 @@ size_t SlidingWindow::Drain(uint8_t* out, size_t cap) {
     const uint64_t from = (pos_ - distance_) & mask_;
     // Byte by byte, each byte seeing the ones before it (a copy may read what it writes).
     if (to + n <= buf_.size() && from + n <= buf_.size()) {
-        // Neither end wraps around the ring.
+        // Neither end wraps around the ring. A long copy that does not read what it writes
+        // moves as a block.
+        if (n >= 32 && distance_ >= n) {
+            std::memmove(ring + to, ring + from, n);
+            std::memcpy(out, ring + to, n);
+            pos_ += n;
+            left_ -= static_cast<uint32_t>(n);
+            return n;
+        }
         for (size_t i = 0; i < n; ++i) {
             const uint8_t byte = ring[from + i];
             ring[to + i] = byte;
