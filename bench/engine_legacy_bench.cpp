@@ -24,7 +24,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kRounds = 5;
-constexpr double kTarget = 1.0; // of `unzip -o -q`'s time
+constexpr double kTarget = 1.0;        // of `unzip -o -q`'s time
+constexpr double kRoundSeconds = 0.05; // the least time a round spends on each process
 
 // unzip cannot decode reduce: for a reduced archive it is also timed on the archive of the same
 // files shrunk, which gives the same output bytes.
@@ -94,21 +95,30 @@ struct Runs {
 };
 
 // One untimed warm-up each, then kRounds rounds of ours and unzip in turn, each into a fresh
-// destination (made untimed).
+// destination (made untimed). A round repeats each process until it took about kRoundSeconds,
+// so that a few milliseconds of scheduling noise do not decide a ratio; the figures are per run.
 Runs TimePair(const std::vector<std::string>& ours, const std::vector<std::string>& unzip,
               const std::string& oursDest, const std::string& unzipDest) {
     Runs r;
+    int repeats = 1;
     for (int round = -1; round < kRounds; ++round) {
-        Fresh(oursDest);
-        const Timed a = TimeProcess(ours);
-        Fresh(unzipDest);
-        const Timed b = TimeProcess(unzip);
-        r.OursExit = a.Exit;
-        r.UnzipExit = b.Exit;
-        if (round < 0)
+        double a = 0, b = 0;
+        for (int i = 0; i < repeats; ++i) {
+            Fresh(oursDest);
+            const Timed one = TimeProcess(ours);
+            Fresh(unzipDest);
+            const Timed other = TimeProcess(unzip);
+            a += one.Seconds;
+            b += other.Seconds;
+            r.OursExit = one.Exit;
+            r.UnzipExit = other.Exit;
+        }
+        if (round < 0) {
+            repeats = std::clamp(static_cast<int>(kRoundSeconds / std::max(a, b)) + 1, 1, 25);
             continue;
-        r.Ours.push_back(a.Seconds);
-        r.Unzip.push_back(b.Seconds);
+        }
+        r.Ours.push_back(a / repeats);
+        r.Unzip.push_back(b / repeats);
     }
     return r;
 }
@@ -223,9 +233,10 @@ int main(int argc, char** argv) {
         return 1;
     const fs::path dir = pattern;
     const std::string self = fs::read_symlink("/proc/self/exe").string();
-    std::printf("extracting each legacy archive, whole processes, warm, median of %d rounds "
-                "(ours and unzip -o -q in turn); ratio = median of the rounds' ratios\n",
-                kRounds);
+    std::printf("extracting each legacy archive into a fresh directory, whole processes, warm: "
+                "median of %d rounds, each of ours and unzip -o -q in turn, repeated to %.0f ms; "
+                "ratio = median of the rounds' ratios\n",
+                kRounds, 1e3 * kRoundSeconds);
     std::printf("%-34s %7s %7s  %6s\n", "archive", "ours ms", "unzip", "ratio");
     Floor(self, dir);
     Total total;

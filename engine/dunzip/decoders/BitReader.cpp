@@ -2,9 +2,6 @@
 // Least-significant-bit-first reader over raw entry data.
 #include "decoders/BitReader.h"
 
-#include <bit>
-#include <cstring>
-
 namespace dunzip {
 
 bool BitReader::NextByte(uint8_t& value) {
@@ -27,15 +24,8 @@ bool BitReader::NextByte(uint8_t& value) {
 void BitReader::Refill(int n) {
     // Fast path: up to 7 whole bytes straight from the buffer, as many as the store takes.
     if (len_ - pos_ >= 8) {
-        uint64_t word = 0;
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(&word, buf_ + pos_, sizeof word);
-        } else {
-            for (int i = 0; i < 8; ++i)
-                word |= uint64_t{buf_[pos_ + i]} << (8 * i);
-        }
         const int take = (63 - count_) / 8;
-        bits_ |= (word & ((uint64_t{1} << (8 * take)) - 1)) << count_;
+        bits_ |= (Word(buf_ + pos_) & ((uint64_t{1} << (8 * take)) - 1)) << count_;
         pos_ += static_cast<size_t>(take);
         count_ += 8 * take;
         if (count_ >= n)

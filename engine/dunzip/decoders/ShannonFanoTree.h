@@ -22,19 +22,27 @@ public:
     // Decodes one value.
     Result Decode(BitReader& bits, uint32_t& value) const {
         bits.FillUpTo(maxBits_);
-        const uint64_t ahead = bits.Peek(maxBits_);
-        uint32_t entry = table_[ahead & rootMask_];
-        if ((entry & kLink) != 0)
-            entry = table_[(entry >> 8) + ((ahead >> rootBits_) & ((1u << (entry & 31)) - 1))];
-        const int len = static_cast<int>(entry & 31);
+        const uint32_t entry = Entry(bits.Peek(maxBits_));
+        const int len = LengthOf(entry);
         if (len == 0)
             return bits.Available() < maxBits_ ? Result::Ended : Result::Malformed;
         if (len > bits.Available())
             return Result::Ended;
         bits.Drop(len);
-        value = entry >> 8;
+        value = ValueOf(entry);
         return Result::Ok;
     }
+    // The code that the next stream bits (first bit lowest; at least the longest code's length
+    // of them) begin with, for loops that keep the bits themselves: its length and value below,
+    // length 0 where no code fits.
+    uint32_t Entry(uint64_t ahead) const {
+        const uint32_t entry = table_[ahead & rootMask_];
+        if ((entry & kLink) == 0)
+            return entry;
+        return table_[(entry >> 8) + ((ahead >> rootBits_) & ((1u << (entry & 31)) - 1))];
+    }
+    static int LengthOf(uint32_t entry) { return static_cast<int>(entry & 31); }
+    static uint32_t ValueOf(uint32_t entry) { return entry >> 8; }
 
 private:
     // Codes up to this long decode with one look-up; longer ones follow a link to a second table.
