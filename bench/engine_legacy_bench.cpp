@@ -195,9 +195,12 @@ void Archive(const std::string& self, const fs::path& zip, const fs::path& dir, 
     const Runs t = TimePair({self, "--extract", zip.string(), ours},
                             Unzip(zip.parent_path() / twin->second, theirs), ours, theirs);
     const bool twinSame = SameOutput(ours, theirs, files);
-    std::printf("%-34s %7.1f %7.1f  %6.2f  against unzip on %s, the same %d files shrunk%s\n", "",
-                1e3 * Median(t.Ours), 1e3 * Median(t.Unzip), PairedRatio(t), twin->second.c_str(),
-                files, twinSame ? "" : "; OUTPUT DIFFERS");
+    const double twinRatio = PairedRatio(t);
+    std::printf("%-34s %7.1f %7.1f  %6.2f  (target <= %.2f)  %s  against unzip on %s, the same "
+                "%d files shrunk%s\n",
+                "", 1e3 * Median(t.Ours), 1e3 * Median(t.Unzip), twinRatio, kTarget,
+                twinRatio <= kTarget ? "OK" : "MISS", twin->second.c_str(), files,
+                twinSame ? "" : "; OUTPUT DIFFERS");
 }
 
 // What a process costs before it decodes anything: ours on an archive that does not exist.
