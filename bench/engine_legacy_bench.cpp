@@ -17,6 +17,7 @@
 #include <map>
 #include <string>
 #include <sys/wait.h>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -170,7 +171,19 @@ std::vector<std::string> Unzip(const fs::path& zip, const std::string& dest) {
     return {"unzip", "-o", "-q", zip.string(), "-d", dest};
 }
 
-void Archive(const std::string& self, const fs::path& zip, const fs::path& dir, Total& total) {
+// What a process costs before it decodes anything: ours and unzip on an archive that does not
+// exist. Returns the two medians.
+std::pair<double, double> Floor(const std::string& self, const fs::path& dir) {
+    const std::string ours = (dir / "ours").string(), theirs = (dir / "unzip").string();
+    const Runs r = TimePair({self, "--extract", "/nonexistent.zip", ours},
+                            Unzip("/nonexistent.zip", theirs), ours, theirs);
+    std::printf("%-34s %7.1f %7.1f  %6.2f  (no archive: the start-up floor of each process)\n",
+                "(none)", 1e3 * Median(r.Ours), 1e3 * Median(r.Unzip), PairedRatio(r));
+    return {Median(r.Ours), Median(r.Unzip)};
+}
+
+void Archive(const std::string& self, const fs::path& zip, const fs::path& dir,
+             std::pair<double, double> floor, Total& total) {
     const std::string name = zip.filename().string();
     const std::string ours = (dir / "ours").string(), theirs = (dir / "unzip").string();
     const Runs r =
@@ -182,8 +195,13 @@ void Archive(const std::string& self, const fs::path& zip, const fs::path& dir, 
     ++(ok ? total.Met : total.Missed);
     total.Ours += Median(r.Ours);
     total.Unzip += Median(r.Unzip);
-    std::printf("%-34s %7.1f %7.1f  %6.2f  (target <= %.2f)  %s\n", name.c_str(),
+    std::printf("%-34s %7.1f %7.1f  %6.2f  (target <= %.2f)  %s", name.c_str(),
                 1e3 * Median(r.Ours), 1e3 * Median(r.Unzip), ratio, kTarget, ok ? "OK" : "MISS");
+    // What each spent above its start-up floor, where unzip's share is large enough to divide by.
+    const double above = Median(r.Unzip) - floor.second;
+    if (above >= 0.0005)
+        std::printf("  above the floors %.2f", (Median(r.Ours) - floor.first) / above);
+    std::printf("\n");
     if (r.OursExit != 0 || r.UnzipExit != 0)
         std::printf("%-34s exit: ours %d, unzip %d%s\n", "", r.OursExit, r.UnzipExit,
                     r.UnzipExit == 81 ? " (unzip skipped what it cannot decode)" : "");
@@ -201,15 +219,6 @@ void Archive(const std::string& self, const fs::path& zip, const fs::path& dir, 
                 "", 1e3 * Median(t.Ours), 1e3 * Median(t.Unzip), twinRatio, kTarget,
                 twinRatio <= kTarget ? "OK" : "MISS", twin->second.c_str(), files,
                 twinSame ? "" : "; OUTPUT DIFFERS");
-}
-
-// What a process costs before it decodes anything: ours on an archive that does not exist.
-void Floor(const std::string& self, const fs::path& dir) {
-    const std::string ours = (dir / "ours").string(), theirs = (dir / "unzip").string();
-    const Runs r = TimePair({self, "--extract", "/nonexistent.zip", ours},
-                            Unzip("/nonexistent.zip", theirs), ours, theirs);
-    std::printf("%-34s %7.1f %7.1f  %6.2f  (no archive: the start-up floor of each process)\n",
-                "(none)", 1e3 * Median(r.Ours), 1e3 * Median(r.Unzip), PairedRatio(r));
 }
 
 } // namespace
@@ -241,10 +250,10 @@ int main(int argc, char** argv) {
                 "ratio = median of the rounds' ratios\n",
                 kRounds, 1e3 * kRoundSeconds);
     std::printf("%-34s %7s %7s  %6s\n", "archive", "ours ms", "unzip", "ratio");
-    Floor(self, dir);
+    const std::pair<double, double> floor = Floor(self, dir);
     Total total;
     for (const fs::path& zip : archives)
-        Archive(self, zip, dir, total);
+        Archive(self, zip, dir, floor, total);
     fs::remove_all(dir);
     std::printf("%-34s %7.1f %7.1f  %6.2f  (sum of the medians)\n", "all legacy archives",
                 1e3 * total.Ours, 1e3 * total.Unzip, total.Ours / total.Unzip);
