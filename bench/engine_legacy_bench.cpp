@@ -7,6 +7,7 @@
 #include "bench/ChildProcess.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
