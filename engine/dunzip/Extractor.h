@@ -33,6 +33,9 @@ public:
     // on, or the code that ends the run; warnings and questions have been shown, the code's text
     // not yet.
     uint16_t Run(uint32_t index);
+    // Reads entry index as Run would, checking its records, password, data and CRC, and writes
+    // nothing. Returns code::Ok for a whole entry, else the code Run would end with.
+    uint16_t Test(uint32_t index);
 
 private:
     uint16_t RunEntry(uint32_t index);
