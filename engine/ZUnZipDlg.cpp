@@ -2,7 +2,6 @@
 // Extracting the selected entries of a list through the engine, one call per entry.
 #include "engine/ZUnZipDlg.h"
 
-#include "platform/Gauge.h"
 #include "resources/DialogIds.h"
 #include "resources/ShellTexts.h"
 
@@ -41,6 +40,7 @@ void ZUnZipDlg::RunTask() {
         block_->SetPoint(target_.Point, target_.NonClient);
     }
     const uint16_t code = ExtractEntries(rows);
+    ShowPending();
     options_.WipePassword();
     PostBlock();
     done(code != 0 || CancelFlag() ? 2 : 1);
@@ -107,11 +107,21 @@ void ZUnZipDlg::SetEntryFields(ENGINECMDSTRUCT& cmd, const QByteArray& archive, 
 }
 
 void ZUnZipDlg::ShowItem(size_t i, size_t n) {
-    if (LowerGauge())
-        LowerGauge()->SetValue(int((uint64_t(i) + 1) * 100 / n));
-    if (LowerText())
-        LowerText()->setText(QString::asprintf(ShellTexts::ItemOfFormat(), int(i + 1), int(n)));
-    PumpMessages(i == 0);
+    PendValue(Line::Lower, int((uint64_t(i) + 1) * 100 / n));
+    item_ = i + 1;
+    items_ = n;
+    itemDue_ = true;
+    Pace(i == 0);
+}
+
+// The item line is made only when it is shown: formatting it for every entry costs more than
+// many a small entry's extraction.
+void ZUnZipDlg::ShowPending() {
+    ZMeterDlg::ShowPending();
+    if (itemDue_ && LowerText())
+        LowerText()->setText(
+            QString::asprintf(ShellTexts::ItemOfFormat(), int(item_), int(items_)));
+    itemDue_ = false;
 }
 
 bool ZUnZipDlg::GrowBlock(DropBlock& block, qsizetype size) {
