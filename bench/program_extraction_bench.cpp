@@ -279,8 +279,9 @@ int Parent() {
     std::printf("making %d files of 1-4 KB in %s ...\n", kEntries, qPrintable(zip));
     std::fflush(stdout);
     QProcess python;
-    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(kMakeArchive),
-                                             zip, QString::number(kEntries)});
+    python.start(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"), QString::fromLatin1(kMakeArchive), zip, QString::number(kEntries)});
     if (!python.waitForFinished(-1) || python.exitCode() != 0) {
         std::printf("cannot make the archive: %s\n", python.readAllStandardError().constData());
         return 1;
@@ -317,12 +318,11 @@ int Parent() {
     PrintSeries("engine alone", engine);
     PrintSeries("program", program);
     bool ok = Report("program run / engine run (median of rounds)", Median(paired), kTarget, "x");
-    Report("program run / engine run (medians)", Median(program.run) / Median(engine.run),
-           kTarget, "x");
+    Report("program run / engine run (medians)", Median(program.run) / Median(engine.run), kTarget,
+           "x");
     std::printf("  %-46s %9.3f x\n", "whole processes (start, listing, run, end)",
                 Median(program.whole) / Median(engine.whole));
-    ok &= Report("meter screen updates per second (median)", Median(frameRates), kFramesPerS,
-                 "/s");
+    ok &= Report("meter screen updates per second (median)", Median(frameRates), kFramesPerS, "/s");
     std::printf("  %-46s %9.1f ms\n", "longest gap between meter updates (worst)",
                 *std::max_element(gaps.begin(), gaps.end()));
     return ok ? 0 : 1;

@@ -134,9 +134,8 @@ void TestMeterFrames::extractionChangesAtMostOnceAFrameAndEndsTrue() {
     QCOMPARE(int(engine.extracts.size()), kEntries);
     const int64_t elapsed = kEntries * kReadsPerEntry * kStep;
     const int frames = int(elapsed / ZMeterDlg::kFrameNs) + 2; // the first and the last
-    QVERIFY2(seen.count <= frames, qPrintable(QStringLiteral("%1 changes in %2 frames")
-                                                      .arg(seen.count)
-                                                      .arg(frames)));
+    QVERIFY2(seen.count <= frames,
+             qPrintable(QStringLiteral("%1 changes in %2 frames").arg(seen.count).arg(frames)));
     QVERIFY2(paints <= 4 * frames, qPrintable(QString::number(paints)));
     // Frames did come: the lines moved during the run, not only at its end.
     QVERIFY2(seen.count >= frames / 2, qPrintable(QString::number(seen.count)));
@@ -203,8 +202,8 @@ void TestMeterFrames::questionShowsOverItsOwnEntry() {
         const QByteArray name = Name(k).toUtf8();
         cmd->StatusProc(name.constData(), 0, cmd->StatusProcData);
         char caption[DUNZIP_CAPTION_SIZE + 1] = {};
-        answer = cmd->MessageProc(8, 0, 0, 0, "Overwrite dir/E30.TXT?", caption,
-                                  cmd->MessageProcData);
+        answer =
+            cmd->MessageProc(8, 0, 0, 0, "Overwrite dir/E30.TXT?", caption, cmd->MessageProcData);
     };
     ZUnZipDlg dlg(parent_, &source, 20300, Options());
     QCOMPARE(dlg.exec(), 1);
