@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Opening a 1,000,000-entry archive in the program: the longest time without any paint, from
-// the reading meter's last update to a list whose rows are all placed.
+// Opening a 1,000,000-entry archive in the program: the longest time without any paint (a small
+// window asks for one every 5 ms), from the reading meter's last update to a list whose rows are
+// all placed.
 #include "bench/VariedNames.h"
 #include "engine/ZReadDlg.h"
 #include "platform/MessageBox.h"
@@ -16,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -74,8 +76,28 @@ bool Settled(ZReadSort* list) {
     return list->Count() == kEntries && !list->Placing();
 }
 
+// A small window that asks to be painted every few milliseconds, as a busy desktop would: its
+// paints show when the event loop was free to paint at all.
+class Probe : public QWidget {
+public:
+    Probe() {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        resize(8, 8);
+        show();
+        connect(&timer_, &QTimer::timeout, this, [this] { update(); });
+        timer_.start(5);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+
+private:
+    QTimer timer_;
+};
+
 bool OpenOnce(ZApp& app, const QString& zip, Figures& f) {
     PaintLog log;
+    Probe probe;
     log.clock.start();
     app.installEventFilter(&log);
     app.Client->OpenArchive(zip);

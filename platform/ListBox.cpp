@@ -202,7 +202,16 @@ void ListBox::StartPlacing() {
     held.swap(pending_);
     placing_ = std::make_unique<SlicedSort>(
         std::move(held), [this](ItemData a, ItemData b) { return compare_(a, b) < 0; });
+    prepared_ = !prepare_;
     slices_->start();
+}
+
+bool ListBox::PlaceSome() {
+    if (!prepared_) {
+        prepared_ = prepare_(kSliceWork);
+        return false;
+    }
+    return placing_->Step(kSliceWork);
 }
 
 void ListBox::PlaceSlice() {
@@ -212,7 +221,7 @@ void ListBox::PlaceSlice() {
     }
     QElapsedTimer slice;
     slice.start();
-    while (!placing_->Step(kSliceWork))
+    while (!PlaceSome())
         if (slice.nsecsElapsed() >= kSliceNs)
             return;
     FinishPlacing();
@@ -222,7 +231,8 @@ void ListBox::PlaceSlice() {
 // call this through Settle, so it may run inside any of them: the news goes out later.
 void ListBox::FinishPlacing() const {
     slices_->stop();
-    placing_->Step(SIZE_MAX);
+    while (!placing_->Step(SIZE_MAX)) {
+    }
     std::vector<ItemData> sorted = placing_->Take();
     placing_.reset();
     MergeHeld(std::move(sorted));

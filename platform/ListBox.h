@@ -63,6 +63,11 @@ public:
 
     // A list with a compare function is sorted: AddItem places each row by it.
     void SetSorted(CompareFn cmp);
+    // Before held rows are placed in slices, prepare(work) runs in slices of its own until it
+    // answers true: whatever the comparison needs is made meanwhile (sort keys), about work
+    // comparisons' worth a call, without holding the screen. Optional.
+    using PrepareFn = std::function<bool(std::size_t work)>;
+    void SetPrepareSort(PrepareFn prepare) { prepare_ = std::move(prepare); }
     // Draws each row that a paint reaches (only visible rows), after the list has filled the
     // paint area with the base colour. focused is true for the caret row while the list has the
     // keyboard focus; the owner draws the focus rectangle itself. Without an owner draw a row
@@ -166,6 +171,7 @@ private:
     void MergeHeld(std::vector<ItemData> incoming) const;
     void StartPlacing();
     void PlaceSlice();
+    bool PlaceSome();
     void FinishPlacing() const;
     void UpdateScrollBar() const;
     void UpdateRow(int index);
@@ -190,6 +196,8 @@ private:
     // Held rows being placed in slices; they come before any held in pending_ since.
     mutable std::unique_ptr<SlicedSort> placing_;
     QTimer* slices_ = nullptr;
+    PrepareFn prepare_;
+    bool prepared_ = false; // prepare_ has answered true for the placing under way
     mutable bool scrollDirty_ = false;
     mutable bool batchPlaced_ = false; // held rows were placed since redraw went off
     CompareFn compare_;

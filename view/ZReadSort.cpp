@@ -50,6 +50,7 @@ ZReadSort::ZReadSort(QWidget* parent, int id, const QString& archivePath, XButto
     openedPath_ = archivePath;
     ++ListsOf()[openedPath_];
     SetSorted([this](ItemData a, ItemData b) { return CompareEntries(a, b); });
+    SetPrepareSort([this](std::size_t work) { return order_.PrepareKeys(work); });
     SetDeleteItem([this](ItemData row) { rows_.DeleteRow(row); });
     // Measured before the list font is set, so in the default font, but never lower than the
     // list font's line, in which the rows are drawn; the spacing of 2 is a design figure.

@@ -107,6 +107,7 @@ private Q_SLOTS:
     void emptiedOrDestroyedMidwayFreesEveryRowOnce_data();
     void emptiedOrDestroyedMidwayFreesEveryRowOnce();
     void fewHeldRowsArePlacedAtOnce();
+    void preparationRunsInSlicesBeforeAnyComparison();
 };
 
 void TestListBoxSlices::heldRowsArePlacedInSlicesWhileTheListPaints() {
@@ -245,6 +246,31 @@ void TestListBoxSlices::fewHeldRowsArePlacedAtOnce() {
     list.SetRedraw(true);
     QVERIFY(!list.Placing());
     QCOMPARE(list.ItemDataAt(0), ListBox::ItemData(2));
+}
+
+// What the comparison needs is made in slices first; then the rows are compared, and the
+// preparation is not asked again.
+void TestListBoxSlices::preparationRunsInSlicesBeforeAnyComparison() {
+    SlicedList f;
+    int calls = 0;
+    long comparesBefore = -1;
+    std::size_t least = SIZE_MAX;
+    f.list.SetPrepareSort([&](std::size_t work) {
+        least = std::min(least, work);
+        if (++calls < 40)
+            return false;
+        comparesBefore = f.compares;
+        return true;
+    });
+    QSignalSpy placed(&f.list, &ListBox::RowsPlaced);
+    f.compares = 0;
+    f.list.SetRedraw(true);
+    QCOMPARE(calls, 0);
+    QVERIFY(placed.wait(10000));
+    QCOMPARE(calls, 40);
+    QCOMPARE(comparesBefore, 0L);
+    QVERIFY(least > 0 && least < SIZE_MAX);
+    QVERIFY(Rows(f.list) == f.Expected());
 }
 
 QTEST_MAIN(TestListBoxSlices)
