@@ -34,6 +34,7 @@ class PaintLog : public QObject {
 public:
     QElapsedTimer clock;
     std::vector<qint64> paints;
+    qint64 firstMeterPaint = -1;
     qint64 lastMeterPaint = -1;
     qint64 firstListPaint = -1; // the list's first paint after the meter's last
     qint64 firstRowsPaint = -1; // the first with every row in its place
@@ -46,9 +47,11 @@ protected:
         const qint64 now = clock.nsecsElapsed();
         paints.push_back(now);
         auto* widget = static_cast<QWidget*>(watched);
-        if (qobject_cast<ZReadDlg*>(widget->window()))
+        if (qobject_cast<ZReadDlg*>(widget->window())) {
+            if (firstMeterPaint < 0)
+                firstMeterPaint = now;
             lastMeterPaint = now;
-        else if (list && widget == list->viewport() && list->Count() > 0) {
+        } else if (list && widget == list->viewport() && list->Count() > 0) {
             if (firstListPaint < 0)
                 firstListPaint = now;
             if (firstRowsPaint < 0 && !list->Placing())
@@ -65,6 +68,7 @@ struct Figures {
     double meterToRowsMs = 0;
     double longestAfterMeterMs = 0; // the longest paint gap from the meter's last paint on
     double longestMs = 0;           // the longest paint gap of the whole opening
+    double closeMs = 0;             // closing the window, its records freed
 };
 
 double Ms(qint64 ns) {
@@ -127,12 +131,20 @@ bool OpenOnce(ZApp& app, const QString& zip, Figures& f) {
     f.meterToRowsMs = Ms(log.firstRowsPaint - log.lastMeterPaint);
     for (size_t i = 1; i < log.paints.size(); ++i) {
         const double gap = Ms(log.paints[i] - log.paints[i - 1]);
+        if (gap > 60 && qEnvironmentVariableIsSet("QBX_GAPS"))
+            std::printf("    gap %.1f ms from %.1f ms (meter %.1f .. %.1f)\n", gap,
+                        Ms(log.paints[i - 1]), Ms(log.firstMeterPaint), Ms(log.lastMeterPaint));
         f.longestMs = std::max(f.longestMs, gap);
         if (log.paints[i - 1] >= log.lastMeterPaint)
             f.longestAfterMeterMs = std::max(f.longestAfterMeterMs, gap);
     }
+    // The window goes, and with it a million records, before the next opening is timed.
+    QElapsedTimer closing;
+    closing.start();
     child->close();
     QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    f.closeMs = Ms(closing.nsecsElapsed());
     return true;
 }
 
@@ -177,6 +189,8 @@ bool Measure(ZApp& app, const QString& zip, int16_t sortCode) {
                  median(&Figures::longestAfterMeterMs), kGapTargetMs);
     std::printf("  %-52s %9.1f ms\n", "longest gap without a paint, whole opening",
                 median(&Figures::longestMs));
+    std::printf("  %-52s %9.1f ms\n", "closing the window (not a target here)",
+                median(&Figures::closeMs));
     return ok;
 }
 
