@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The program's own extraction (Select All, Extract, OK in an archive window) against the engine
-// alone on 100,000 small files, each in fresh processes, cold; the meter's screen updates.
+// alone on 100,000 small files, each in fresh processes, cold; the same run with an engine that
+// only reports, which leaves the program's own work; the meter's screen updates.
 #include "dunzip/dunzip.h"
 #include "engine/ZUnZipDlg.h"
 #include "platform/CommandRouter.h"
@@ -158,10 +159,25 @@ void ClickOkWhenAsked(QElapsedTimer& run) {
     poll->start();
 }
 
-// Ours: the program with the archive open in its window, Select All, Extract, OK.
-int ProgramChild(int argc, char** argv, const QString& zip, const QString& dest) {
+// The engine's extraction calls answered at once, with the two reports the engine makes of
+// every entry: what is left of the run is the program's own work.
+uint16_t ReportOnly(ENGINECMDSTRUCT* cmd) {
+    if (cmd->EngineAction != DUNZIP_ACTION_EXTRACT)
+        return DUNZIP(cmd);
+    static const char name[] = "d00/f000000.txt";
+    if (cmd->StatusProc(name, 0, cmd->StatusProcData) != 0 ||
+        cmd->StatusProc(name, 100, cmd->StatusProcData) != 0)
+        return 40;
+    return 0;
+}
+
+// Ours: the program with the archive open in its window, Select All, Extract, OK. With
+// reportOnly the engine extracts nothing (ReportOnly).
+int ProgramChild(int argc, char** argv, const QString& zip, const QString& dest, bool reportOnly) {
     WriteSettings(dest);
     ZApp app(argc, argv);
+    if (reportOnly)
+        ZMeterDlg::SetEngine(&ReportOnly);
     SetMessageBoxResponder([](const MessageBoxCall& call) {
         std::fprintf(stderr, "message: %s\n", qPrintable(call.text));
         return mb::IDOK;
@@ -288,11 +304,12 @@ int Parent() {
     }
     const QString dest = dir.filePath(QStringLiteral("out"));
     Series engine, program;
-    std::vector<double> paired, frameRates, gaps;
+    std::vector<double> paired, frameRates, gaps, ownWork;
     for (int round = 0; round < kRounds; ++round) {
         const ChildRun e = RunChild(QStringLiteral("--engine"), zip, dest);
         const ChildRun p = RunChild(QStringLiteral("--program"), zip, dest);
-        if (!e.ok || !p.ok || e.files != kEntries || p.files != kEntries) {
+        const ChildRun own = RunChild(QStringLiteral("--own-work"), zip, dest);
+        if (!e.ok || !p.ok || !own.ok || e.files != kEntries || p.files != kEntries) {
             std::printf("round %d failed: engine %d (%d files), program %d (%d files) %s\n", round,
                         e.ok, e.files, p.ok, p.files, p.out.constData());
             return 1;
@@ -302,6 +319,7 @@ int Parent() {
         program.whole.push_back(p.seconds);
         program.run.push_back(Value(p.out, "run-s"));
         paired.push_back(program.run.back() / engine.run.back());
+        ownWork.push_back(Value(own.out, "run-s"));
         frameRates.push_back(Value(p.out, "frames") / program.run.back());
         gaps.push_back(Value(p.out, "longest-gap-ms"));
         std::printf("  round %d: engine %.3f s, program %.3f s (%s)\n", round + 1,
@@ -322,6 +340,12 @@ int Parent() {
            "x");
     std::printf("  %-46s %9.3f x\n", "whole processes (start, listing, run, end)",
                 Median(program.whole) / Median(engine.whole));
+    // The same run with an engine that only reports: the program's own work, free of the
+    // file system's noise, against the engine's run.
+    std::printf("  %-46s %9.3f s (%.2f us an entry)\n", "the program's own work in the run",
+                Median(ownWork), Median(ownWork) / kEntries * 1e6);
+    ok &=
+        Report("1 + own work / engine run", 1 + Median(ownWork) / Median(engine.run), kTarget, "x");
     ok &= Report("meter screen updates per second (median)", Median(frameRates), kFramesPerS, "/s");
     std::printf("  %-46s %9.1f ms\n", "longest gap between meter updates (worst)",
                 *std::max_element(gaps.begin(), gaps.end()));
@@ -333,12 +357,13 @@ int Parent() {
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--engine") == 0)
         return EngineChild(argv[2], argv[3]);
-    if (argc == 4 && std::strcmp(argv[1], "--program") == 0) {
+    const bool reportOnly = argc == 4 && std::strcmp(argv[1], "--own-work") == 0;
+    if (argc == 4 && (std::strcmp(argv[1], "--program") == 0 || reportOnly)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         int childArgc = 1;
         return ProgramChild(childArgc, argv, QString::fromLocal8Bit(argv[2]),
-                            QString::fromLocal8Bit(argv[3]));
+                            QString::fromLocal8Bit(argv[3]), reportOnly);
     }
     QCoreApplication app(argc, argv);
     return Parent();
