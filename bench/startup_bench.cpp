@@ -2,8 +2,8 @@
 // Start-up to the first painted frame: the program and a minimal Qt window with the same bars
 // started in turn, a fresh process each run, each timed from its start until its frame has been
 // painted (a preloaded watcher reports it). Warm runs, then cold ones with every file the
-// processes map dropped from the page cache first. Targets: the program within 1.1 x the
-// minimal window's time, and under 300 ms.
+// processes map dropped from the page cache first, then first starts in an empty home. Targets:
+// the program within 1.1 x the minimal window's time, and under 300 ms.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -96,19 +96,29 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// How the starts of a comparison find the machine.
+struct Conditions {
+    // Dropped from the page cache before each start; null for none.
+    const std::set<std::string>* evict = nullptr;
+    // Each start in a home of its own, with no settings or association written yet.
+    bool firstStart = false;
+};
+
 // Runs both in turn, runs times; the median ratio of each pair and both medians, or nothing
 // when a frame was never painted.
 std::optional<double> Compare(const char* kind, int runs, const Subject& ours,
                               const Subject& yardstick, const QProcessEnvironment& env,
-                              const std::set<std::string>* evict) {
+                              Conditions conditions) {
     std::vector<double> a, b, ratio;
     for (int run = 0; run < runs; ++run) {
         std::optional<double> times[2];
         const Subject* subjects[2] = {&ours, &yardstick};
         for (int i = 0; i < 2; ++i) {
-            if (evict)
-                DropFromPageCache(*evict);
-            times[i] = Start(*subjects[i], env, nullptr);
+            if (conditions.evict)
+                DropFromPageCache(*conditions.evict);
+            QTemporaryDir fresh;
+            const QProcessEnvironment startEnv = conditions.firstStart ? Environment(fresh) : env;
+            times[i] = Start(*subjects[i], startEnv, nullptr);
             if (!times[i]) {
                 std::printf("%s run %d: %s never painted its frame\n", kind, run,
                             subjects[i]->name);
@@ -147,7 +157,8 @@ int main(int argc, char** argv) {
         std::printf("the paint watcher reported no start\n");
         return 1;
     }
-    const auto warm = Compare("warm", kWarmRuns, ours, yardstick, env, nullptr);
-    const auto cold = Compare("cold", kColdRuns, ours, yardstick, env, &files);
-    return warm && cold && *warm <= kTargetRatio ? 0 : 1;
+    const auto warm = Compare("warm", kWarmRuns, ours, yardstick, env, {});
+    const auto cold = Compare("cold", kColdRuns, ours, yardstick, env, {&files, false});
+    const auto first = Compare("first start", kColdRuns, ours, yardstick, env, {nullptr, true});
+    return warm && cold && first && *warm <= kTargetRatio ? 0 : 1;
 }
