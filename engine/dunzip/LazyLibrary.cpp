@@ -14,9 +14,12 @@ namespace dunzip {
 namespace {
 
 [[noreturn]] void Missing(const char* what) {
+    // The loader's reason names the library, and the function where one is missing.
     const char* reason = dlerror();
-    std::fprintf(stderr, "error while loading shared libraries: %s: %s\n", what,
-                 reason ? reason : "not found");
+    if (reason)
+        std::fprintf(stderr, "error while loading shared libraries: %s\n", reason);
+    else
+        std::fprintf(stderr, "error while loading shared libraries: %s: not found\n", what);
     std::fflush(stderr);
     ::_exit(127);
 }
