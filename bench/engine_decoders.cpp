@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Throughput of our own decoders (MB/s of output) on a few MB each, and deflate64 against 7z.
+// Throughput of our own decoders (MB/s of output) on a few MB each, deflate64 against 7z, and
+// the engine's deflate (ISA-L) against zlib's, the tests' reference.
 #include "../tests/engine/dunzip/decoders/ZipMembers.h"
+#include "../tests/engine/dunzip/decoders/ZlibInflate.h"
 
 #include "decoders/DecoderFactory.h"
 
@@ -13,6 +15,7 @@
 #include <random>
 #include <string>
 #include <unistd.h>
+#include <zlib.h>
 #include <zstd.h>
 
 namespace fs = std::filesystem;
@@ -40,15 +43,18 @@ double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// Decodes the member over and over until at least 16 MB came out; MB/s of output, or -1.
-double Throughput(const ZipMember& m) {
+// Decodes the member over and over until at least 16 MB came out; MB/s of output, or -1. With
+// zlib, deflate goes through zlib's inflate instead of the engine's.
+double Throughput(const ZipMember& m, bool zlib = false) {
     dunzip::DecodeParams p{m.Method, m.Flags, m.CompressedSize, m.UncompressedSize};
     std::vector<uint8_t> out(1 << 16);
     uint64_t total = 0;
     const auto start = std::chrono::steady_clock::now();
     while (total < (16u << 20)) {
         Memory source(m.Raw);
-        auto decoder = dunzip::DecoderFactory::Make(p, source);
+        std::unique_ptr<dunzip::Decoder> decoder =
+            zlib ? std::make_unique<dunzip::test::ZlibInflate>(p, source)
+                 : dunzip::DecoderFactory::Make(p, source);
         for (int64_t got; (got = decoder->Read(out.data(), out.size())) != 0;) {
             if (got < 0)
                 return -1;
@@ -89,8 +95,8 @@ ZipMember Member(uint16_t method, uint16_t flags, std::vector<uint8_t> raw, size
     return m;
 }
 
-void Report(const char* what, const ZipMember& m) {
-    std::printf("%-44s %9.1f MB/s  (%llu bytes, method %u)\n", what, Throughput(m),
+void Report(const char* what, const ZipMember& m, bool zlib = false) {
+    std::printf("%-44s %9.1f MB/s  (%llu bytes, method %u)\n", what, Throughput(m, zlib),
                 static_cast<unsigned long long>(m.UncompressedSize), m.Method);
 }
 
@@ -164,7 +170,29 @@ void SevenZip(const std::vector<uint8_t>& data) {
     fs::remove_all(dir);
 }
 
+std::vector<uint8_t> RawDeflate(const std::vector<uint8_t>& data) {
+    z_stream zs{};
+    std::vector<uint8_t> out;
+    if (deflateInit2(&zs, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return out;
+    out.resize(deflateBound(&zs, static_cast<uLong>(data.size())));
+    zs.next_in = const_cast<Bytef*>(data.data());
+    zs.avail_in = static_cast<uInt>(data.size());
+    zs.next_out = out.data();
+    zs.avail_out = static_cast<uInt>(out.size());
+    const bool ok = deflate(&zs, Z_FINISH) == Z_STREAM_END;
+    out.resize(ok ? zs.total_out : 0);
+    deflateEnd(&zs);
+    return out;
+}
+
 void Libraries(const std::vector<uint8_t>& data) {
+    const std::vector<uint8_t> deflated = RawDeflate(data);
+    if (!deflated.empty()) {
+        Report("deflate (the engine's, ISA-L; zlib level 6)", Member(8, 0, deflated, data.size()));
+        Report("deflate (zlib's inflate, the reference)", Member(8, 0, deflated, data.size()),
+               true);
+    }
     std::vector<uint8_t> xz(data.size() + 65536);
     size_t used = 0;
     if (lzma_easy_buffer_encode(6, LZMA_CHECK_CRC64, nullptr, data.data(), data.size(), xz.data(),

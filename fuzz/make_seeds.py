@@ -9,7 +9,7 @@ import sys
 import zipfile
 
 METHODS = {1: "shrink", 2: "reduce", 3: "reduce", 4: "reduce", 5: "reduce", 6: "implode",
-           9: "deflate64", 14: "lzma", 93: "zstd", 95: "xz", 98: "ppmd"}
+           8: "deflate", 9: "deflate64", 14: "lzma", 93: "zstd", 95: "xz", 98: "ppmd"}
 MAX_SEED = 256 * 1024
 
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Our own read of the end records and the central directory: what libzip keeps to itself.
+// Our own read of the end records and the central directory.
 #include "CentralDirectory.h"
 
+#include "Crc32.h"
 #include "EngineCodes.h"
-#include "Utf8Text.h"
 #include "ZipLayout.h"
 
 #include <algorithm>
@@ -18,29 +18,6 @@ namespace {
 
 using namespace layout;
 constexpr uint64_t kLocalHeaderSize = 30;
-
-// Adds patches that show the stray bytes after the last whole field of an extra block (x, len
-// bytes at file position at) as zero. x[-1] must be readable: a one-byte patch starts there and
-// keeps that byte as it is.
-void ZeroPadding(const uint8_t* x, size_t len, uint64_t at, std::vector<BytePatch>& out) {
-    size_t q = 0;
-    while (q + 4 <= len && q + 4 + U16(x + q + 2) <= len)
-        q += 4 + static_cast<size_t>(U16(x + q + 2));
-    const size_t stray = len - q;
-    if (stray == 0 || stray >= 4)
-        return;
-    bool zero = true;
-    for (size_t i = q; i < len; ++i)
-        zero = zero && x[i] == 0;
-    if (zero)
-        return;
-    if (stray == 1)
-        out.emplace_back(at + q - 1, static_cast<uint16_t>(x[static_cast<ptrdiff_t>(q) - 1]));
-    else
-        out.emplace_back(at + q, uint16_t{0});
-    if (stray == 3)
-        out.emplace_back(at + q + 1, uint16_t{0});
-}
 
 bool ReadAt(const ArchiveInput& in, uint64_t pos, uint8_t* buf, size_t len) {
     return in.ReadAt(pos, buf, len);
@@ -119,9 +96,7 @@ bool CentralDirectory::ReadTail(const ArchiveInput& in, uint64_t size, std::vect
 void CentralDirectory::Clear() {
     std::vector<CdEntry>().swap(entries_);
     std::vector<char>().swap(names_);
-    std::vector<BytePatch>().swap(patches_);
     std::vector<uint32_t>().swap(nulNames_);
-    std::vector<std::pair<uint64_t, uint32_t>>().swap(badUtf8_);
 }
 
 uint16_t CentralDirectory::Read(const ArchiveInput& in, uint64_t size, const Progress& progress) {
@@ -137,25 +112,35 @@ uint16_t CentralDirectory::Read(const ArchiveInput& in, uint64_t size, const Pro
     for (size_t i = tail.size() - kEndSize + 1; i-- > 0;) {
         if (U32(&tail[i]) != kEndSig)
             continue;
-        EndRecord end;
-        if (!ReadEnd(in, size, tailStart + i, &tail[i], end, failure))
-            continue;
-        uint16_t rc = ReadRecords(in, size, end, progress);
-        // What we can read but libzip refuses ends the search as libzip would end the open.
-        if (rc == code::Ok && (end.Refusal != code::Ok || refusal_ != code::Ok)) {
-            rc = end.Refusal != code::Ok ? end.Refusal : refusal_;
-            Clear();
-            return rc;
+        // What looks like a ZIP64 locator may be bytes of a name: where reading by it fails, an
+        // end record that needs no ZIP64 one is read on its own.
+        for (const bool zip64 : {true, false}) {
+            EndRecord end;
+            const bool found = ReadEnd(in, size, tailStart + i, &tail[i], end, failure, zip64);
+            uint16_t rc = found ? ReadRecords(in, size, end, progress) : failure;
+            // A directory that reads but is inconsistent ends the search.
+            if (rc == code::Ok && (end.Refusal != code::Ok || refusal_ != code::Ok)) {
+                rc = end.Refusal != code::Ok ? end.Refusal : refusal_;
+                Clear();
+                return rc;
+            }
+            if (rc == code::Ok || rc == code::Cancelled || rc == code::OutOfMemory)
+                return rc;
+            failure = rc;
+            if (!end.Zip64 || !PlainSuffices(&tail[i]))
+                break;
         }
-        if (rc == code::Ok || rc == code::Cancelled || rc == code::OutOfMemory)
-            return rc;
-        failure = rc;
     }
     return failure;
 }
 
+bool CentralDirectory::PlainSuffices(const uint8_t* rec) {
+    return U16(rec + 4) != 0xFFFF && U16(rec + 6) != 0xFFFF && U16(rec + 8) != 0xFFFF &&
+           U16(rec + 10) != 0xFFFF && U32(rec + 12) != 0xFFFFFFFF && U32(rec + 16) != 0xFFFFFFFF;
+}
+
 bool CentralDirectory::ReadEnd(const ArchiveInput& in, uint64_t size, uint64_t pos,
-                               const uint8_t* rec, EndRecord& end, uint16_t& failure) {
+                               const uint8_t* rec, EndRecord& end, uint16_t& failure, bool zip64) {
     end.Disk = U16(rec + 4);
     end.CdDisk = U16(rec + 6);
     end.Entries = U16(rec + 10);
@@ -163,7 +148,7 @@ bool CentralDirectory::ReadEnd(const ArchiveInput& in, uint64_t size, uint64_t p
     end.CdSize = U32(rec + 12);
     end.CdOffset = U32(rec + 16);
     uint64_t cdEnd = pos;
-    if (!ReadZip64End(in, size, pos, end, cdEnd)) {
+    if (zip64 && !ReadZip64End(in, size, pos, end, cdEnd)) {
         failure = code::BadStructure;
         return false;
     }
@@ -171,7 +156,7 @@ bool CentralDirectory::ReadEnd(const ArchiveInput& in, uint64_t size, uint64_t p
         failure = code::SplitArchive;
         return false;
     }
-    // libzip also wants the entries of this disk to be all of them, and the comment to fit.
+    // The entries of this disk must be all of them, and the comment must fit in the file.
     const uint64_t commentEnd = pos + kEndSize + U16(rec + 20);
     if (end.DiskEntries != end.Entries || commentEnd > size)
         end.Refusal = code::BadStructure;
@@ -189,8 +174,7 @@ bool CentralDirectory::ReadEnd(const ArchiveInput& in, uint64_t size, uint64_t p
     }
     if (!LocateDirectory(in, size, cdEnd, end, failure))
         return false;
-    // libzip looks for the ZIP64 end record only where the locator says, in the archive's own
-    // offsets.
+    // The ZIP64 end record must be where the locator says, in the archive's own offsets.
     if (end.Zip64 && end.Zip64At != SaturatingAdd(end.Zip64Stated, prefix_))
         end.Refusal = code::BadStructure;
     return true;
@@ -202,6 +186,7 @@ bool CentralDirectory::ReadZip64End(const ArchiveInput& in, uint64_t size, uint6
     if (pos < kLocatorSize + kZip64EndSize || !ReadAt(in, pos - kLocatorSize, loc, sizeof loc) ||
         U32(loc) != kZip64LocatorSig)
         return true; // no ZIP64 end record: the plain one holds
+    end.Zip64 = true;
     const uint64_t stated = U64(loc + 8);
     const uint64_t expected = pos - kLocatorSize - kZip64EndSize;
     const uint64_t at = stated < size && HasSignature(in, stated, kZip64EndSig) ? stated : expected;
@@ -217,7 +202,7 @@ bool CentralDirectory::ReadZip64End(const ArchiveInput& in, uint64_t size, uint6
     end.Zip64Stated = stated;
     end.Zip64Disks = U32(loc + 16);
     // The locator's disk of the ZIP64 end record, read as two halves that defer to the record
-    // when full, as libzip reads it: another disk is a split archive.
+    // when full: another disk is a split archive.
     const uint32_t disks = U16(loc + 4) == 0xFFFF ? U32(z + 16) : U16(loc + 4);
     const uint32_t endDisk = U16(loc + 6) == 0xFFFF ? U32(z + 20) : U16(loc + 6);
     if (disks != 0 || endDisk != 0)
@@ -295,8 +280,7 @@ uint16_t CentralDirectory::ReadRecords(const ArchiveInput& in, uint64_t size, co
                 return code::UnexpectedEnd;
         }
         size_t used = 0;
-        if (const uint16_t rc =
-                ParseRecord(window.data() + pos, window.size() - pos, windowAt + pos, used);
+        if (const uint16_t rc = ParseRecord(window.data() + pos, window.size() - pos, used);
             rc != code::Ok)
             return rc;
         pos += used;
@@ -311,7 +295,7 @@ uint16_t CentralDirectory::ReadRecords(const ArchiveInput& in, uint64_t size, co
     return code::Ok;
 }
 
-uint16_t CentralDirectory::ParseRecord(const uint8_t* p, size_t avail, uint64_t at, size_t& used) {
+uint16_t CentralDirectory::ParseRecord(const uint8_t* p, size_t avail, size_t& used) {
     if (avail < kCentralSize || U32(p) != kCentralSig)
         return code::BadStructure;
     const size_t nameLen = U16(p + 28), extraLen = U16(p + 30), commentLen = U16(p + 32);
@@ -328,6 +312,8 @@ uint16_t CentralDirectory::ParseRecord(const uint8_t* p, size_t avail, uint64_t 
     e.CompressedSize = U32(p + 20);
     e.UncompressedSize = U32(p + 24);
     e.ExternalAttr = U32(p + 38);
+    e.NameLen = static_cast<uint16_t>(nameLen);
+    e.NameCrc = Crc32::Update(0, p + kCentralSize, nameLen);
     e.MarkedText = (U16(p + 36) & 0x0001) != 0;
     uint64_t offset = U32(p + 42);
     NameDecoder::Stored name;
@@ -338,7 +324,7 @@ uint16_t CentralDirectory::ParseRecord(const uint8_t* p, size_t avail, uint64_t 
     name.MarkedUtf8 = (e.Flags & 0x0800) != 0;
     name.Host = static_cast<uint8_t>(e.MadeBy >> 8);
     const uint8_t* x = p + kCentralSize + nameLen;
-    if (!ReadExtra(x, extraLen, at + kCentralSize + nameLen, e, offset, p, name))
+    if (!ReadExtra(x, extraLen, e, offset, p, name))
         Refuse(code::BadStructure);
     // Offsets past what a file position can hold cannot be reached.
     if (offset > uint64_t{INT64_MAX})
@@ -348,7 +334,7 @@ uint16_t CentralDirectory::ParseRecord(const uint8_t* p, size_t avail, uint64_t 
     if (names_.size() > UINT32_MAX - (3 * nameLen + extraLen + 1))
         return code::OutOfMemory;
     e.NameAt = static_cast<uint32_t>(names_.size());
-    CheckName(name, at);
+    CheckName(name);
     if (!NameDecoder::Append(name, names_)) {
         Refuse(code::BadStructure);
         names_.push_back('\0');
@@ -357,25 +343,22 @@ uint16_t CentralDirectory::ParseRecord(const uint8_t* p, size_t avail, uint64_t 
     return code::Ok;
 }
 
-void CentralDirectory::CheckName(const NameDecoder::Stored& name, uint64_t at) {
+void CentralDirectory::CheckName(const NameDecoder::Stored& name) {
     // The record is parsed before it is kept: its index is the count so far.
     const auto index = static_cast<uint32_t>(entries_.size());
     if (std::memchr(name.Name, 0, name.NameLen) != nullptr)
         nulNames_.push_back(index);
-    if (name.MarkedUtf8 && (!Utf8Text::Valid(name.Name, name.NameLen) ||
-                            !Utf8Text::Valid(name.Comment, name.CommentLen)))
-        badUtf8_.emplace_back(at, index);
 }
 
-bool CentralDirectory::ReadExtra(const uint8_t* x, size_t len, uint64_t at, CdEntry& e,
-                                 uint64_t& offset, const uint8_t* p, NameDecoder::Stored& name) {
+bool CentralDirectory::ReadExtra(const uint8_t* x, size_t len, CdEntry& e, uint64_t& offset,
+                                 const uint8_t* p, NameDecoder::Stored& name) {
     const uint8_t* zip64 = nullptr;
     const uint8_t* aes = nullptr;
     size_t zip64Len = 0, aesLen = 0, q = 0;
     for (; q + 4 <= len; q += 4 + static_cast<size_t>(U16(x + q + 2))) {
         const uint16_t id = U16(x + q), fieldLen = U16(x + q + 2);
         if (q + 4 + fieldLen > len)
-            return false; // a field that runs past the block
+            break; // a field that runs past the block: what came before still counts
         const uint8_t* d = x + q + 4;
         if (id == 0x0001 && zip64 == nullptr)
             zip64 = d, zip64Len = fieldLen;
@@ -386,7 +369,6 @@ bool CentralDirectory::ReadExtra(const uint8_t* x, size_t len, uint64_t at, CdEn
         else if ((id == 0x5455 || id == 0x000a) && e.UtcTime == CdEntry::kNoUtcTime)
             e.UtcTime = id == 0x5455 ? ExtendedTime(d, fieldLen) : NtfsTime(d, fieldLen);
     }
-    ZeroPadding(x, len, at, patches_);
     if (e.UncompressedSize == 0xFFFFFFFF || e.CompressedSize == 0xFFFFFFFF ||
         offset == 0xFFFFFFFF) {
         uint64_t* slots[3] = {&e.UncompressedSize, &e.CompressedSize, &offset};
@@ -402,9 +384,24 @@ bool CentralDirectory::ReadExtra(const uint8_t* x, size_t len, uint64_t at, CdEn
     e.AesVersion = static_cast<uint8_t>(U16(aes));
     e.AesStrength = aes[4];
     e.Method = U16(aes + 5);
-    if (e.AesVersion == 2 && e.Method == 0)
-        patches_.emplace_back(at + static_cast<uint64_t>(aes + 5 - x), uint16_t{8});
     return true;
+}
+
+bool CentralDirectory::Overlaps(size_t i) const {
+    // Two spans (a local header and its data, as in FindOverlaps) share bytes when each starts
+    // before the other ends.
+    const auto end = [](const CdEntry& e) {
+        return SaturatingAdd(SaturatingAdd(e.LocalOffset, kLocalHeaderSize), e.CompressedSize);
+    };
+    const CdEntry& e = entries_[i];
+    const uint64_t eEnd = end(e);
+    if (e.LocalOffset < cdStart_ && eEnd > cdStart_)
+        return true;
+    for (size_t j = 0; j < entries_.size(); ++j) {
+        if (j != i && entries_[j].LocalOffset < eEnd && e.LocalOffset < end(entries_[j]))
+            return true;
+    }
+    return false;
 }
 
 std::vector<bool> CentralDirectory::FindOverlaps() const {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Our own read of the end records and the central directory: what libzip keeps to itself.
+// Our own read of the end records and the central directory.
 #pragma once
 
 #include "ArchiveInput.h"
@@ -21,10 +21,12 @@ struct CdEntry {
     uint64_t UncompressedSize = 0;
     uint32_t Crc32 = 0;
     uint32_t ExternalAttr = 0;
-    uint32_t NameAt = 0; // where the decoded name starts in the directory's block of names
-    uint16_t MadeBy = 0; // version made by: host system in the high byte
-    uint16_t Flags = 0;  // general purpose bit flags
-    uint16_t Method = 0; // the real method (the AES field's method for method 99)
+    uint32_t NameAt = 0;  // where the decoded name starts in the directory's block of names
+    uint32_t NameCrc = 0; // CRC-32 of the name as stored, which the local header must repeat
+    uint16_t NameLen = 0; // length of the name as stored
+    uint16_t MadeBy = 0;  // version made by: host system in the high byte
+    uint16_t Flags = 0;   // general purpose bit flags
+    uint16_t Method = 0;  // the real method (the AES field's method for method 99)
     uint16_t DosTime = 0;
     uint16_t DosDate = 0;
     uint8_t AesVersion = 0;  // 1 or 2 for WinZip AES entries, else 0
@@ -40,8 +42,8 @@ using BytePatch = std::pair<uint64_t, uint16_t>;
 
 // Finds the end records, tells how many bytes precede the archive when its offsets were not
 // adjusted for them, and reads every central-directory record into one compact record each and
-// one block of names, with no allocation per entry. It accepts what libzip accepts, so that the
-// archive a listing showed opens the same way for extraction.
+// one block of names, with no allocation per entry. An inconsistent directory (entries counted
+// differently, bytes that belong to no record, a comment past the end) is refused whole.
 class CentralDirectory {
 public:
     // Told how many of the directory's bytes have been parsed and how many there are, now and
@@ -64,16 +66,10 @@ public:
     const char* Name(size_t i) const { return names_.data() + entries_[i].NameAt; }
     // Marks every entry whose data would reach into another entry's or the directory's bytes.
     std::vector<bool> FindOverlaps() const;
-    // What libzip is to be shown in place of the file's bytes: stray bytes (fewer than a field
-    // header) after the last extra field of a directory record, which other readers skip but
-    // libzip refuses unless they are zero, as zero; and the method of stored AE-2 entries as 8,
-    // since libzip 1.7.3 would check the CRC such an entry does not carry.
-    const std::vector<BytePatch>& LibzipPatches() const { return patches_; }
+    // The same for entry i alone, by one pass over the records: no table is made.
+    bool Overlaps(size_t i) const;
     // The entries, by index in ascending order, whose stored name holds a NUL byte.
     const std::vector<uint32_t>& NulNames() const { return nulNames_; }
-    // The entries marked as UTF-8 whose name or comment is not: (record position, index), in
-    // index order. libzip refuses the whole archive for one of them.
-    const std::vector<std::pair<uint64_t, uint32_t>>& BadUtf8Names() const { return badUtf8_; }
 
 private:
     struct EndRecord {
@@ -82,12 +78,16 @@ private:
         bool Zip64 = false;
         uint64_t Zip64At = 0, Zip64Stated = 0; // where its ZIP64 end record is, and is said to be
         uint32_t Zip64Disks = 1;               // the locator's count of disks
-        uint16_t Refusal = 0; // libzip's objection to an end record we accept, 0 when none
+        uint16_t Refusal = 0; // why an end record we can read is inconsistent, 0 when it is not
     };
     bool ReadTail(const ArchiveInput& in, uint64_t size, std::vector<uint8_t>& tail,
                   uint64_t& tailStart);
+    // Reads the end record rec at pos, by its ZIP64 end record when zip64 and a locator is
+    // there.
     bool ReadEnd(const ArchiveInput& in, uint64_t size, uint64_t pos, const uint8_t* rec,
-                 EndRecord& end, uint16_t& failure);
+                 EndRecord& end, uint16_t& failure, bool zip64);
+    // True when no value of the plain end record rec is full, so that it needs no ZIP64 one.
+    static bool PlainSuffices(const uint8_t* rec);
     static bool ReadZip64End(const ArchiveInput& in, uint64_t size, uint64_t pos, EndRecord& end,
                              uint64_t& cdEnd);
     bool LocateDirectory(const ArchiveInput& in, uint64_t size, uint64_t cdEnd,
@@ -95,17 +95,15 @@ private:
     static bool HasSignature(const ArchiveInput& in, uint64_t pos, uint32_t sig);
     uint16_t ReadRecords(const ArchiveInput& in, uint64_t size, const EndRecord& end,
                          const Progress& progress);
-    // Notes a fault we read past but libzip refuses; the first one noted counts.
+    // Notes an inconsistency the records can be read past; the first one noted counts.
     void Refuse(uint16_t code);
-    uint16_t ParseRecord(const uint8_t* p, size_t avail, uint64_t at, size_t& used);
-    bool ReadExtra(const uint8_t* x, size_t len, uint64_t at, CdEntry& e, uint64_t& offset,
-                   const uint8_t* p, NameDecoder::Stored& name);
+    uint16_t ParseRecord(const uint8_t* p, size_t avail, size_t& used);
+    bool ReadExtra(const uint8_t* x, size_t len, CdEntry& e, uint64_t& offset, const uint8_t* p,
+                   NameDecoder::Stored& name);
 
-    void CheckName(const NameDecoder::Stored& name, uint64_t at);
+    void CheckName(const NameDecoder::Stored& name);
 
-    std::vector<BytePatch> patches_;
     std::vector<uint32_t> nulNames_;
-    std::vector<std::pair<uint64_t, uint32_t>> badUtf8_;
     uint64_t prefix_ = 0;
     uint64_t cdStart_ = 0;
     std::vector<CdEntry> entries_;

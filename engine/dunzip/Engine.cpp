@@ -25,9 +25,9 @@ void ClearItem(ENGINEITEMSTRUCT& item) {
     item = ENGINEITEMSTRUCT{};
 }
 
-// libzip turns every entry's DOS time into local time when it opens an archive; with TZ unset
-// the C library looks at /etc/localtime again for each one. Naming that same zone keeps the
-// listing of large archives fast and shows the same times: an unset TZ means /etc/localtime to
+// Every extracted entry's DOS time is turned into local time; with TZ unset the C library looks
+// at /etc/localtime again for each one. Naming that same zone keeps extracting many entries fast
+// and shows the same times: an unset TZ means /etc/localtime to
 // the C library and to Qt alike. What changes: child processes inherit the value, and a change
 // of the system's zone while the program runs is seen only by a new start. It is set before
 // main, while no other thread can be reading the environment; a TZ the user set is kept.
@@ -76,6 +76,8 @@ uint16_t Engine::Dispatch(ENGINECMDSTRUCT& cmd, CallbackChannel& channel) {
         return Next(cmd, channel);
     case DUNZIP_ACTION_EXTRACT:
         return Extract(cmd, channel);
+    case DUNZIP_ACTION_TEST:
+        return Test(cmd, channel);
     case DUNZIP_ACTION_RELEASE:
         Release(cmd.ZipFileName);
         return code::Ok;
@@ -150,12 +152,25 @@ uint16_t Engine::Extract(ENGINECMDSTRUCT& cmd, CallbackChannel& channel) {
         return rc;
     if (cmd.ItemIndex >= archive_.Count())
         return code::IndexOutOfBounds;
-    if (const uint16_t rc = archive_.PrepareExtraction(); rc != code::Ok)
+    if (const uint16_t rc = archive_.PrepareExtraction(cmd.ItemIndex); rc != code::Ok)
         return rc;
     if (cmd.ItemInfo != nullptr)
         FillItem(cmd.ItemIndex, *cmd.ItemInfo);
     Extractor extractor(archive_, tree_, sweeper_, dirTimes_, channel, cmd, buffer_, umask_);
     return extractor.Run(cmd.ItemIndex);
+}
+
+uint16_t Engine::Test(ENGINECMDSTRUCT& cmd, CallbackChannel& channel) {
+    if (const uint16_t rc = Prepare(cmd.ZipFileName, true, channel); rc != code::Ok)
+        return rc;
+    if (cmd.ItemIndex >= archive_.Count())
+        return code::IndexOutOfBounds;
+    if (const uint16_t rc = archive_.PrepareExtraction(cmd.ItemIndex); rc != code::Ok)
+        return rc;
+    if (cmd.ItemInfo != nullptr)
+        FillItem(cmd.ItemIndex, *cmd.ItemInfo);
+    Extractor extractor(archive_, tree_, sweeper_, dirTimes_, channel, cmd, buffer_, umask_);
+    return extractor.Test(cmd.ItemIndex);
 }
 
 void Engine::Release(const char* path) {

@@ -34,6 +34,7 @@ private:
     uint16_t Count(ENGINECMDSTRUCT& cmd, const CallbackChannel& channel);
     uint16_t Next(ENGINECMDSTRUCT& cmd, const CallbackChannel& channel);
     uint16_t Extract(ENGINECMDSTRUCT& cmd, CallbackChannel& channel);
+    uint16_t Test(ENGINECMDSTRUCT& cmd, CallbackChannel& channel);
     // Closes the open archive when path names it.
     void Release(const char* path);
     void FillItem(uint32_t index, ENGINEITEMSTRUCT& item);

@@ -117,8 +117,13 @@ std::string EngineTexts::ImpossibleSize(const char* name) {
     return std::string(name) + "\nstates sizes its data cannot have: the archive is damaged.";
 }
 
-std::string EngineTexts::LocalMismatch(const char* name) {
-    return std::string(name) + "\ndoes not match its local header: the archive is damaged.";
+std::string EngineTexts::LocalMismatch(const char* name, const char* what) {
+    std::string text = name;
+    if (*what == '\0')
+        return text + "\nhas no local header where the directory says: the archive is damaged.";
+    text += "\ndoes not match its local header (";
+    text += what;
+    return text + "): the archive is damaged.";
 }
 
 std::string EngineTexts::NoRoom(const char* name, uint64_t need, uint64_t room) {

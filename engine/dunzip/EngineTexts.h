@@ -27,8 +27,9 @@ public:
     static std::string PasswordOrDamage(const char* name);
     static std::string Overlap(const char* name);
     static std::string ImpossibleSize(const char* name);
-    // A local header that tells other sizes, another name or method than the directory.
-    static std::string LocalMismatch(const char* name);
+    // The entry's local header tells other than its central record: what names what (its name,
+    // its method, ...); "" when there is no local header where the record says.
+    static std::string LocalMismatch(const char* name, const char* what);
     static std::string NoRoom(const char* name, uint64_t need, uint64_t room);
     // The destination's name no longer leads to the directory the run writes to.
     static std::string DestinationMoved(const char* destDir);

@@ -1,110 +1,89 @@
 // SPDX-License-Identifier: MIT
-// One entry's decoded bytes: libzip's decoding where it is sound, else raw data through a
-// decoder of ours, with the size and the CRC checked at the end either way.
+// One entry's decoded bytes, read by our own reader: the local header checked against the
+// central record, the data decrypted and decoded, its size and CRC (or AES code) checked.
 #include "EntryStream.h"
 
-#include "EngineCodes.h"
+#include "Crc32.h"
 #include "EntryFacts.h"
 #include "decoders/DecoderFactory.h"
 
-#include <zlib.h>
-
 namespace dunzip {
-
-EntryStream::~EntryStream() {
-    decoder_.reset();
-    strong_.reset();
-    raw_.reset();
-    if (file_ != nullptr)
-        zip_fclose(file_);
-}
-
-uint16_t EntryStream::CodeOf(int zipError) {
-    switch (zipError) {
-    case ZIP_ER_WRONGPASSWD:
-        return code::BadPassword;
-    case ZIP_ER_NOPASSWD:
-        return code::NeedPassword;
-    case ZIP_ER_COMPNOTSUPP:
-    case ZIP_ER_ENCRNOTSUPP:
-        return code::UnknownMethod;
-    case ZIP_ER_MEMORY:
-        return code::OutOfMemory;
-    case ZIP_ER_READ:
-    case ZIP_ER_SEEK:
-    case ZIP_ER_EOF:
-        return code::UnexpectedEnd;
-    case ZIP_ER_CRC:
-        return code::BadCrc;
-    default:
-        return code::BadStructure;
-    }
-}
 
 uint16_t EntryStream::Open(const ZipArchive& archive, uint32_t i, const char* password) {
     const CdEntry& cd = archive.Entry(i);
     const EntryFacts facts(cd, archive.Name(i));
-    traditional_ = facts.IsEncrypted() && !facts.IsAes() && !facts.IsStrongEncrypted();
     size_ = cd.UncompressedSize;
     expectedCrc_ = cd.Crc32;
-    if (facts.IsStrongEncrypted() || !DecoderFactory::LibzipDecodes(cd.Method, facts.IsAe2()))
-        return OpenRaw(archive, i, password);
-    zip_error_clear(archive.Handle());
-    file_ =
-        zip_fopen_index_encrypted(archive.Handle(), i, 0, facts.IsEncrypted() ? password : nullptr);
-    if (file_ == nullptr)
-        return CodeOf(zip_error_code_zip(zip_get_error(archive.Handle())));
-    // libzip hands over an entry without data as nothing and never looks at its CRC, which must
-    // then be that of nothing.
-    checkCrc_ = cd.CompressedSize == 0 && !facts.IsAe2();
-    crc_ = static_cast<uint32_t>(crc32(0, nullptr, 0));
-    return code::Ok;
-}
-
-uint16_t EntryStream::OpenRaw(const ZipArchive& archive, uint32_t i, const char* password) {
-    const CdEntry& cd = archive.Entry(i);
-    const EntryFacts facts(cd, archive.Name(i));
-    const bool strong = facts.IsStrongEncrypted();
-    zip_error_clear(archive.Handle());
-    // libzip cannot decrypt strong encryption: it hands over the data as stored.
-    file_ = zip_fopen_index_encrypted(archive.Handle(), i,
-                                      strong ? ZIP_FL_ENCRYPTED : ZIP_FL_COMPRESSED,
-                                      facts.IsEncrypted() && !strong ? password : nullptr);
-    if (file_ == nullptr)
-        return CodeOf(zip_error_code_zip(zip_get_error(archive.Handle())));
-    raw_ = std::make_unique<ZipFileSource>(file_);
+    if (const uint16_t rc = local_.Read(archive.Input(), cd, archive.Name(i)); rc != code::Ok)
+        return rc;
+    if (local_.Fault() != LocalHeader::Mismatch::None)
+        return code::BadStructure;
+    // The data lies wholly before the central directory (the sizes have been checked).
+    raw_ = std::make_unique<RawEntrySource>(archive.Input(), local_.DataStart(), cd.CompressedSize);
+    uint64_t payload = cd.CompressedSize;
+    if (const uint16_t rc = OpenDecryption(cd, facts, password, payload); rc != code::Ok)
+        return rc;
     DecodeParams params;
     params.Method = cd.Method;
     params.Flags = cd.Flags;
-    const uint64_t overhead = facts.EncryptionOverhead();
-    params.CompressedSize = cd.CompressedSize > overhead ? cd.CompressedSize - overhead : 0;
+    params.CompressedSize = payload;
     params.UncompressedSize = cd.UncompressedSize;
-    if (strong) {
-        if (const uint16_t rc = OpenStrong(cd, password); rc != code::Ok)
-            return rc;
-        params.CompressedSize = strong_->PayloadSize();
-    }
-    decoder_ = DecoderFactory::Make(params, strong ? static_cast<ByteSource&>(*strong_) : *raw_);
+    decoder_ = DecoderFactory::Make(params, Data());
     if (decoder_ == nullptr)
         return code::UnknownMethod;
     checkCrc_ = !facts.IsAe2();
-    crc_ = static_cast<uint32_t>(crc32(0, nullptr, 0));
+    crc_ = 0;
     return code::Ok;
+}
+
+uint16_t EntryStream::OpenDecryption(const CdEntry& cd, const EntryFacts& facts,
+                                     const char* password, uint64_t& payload) {
+    if (!facts.IsEncrypted())
+        return code::Ok;
+    if (facts.IsStrongEncrypted()) {
+        if (const uint16_t rc = OpenStrong(cd, password); rc != code::Ok)
+            return rc;
+        payload = strong_->PayloadSize();
+        return code::Ok;
+    }
+    if (password == nullptr)
+        return code::NeedPassword;
+    if (cd.CompressedSize < facts.EncryptionOverhead())
+        return code::UnexpectedEnd; // not even the encryption's own bytes are there
+    payload = cd.CompressedSize - facts.EncryptionOverhead();
+    if (facts.IsAes()) {
+        aes_ = std::make_unique<AesDecryption>(*raw_, cd.CompressedSize, cd.AesStrength);
+        return aes_->Open(password);
+    }
+    // The check byte is the CRC's high byte, or the time's (the usual one with a data
+    // descriptor, whose writer did not know the CRC yet); either is taken.
+    traditional_ = std::make_unique<TraditionalDecryption>(*raw_);
+    return traditional_->Open(password, {static_cast<uint8_t>(cd.Crc32 >> 24),
+                                         static_cast<uint8_t>(cd.DosTime >> 8),
+                                         static_cast<uint8_t>(local_.DosTime() >> 8)});
 }
 
 uint16_t EntryStream::OpenStrong(const CdEntry& cd, const char* password) {
     strong_ =
         std::make_unique<StrongDecryption>(*raw_, cd.CompressedSize, cd.Crc32, cd.UncompressedSize);
-    const uint16_t rc = strong_->Open(password);
-    if (rc != code::Ok && raw_->ZipError() != 0)
-        return CodeOf(raw_->ZipError());
-    return rc;
+    return strong_->Open(password);
+}
+
+ByteSource& EntryStream::Data() {
+    if (traditional_ != nullptr)
+        return *traditional_;
+    if (aes_ != nullptr)
+        return *aes_;
+    if (strong_ != nullptr)
+        return *strong_;
+    return *raw_;
 }
 
 int64_t EntryStream::Fail(uint16_t rc) {
     // A wrong password that passed the check byte shows as a bad CRC or as garbage data.
-    maybeWrongPassword_ = traditional_ && (rc == code::BadCrc || rc == code::BadStructure ||
-                                           rc == code::UnexpectedEnd);
+    maybeWrongPassword_ =
+        traditional_ != nullptr &&
+        (rc == code::BadCrc || rc == code::BadStructure || rc == code::UnexpectedEnd);
     error_ = maybeWrongPassword_ ? code::BadPassword : rc;
     return -1;
 }
@@ -114,21 +93,15 @@ int64_t EntryStream::Read(uint8_t* buf, size_t cap) {
         return -1;
     if (finished_)
         return 0;
-    int64_t n = 0;
-    if (decoder_ != nullptr) {
-        n = decoder_->Read(buf, cap);
-        if (n < 0 && raw_->ZipError() != 0)
-            return Fail(CodeOf(raw_->ZipError()));
-        if (n < 0)
-            return Fail(strong_ != nullptr && strong_->Error() != code::Ok ? strong_->Error()
-                                                                           : decoder_->Error());
-    } else {
-        n = zip_fread(file_, buf, cap);
-        if (n < 0)
-            return Fail(CodeOf(zip_error_code_zip(zip_file_get_error(file_))));
+    const int64_t n = decoder_->Read(buf, cap);
+    if (n < 0) {
+        const uint16_t layer = aes_ != nullptr      ? aes_->Error()
+                               : strong_ != nullptr ? strong_->Error()
+                                                    : code::Ok;
+        return Fail(layer != code::Ok ? layer : decoder_->Error());
     }
     if (checkCrc_ && n > 0)
-        crc_ = static_cast<uint32_t>(crc32(crc_, buf, static_cast<uInt>(n)));
+        crc_ = Crc32::Update(crc_, buf, static_cast<size_t>(n));
     done_ += static_cast<uint64_t>(n);
     if (done_ > size_)
         return Fail(code::BadStructure); // more data than the entry declares
@@ -136,16 +109,14 @@ int64_t EntryStream::Read(uint8_t* buf, size_t cap) {
 }
 
 int64_t EntryStream::Finish() {
-    // The strong decryption has read exactly the entry's data; reading on, libzip would check
-    // the CRC of a stored entry against its still encrypted bytes.
-    if (strong_ != nullptr && !strong_->Finish())
-        return Fail(raw_->ZipError() != 0 ? CodeOf(raw_->ZipError()) : strong_->Error());
-    uint64_t left = 0;
-    if (strong_ == nullptr && raw_ != nullptr && !raw_->Drain(left))
-        return Fail(CodeOf(raw_->ZipError()));
-    // Data that goes on after the decoder's end is as damaged as data that stops short.
-    if (done_ != size_ || left > 0 || (decoder_ != nullptr && decoder_->Unused() > 0))
+    if (done_ != size_)
         return Fail(code::BadStructure);
+    // Bytes after the end of a compressed stream, within the entry's data, are left unread as
+    // other readers leave them; the AES code covers them, so they are read for it.
+    if (strong_ != nullptr && !strong_->Finish())
+        return Fail(strong_->Error());
+    if (aes_ != nullptr && !aes_->Finish())
+        return Fail(aes_->Error());
     if (checkCrc_ && crc_ != expectedCrc_)
         return Fail(code::BadCrc);
     finished_ = true;

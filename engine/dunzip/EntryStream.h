@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
-// One entry's decoded bytes: libzip's decoding where it is sound, else raw data through a
-// decoder of ours, with the size and the CRC checked at the end either way.
+// One entry's decoded bytes, read by our own reader: the local header checked against the
+// central record, the data decrypted and decoded, its size and CRC (or AES code) checked.
 #pragma once
 
+#include "AesDecryption.h"
 #include "EngineCodes.h"
+#include "LocalHeader.h"
+#include "RawEntrySource.h"
 #include "StrongDecryption.h"
+#include "TraditionalDecryption.h"
 #include "ZipArchive.h"
-#include "ZipFileSource.h"
 #include "decoders/Decoder.h"
 
 #include <cstdint>
@@ -14,20 +17,24 @@
 
 namespace dunzip {
 
+class EntryFacts;
+
 class EntryStream {
 public:
     EntryStream() = default;
-    ~EntryStream();
     EntryStream(const EntryStream&) = delete;
     EntryStream& operator=(const EntryStream&) = delete;
 
     // Opens entry i of archive; password may be null. Returns code::Ok or the engine code
     // (NeedPassword, UnknownMethod, BadPassword, UnexpectedEnd, BadStructure, OutOfMemory).
-    // For a strongly encrypted entry, UnknownMethod comes with Strong() saying why.
+    // BadStructure with Mismatch() other than None: the local header disagrees with the central
+    // record. For a strongly encrypted entry, UnknownMethod comes with Strong() saying why.
     uint16_t Open(const ZipArchive& archive, uint32_t i, const char* password);
     // Up to cap decoded bytes; 0 once the entry is complete and checked; -1 with Error().
     int64_t Read(uint8_t* buf, size_t cap);
     uint16_t Error() const { return error_; }
+    // What in the local header disagrees with the central record, after Open.
+    LocalHeader::Mismatch Mismatch() const { return local_.Fault(); }
     // True when the failure may come from a wrong password that passed traditional
     // encryption's one-byte check: the format cannot tell that from damaged data.
     bool MaybeWrongPassword() const { return maybeWrongPassword_; }
@@ -35,17 +42,20 @@ public:
     const StrongDecryption* Strong() const { return strong_.get(); }
 
 private:
-    uint16_t OpenRaw(const ZipArchive& archive, uint32_t i, const char* password);
+    uint16_t OpenDecryption(const CdEntry& cd, const EntryFacts& facts, const char* password,
+                            uint64_t& payload);
     uint16_t OpenStrong(const CdEntry& cd, const char* password);
-    uint16_t CodeOf(int zipError);
+    ByteSource& Data();
     int64_t Fail(uint16_t code);
     int64_t Finish();
 
-    zip_file_t* file_ = nullptr;
-    std::unique_ptr<ZipFileSource> raw_;
-    std::unique_ptr<StrongDecryption> strong_; // between raw_ and the decoder when present
+    LocalHeader local_;
+    std::unique_ptr<RawEntrySource> raw_;
+    // At most one decryption sits between raw_ and the decoder.
+    std::unique_ptr<TraditionalDecryption> traditional_;
+    std::unique_ptr<AesDecryption> aes_;
+    std::unique_ptr<StrongDecryption> strong_;
     std::unique_ptr<Decoder> decoder_;
-    bool traditional_ = false;
     bool checkCrc_ = false;
     uint32_t expectedCrc_ = 0;
     uint32_t crc_ = 0;

@@ -62,6 +62,39 @@ uint16_t Extractor::RunEntry(uint32_t index) {
     return WriteFile(stream, dirFd, target, facts, mtime);
 }
 
+uint16_t Extractor::Test(uint32_t index) {
+    index_ = index;
+    name_ = archive_.Name(index);
+    channel_.SetEntry(name_);
+    const EntryFacts facts(archive_.Entry(index), name_);
+    if (facts.IsVolumeLabel())
+        return code::Ok;
+    if (const uint16_t rc = CheckEntry(facts); rc != code::Ok)
+        return rc;
+    if (facts.IsDirectory())
+        return code::Ok;
+    EntryStream stream;
+    if (const uint16_t rc = OpenStream(stream); rc != code::Ok)
+        return rc;
+    const uint64_t total = archive_.Entry(index).UncompressedSize;
+    uint64_t done = 0;
+    if (channel_.Progress(name_, 0, total, true))
+        return code::Cancelled;
+    for (;;) {
+        // The stream checks the CRC (or the authentication code) once it has given every byte.
+        const int64_t n = stream.Read(buffer_.data(), buffer_.size());
+        if (n < 0)
+            return StreamFailure(stream);
+        if (n == 0)
+            break;
+        done += static_cast<uint64_t>(n);
+        if (channel_.Progress(name_, done, total, false))
+            return code::Cancelled;
+    }
+    channel_.Progress(name_, total, total, true);
+    return code::Ok;
+}
+
 uint16_t Extractor::MakeDirectory(const TargetPath& target) {
     int dirFd = -1;
     return OpenDirectory(target, dirFd);
@@ -101,8 +134,13 @@ uint16_t Extractor::CheckEntry(const EntryFacts& facts) const {
         channel_.Warn(EngineTexts::Overlap(name_));
         return code::BadStructure;
     }
-    if (archive_.CheckLocalHeader(index_) == LocalHeader::Verdict::Differs) {
-        channel_.Warn(EngineTexts::LocalMismatch(name_));
+    // A local header that tells other than the directory is told before any password is asked
+    // for; one that is not there at all is told when the entry is opened.
+    LocalHeader local;
+    if (archive_.ReadLocalHeader(index_, local) == code::Ok &&
+        local.Fault() != LocalHeader::Mismatch::None &&
+        local.Fault() != LocalHeader::Mismatch::Signature) {
+        channel_.Warn(EngineTexts::LocalMismatch(name_, MismatchText(local.Fault())));
         return code::BadStructure;
     }
     // Whether a strongly encrypted entry wants a password at all, only its data says.
@@ -197,6 +235,8 @@ uint16_t Extractor::CheckRoom(int dirFd, uint64_t size) {
 uint16_t Extractor::OpenStream(EntryStream& stream) const {
     const char* password = cmd_.PasswordFlag == 1 ? cmd_.PasswordPtr : nullptr;
     const uint16_t rc = stream.Open(archive_, index_, password);
+    if (rc == code::BadStructure && stream.Mismatch() != LocalHeader::Mismatch::None)
+        channel_.Warn(EngineTexts::LocalMismatch(name_, MismatchText(stream.Mismatch())));
     if (rc != code::UnknownMethod)
         return rc;
     const StrongDecryption* strong = stream.Strong();
@@ -208,6 +248,23 @@ uint16_t Extractor::OpenStream(EntryStream& stream) const {
     else
         channel_.Warn(EngineTexts::UnknownMethod(name_, archive_.Entry(index_).Method));
     return rc;
+}
+
+const char* Extractor::MismatchText(LocalHeader::Mismatch m) {
+    switch (m) {
+    case LocalHeader::Mismatch::Name:
+        return "its name";
+    case LocalHeader::Mismatch::Method:
+        return "its method";
+    case LocalHeader::Mismatch::Flags:
+        return "its encryption or method flags";
+    case LocalHeader::Mismatch::Sizes:
+        return "its sizes";
+    case LocalHeader::Mismatch::Crc:
+        return "its CRC";
+    default:
+        return "";
+    }
 }
 
 uint16_t Extractor::StreamFailure(const EntryStream& stream) const {

@@ -6,6 +6,7 @@
 #include "DestinationTree.h"
 #include "DirectoryTimes.h"
 #include "EntryFacts.h"
+#include "LocalHeader.h"
 #include "PartSweeper.h"
 #include "TargetPath.h"
 #include "ZipArchive.h"
@@ -32,6 +33,9 @@ public:
     // on, or the code that ends the run; warnings and questions have been shown, the code's text
     // not yet.
     uint16_t Run(uint32_t index);
+    // Reads entry index as Run would, checking its records, password, data and CRC, and writes
+    // nothing. Returns code::Ok for a whole entry, else the code Run would end with.
+    uint16_t Test(uint32_t index);
 
 private:
     uint16_t RunEntry(uint32_t index);
@@ -43,6 +47,7 @@ private:
     uint16_t CheckRoom(int dirFd, uint64_t size);
     uint16_t OpenStream(EntryStream& stream) const;
     uint16_t StreamFailure(const EntryStream& stream) const;
+    static const char* MismatchText(LocalHeader::Mismatch m);
     uint16_t MakeDirectory(const TargetPath& target);
     uint16_t WriteFile(EntryStream& stream, int dirFd, const TargetPath& target,
                        const EntryFacts& facts, time_t mtime);

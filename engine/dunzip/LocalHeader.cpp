@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
-// An entry's local header, read to see that it tells the same as the entry's central record.
+// An entry's local header: read where the central record says, checked against that record, and
+// where the entry's data starts.
 #include "LocalHeader.h"
 
+#include "Crc32.h"
+#include "EngineCodes.h"
 #include "NameDecoder.h"
 #include "ZipLayout.h"
 
@@ -14,10 +17,20 @@ namespace {
 
 using namespace layout;
 constexpr uint32_t kLocalSig = 0x04034b50;
-constexpr size_t kLocalSize = 30;
 constexpr uint16_t kDataDescriptor = 0x0008, kMaskedHeader = 0x2000;
 constexpr uint32_t kFull32 = 0xFFFFFFFF;
 constexpr uint16_t kAesMethod = 99;
+
+// The flag bits that change how the data is read: encryption (traditional or strong), and the
+// variants of implode (window, trees) and LZMA (end marker).
+uint16_t MeaningfulFlags(uint16_t method) {
+    constexpr uint16_t kEncryption = 0x0041;
+    if (method == 6)
+        return kEncryption | 0x0006;
+    if (method == 14)
+        return kEncryption | 0x0002;
+    return kEncryption;
+}
 
 // The data of the first extra field id in extra (len bytes), or null.
 const uint8_t* FindField(const uint8_t* extra, size_t len, uint16_t id, size_t& fieldLen) {
@@ -41,57 +54,83 @@ bool AllAscii(const uint8_t* s, size_t len) {
 
 } // namespace
 
-LocalHeader::Verdict LocalHeader::Check(const ArchiveInput& in, const CdEntry& cd,
-                                        const char* name) {
-    uint8_t h[kLocalSize];
-    if (!in.ReadAt(cd.LocalOffset, h, sizeof h) || U32(h) != kLocalSig)
-        return Verdict::Unreadable;
-    const uint16_t flags = U16(h + 6);
-    if ((flags & kMaskedHeader) != 0 || (cd.Flags & kMaskedHeader) != 0)
-        return Verdict::Agrees;
+uint16_t LocalHeader::Read(const ArchiveInput& in, const CdEntry& cd, const char* name) {
+    fault_ = Mismatch::None;
+    uint8_t h[kSize];
+    if (!in.ReadAt(cd.LocalOffset, h, sizeof h))
+        return code::UnexpectedEnd;
+    if (U32(h) != kLocalSig) {
+        fault_ = Mismatch::Signature;
+        return code::Ok;
+    }
     const size_t nameLen = U16(h + 26), extraLen = U16(h + 28);
     std::vector<uint8_t> rest(nameLen + extraLen);
-    if (!in.ReadAt(cd.LocalOffset + kLocalSize, rest.data(), rest.size()))
-        return Verdict::Unreadable;
-    const uint8_t* extra = rest.data() + nameLen;
-    const uint16_t method = cd.AesVersion != 0 ? kAesMethod : cd.Method;
-    if (U16(h + 8) != method || !NameAgrees(h, rest.data(), cd, name))
-        return Verdict::Differs;
+    if (!rest.empty() && !in.ReadAt(cd.LocalOffset + kSize, rest.data(), rest.size()))
+        return code::UnexpectedEnd;
+    dosTime_ = U16(h + 10);
+    dataStart_ = cd.LocalOffset + kSize + nameLen + extraLen;
+    if ((U16(h + 6) & kMaskedHeader) != 0 || (cd.Flags & kMaskedHeader) != 0)
+        return code::Ok;
+    fault_ = SameName(rest.data(), nameLen, cd, name)
+                 ? Compare(h, rest.data() + nameLen, extraLen, cd)
+                 : Mismatch::Name;
+    return code::Ok;
+}
+
+bool LocalHeader::SameName(const uint8_t* stored, size_t len, const CdEntry& cd, const char* name) {
+    if (len == cd.NameLen && Crc32::Update(0, stored, len) == cd.NameCrc)
+        return true; // stored alike
+    // Writers put a name of other than ASCII in a local header as they please (a stand-in, a
+    // Unicode path field of their own, one that does not match the header's name): only names
+    // of ASCII in both records say something when they differ.
+    if (!AllAscii(stored, len) ||
+        !AllAscii(reinterpret_cast<const uint8_t*>(name), std::strlen(name)))
+        return true;
+    NameDecoder::Stored local;
+    local.Name = stored;
+    local.NameLen = len;
+    local.Host = static_cast<uint8_t>(cd.MadeBy >> 8);
+    std::vector<char> decoded;
+    return NameDecoder::Append(local, decoded) && std::strcmp(decoded.data(), name) == 0;
+}
+
+LocalHeader::Mismatch LocalHeader::Compare(const uint8_t* h, const uint8_t* extra, size_t extraLen,
+                                           const CdEntry& cd) {
+    const uint16_t flags = U16(h + 6), method = U16(h + 8);
+    if (method != (cd.AesVersion != 0 ? kAesMethod : cd.Method))
+        return Mismatch::Method;
+    const uint16_t meaningful = MeaningfulFlags(cd.Method);
+    if ((flags & meaningful) != (cd.Flags & meaningful))
+        return Mismatch::Flags;
+    // With a data descriptor the header may leave the CRC and sizes out.
     if ((flags & kDataDescriptor) != 0 || (cd.Flags & kDataDescriptor) != 0)
-        return Verdict::Agrees;
-    return U32(h + 14) == cd.Crc32 && SizesAgree(h, extra, extraLen, cd) ? Verdict::Agrees
-                                                                         : Verdict::Differs;
+        return Mismatch::None;
+    if (U32(h + 14) != cd.Crc32)
+        return Mismatch::Crc;
+    return SizesAgree(h, extra, extraLen, cd) ? Mismatch::None : Mismatch::Sizes;
 }
 
 bool LocalHeader::SizesAgree(const uint8_t* h, const uint8_t* extra, size_t extraLen,
                              const CdEntry& cd) {
-    uint64_t compressed = U32(h + 18), size = U32(h + 22);
-    if (compressed == kFull32 || size == kFull32) {
-        // A local ZIP64 field holds both sizes, the original one first.
-        size_t len = 0;
-        const uint8_t* zip64 = FindField(extra, extraLen, 0x0001, len);
-        if (zip64 == nullptr || len < 16)
+    uint64_t packed = U32(h + 18), size = U32(h + 22);
+    if (packed == kFull32 || size == kFull32) {
+        // ZIP64: the field should hold both sizes, the original first; some writers give only
+        // those the header left full, in that order.
+        size_t len = 0, at = 0;
+        const uint8_t* z = FindField(extra, extraLen, 0x0001, len);
+        if (z == nullptr)
             return false;
-        size = U64(zip64);
-        compressed = U64(zip64 + 8);
+        const bool both = len >= 16;
+        for (uint64_t* slot : {&size, &packed}) {
+            if (*slot != kFull32 && !both)
+                continue;
+            if (at + 8 > len)
+                return false;
+            *slot = U64(z + at);
+            at += 8;
+        }
     }
-    return compressed == cd.CompressedSize && size == cd.UncompressedSize;
-}
-
-bool LocalHeader::NameAgrees(const uint8_t* h, const uint8_t* stored, const CdEntry& cd,
-                             const char* name) {
-    // Writers put the name of other than ASCII in a local header as they please (a stand-in, a
-    // Unicode path field of their own, one that does not match the header's name): only names
-    // of ASCII in both records say something when they differ.
-    NameDecoder::Stored local;
-    local.Name = stored;
-    local.NameLen = U16(h + 26);
-    local.Host = static_cast<uint8_t>(cd.MadeBy >> 8);
-    if (!AllAscii(local.Name, local.NameLen) ||
-        !AllAscii(reinterpret_cast<const uint8_t*>(name), std::strlen(name)))
-        return true;
-    std::vector<char> decoded;
-    return NameDecoder::Append(local, decoded) && std::strcmp(decoded.data(), name) == 0;
+    return packed == cd.CompressedSize && size == cd.UncompressedSize;
 }
 
 } // namespace dunzip

@@ -8,7 +8,7 @@
 
 namespace dunzip {
 
-// The rules, those libzip applies too, so that listing and extraction agree on every name:
+// The rules, those other readers apply too, so that listing and extraction agree on every name:
 // a name marked UTF-8 is taken as it is; an unmarked name from a Unix or OS X host is taken as
 // UTF-8 when it reads as such, as is one of plain ASCII from any host; every other name is
 // CP437. An Info-ZIP Unicode path field whose CRC matches the stored name replaces it. A NUL in

@@ -2,8 +2,8 @@
 // The segments of a split archive (name.z01, name.z02, ..., name.zip last) read as one file.
 #include "SegmentSet.h"
 
+#include "BytePatches.h"
 #include "EngineCodes.h"
-#include "PatchedFileSource.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -214,7 +214,7 @@ int64_t SegmentSet::ReadSome(uint64_t pos, uint8_t* buf, size_t len) const {
             break; // a failure after some bytes, or a segment that became shorter
         done += static_cast<size_t>(n);
     }
-    PatchedFileSource::Apply(patches_, buf, pos, pos + done);
+    BytePatches::Apply(patches_, buf, pos, pos + done);
     return static_cast<int64_t>(done);
 }
 

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The one open archive: our own central-directory facts, and libzip's handle once extracting.
+// The one open archive: its descriptor (or split set) and our own central-directory facts.
 #pragma once
 
 #include "CallbackChannel.h"
 #include "CentralDirectory.h"
+#include "FileInput.h"
 #include "LocalHeader.h"
 #include "SegmentSet.h"
 
@@ -12,7 +13,6 @@
 #include <string>
 #include <sys/types.h>
 #include <vector>
-#include <zip.h>
 
 namespace dunzip {
 
@@ -32,7 +32,7 @@ public:
     // Cancelled).
     uint16_t Open(const char* path, const CentralDirectory::Progress& progress = {},
                   const CallbackChannel* channel = nullptr);
-    // Closes the archive and gives back the memory of its records, names and libzip's handle.
+    // Closes the archive and gives back the memory of its records and names.
     void Close();
     // True when path names the archive that is open and its file (or any segment of its set) has
     // not changed since.
@@ -44,29 +44,39 @@ public:
     // Asks for the segments OnlySegmentsChanged found gone or changed until they are back as
     // they were (see SegmentSet::Reconfirm); the listing stays open either way.
     uint16_t AwaitSegments(const CallbackChannel* channel);
-    // Makes ready what extraction needs beyond the listing: libzip's handle on the open archive
-    // (which must agree with our records) and the entries' overlaps. Returns code::Ok or the
-    // engine code of the failure; the listing stays open either way.
-    uint16_t PrepareExtraction();
+    // Makes ready what extracting entry i needs beyond the listing: whether it shares bytes with
+    // another. The first entries extracted from an open archive are each checked against all
+    // the others, so that one entry costs what one scan of the records costs and no table is
+    // made; from the kSingleChecks-th on the records are sorted by position once, so that
+    // extracting them all stays n log n. Returns code::Ok or the engine code of the failure.
+    uint16_t PrepareExtraction(uint32_t i);
     // True when the last Open failed on a central directory that is itself encrypted.
     bool DirectoryEncrypted() const { return directoryEncrypted_; }
 
-    // libzip's handle; only after PrepareExtraction returned code::Ok.
-    zip_t* Handle() const { return zip_; }
+    // The archive's bytes by position (the split set's as one file); while it is open. Reads
+    // name their own position, so any number of readers may share it.
+    const ArchiveInput& Input() const {
+        return segments_ != nullptr ? static_cast<const ArchiveInput&>(*segments_) : input_;
+    }
     uint32_t Count() const { return static_cast<uint32_t>(cd_.Entries().size()); }
     const CdEntry& Entry(uint32_t i) const { return cd_.Entries()[i]; }
     // Where the entries' data must end: the start of the central directory.
     uint64_t DataEnd() const { return cd_.CdStart(); }
-    // True when the entry shares bytes with another entry or with the directory; only after
-    // PrepareExtraction returned code::Ok.
-    bool Overlaps(uint32_t i) const { return overlaps_[i]; }
+    // True when entry i shares bytes with another entry or with the directory; only after
+    // PrepareExtraction(i) returned code::Ok.
+    bool Overlaps(uint32_t i) const { return overlaps_.empty() ? singleOverlaps_ : overlaps_[i]; }
+    // True once the entries were sorted by position for the overlaps of all of them.
+    bool HasOverlapTable() const { return !overlaps_.empty(); }
     // The entry's name in UTF-8 (see NameDecoder), '/' between directories. Valid until the
     // archive closes.
     const char* Name(uint32_t i) const { return cd_.Name(i); }
     // True when the stored name holds a NUL byte, which Name cannot show.
     bool NameHasNul(uint32_t i) const;
-    // Entry i's local header compared with its central record (see LocalHeader::Check).
-    LocalHeader::Verdict CheckLocalHeader(uint32_t i) const;
+    // Reads entry i's local header into local and compares it with the central record (see
+    // LocalHeader::Read).
+    uint16_t ReadLocalHeader(uint32_t i, LocalHeader& local) const {
+        return local.Read(Input(), Entry(i), Name(i));
+    }
 
 private:
     struct Identity {
@@ -79,21 +89,19 @@ private:
     static bool Identify(const char* path, Identity& id, int& err);
     uint16_t OpenSplit(int fd, uint64_t size, const CentralDirectory::Progress& progress,
                        const CallbackChannel* channel);
-    uint16_t OpenLibzip();
-    zip_source_t* MakeSource(int fd, zip_error_t* error) const;
-    void AddNamePatches(const ArchiveInput& in, std::vector<BytePatch>& patches) const;
-    bool AgreesWithLibzip() const;
 
     std::string path_;  // as named
     std::string file_;  // what was opened: path_, or the last segment of the set it names
     Identity identity_; // of file_
-    int fd_ = -1;       // the archive, read by our reader; libzip gets a duplicate
-    zip_t* zip_ = nullptr;
-    uint16_t libzipFailure_ = 0; // why libzip's open failed, so that it is not tried again
+    int fd_ = -1;       // the archive
+    FileInput input_{-1};
     bool directoryEncrypted_ = false;
     CentralDirectory cd_;
     std::unique_ptr<SegmentSet> segments_; // the split set read as the archive, or null
-    std::vector<bool> overlaps_;
+    std::vector<bool> overlaps_;           // every entry's, once the entries were sorted
+    uint32_t singleChecks_ = 0;            // entries checked one at a time so far
+    bool singleOverlaps_ = false;          // the last entry checked on its own
+    static constexpr uint32_t kSingleChecks = 16;
 };
 
 } // namespace dunzip

@@ -53,6 +53,7 @@ while read -r lib; do
 done <"$work/needed"
 printf '%s\n' "$depends" | grep -q 'libqt6widgets6 (>= ' || fail "no versioned Qt dependency"
 printf '%s\n' "$depends" | grep -q 'xdg-utils' || fail "no dependency on xdg-utils"
+printf '%s\n' "$depends" | grep -q 'libisal2' || fail "no dependency on ISA-L (the engine's inflate)"
 
 # 3. The files: everything under /usr, owned by root, the program executable, nothing missing.
 dpkg-deb -c "$deb" >"$work/list"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Method 12, bzip2: through libbz2, for entries libzip must not decode itself (AES AE-2).
+// Method 12, bzip2: through libbz2.
 #pragma once
 
 #include "decoders/LibraryDecoder.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Chooses libzip or a decoder of ours for an entry, and makes ours by method number.
+// Makes the decoder of an entry's method by its number.
 #include "decoders/DecoderFactory.h"
 
 #include "decoders/Bunzip2Decoder.h"
@@ -24,13 +24,6 @@ constexpr uint16_t kStored = 0, kShrink = 1, kReduce1 = 2, kReduce2 = 3, kReduce
                    kXz = 95, kPpmd = 98;
 
 } // namespace
-
-bool DecoderFactory::LibzipDecodes(uint16_t method, bool ae2) {
-    // libzip 1.7.3 fails every AE-2 entry on the CRC it does not carry. Its decoders do not
-    // tell whether the data ended where the stream did: only stored data, whose sizes are
-    // checked to agree beforehand, is left to it.
-    return method == kStored && !ae2;
-}
 
 std::unique_ptr<Decoder> DecoderFactory::Make(const DecodeParams& params, ByteSource& raw) {
     switch (params.Method) {

@@ -1,43 +1,48 @@
 // SPDX-License-Identifier: MIT
-// Method 8, deflate: raw deflate through zlib, for entries libzip must not decode itself (AE-2).
+// Method 8, deflate: raw deflate through ISA-L's streaming inflate.
 #include "decoders/InflateDecoder.h"
 
 #include <algorithm>
-#include <climits>
+#include <cstdint>
 
 namespace dunzip {
 
 InflateDecoder::InflateDecoder(const DecodeParams& params, ByteSource& raw)
-    : LibraryDecoder(params, raw) {
-    ready_ = inflateInit2(&zs_, -MAX_WBITS) == Z_OK;
-    if (!ready_)
-        error_ = code::OutOfMemory;
-}
-
-InflateDecoder::~InflateDecoder() {
-    if (ready_)
-        inflateEnd(&zs_);
+    : LibraryDecoder(params, raw), state_(std::make_unique<inflate_state>()) {
+    isal_inflate_init(state_.get());
+    state_->crc_flag = ISAL_DEFLATE; // the entry's CRC is checked by the caller, over all methods
 }
 
 LibraryDecoder::Step InflateDecoder::Decode(Buffers& io, bool inputEnded) {
-    // zlib counts in uInt; a larger buffer is simply used in part.
-    const uInt inRoom = static_cast<uInt>(std::min<size_t>(io.InLeft, UINT_MAX));
-    const uInt outRoom = static_cast<uInt>(std::min<size_t>(io.OutLeft, UINT_MAX));
-    zs_.next_in = const_cast<Bytef*>(io.In); // zlib only reads through next_in
-    zs_.avail_in = inRoom;
-    zs_.next_out = io.Out;
-    zs_.avail_out = outRoom;
-    const int rc = inflate(&zs_, Z_NO_FLUSH);
-    io.In += inRoom - zs_.avail_in;
-    io.InLeft -= inRoom - zs_.avail_in;
-    io.Out += outRoom - zs_.avail_out;
-    io.OutLeft -= outRoom - zs_.avail_out;
-    if (rc == Z_STREAM_END)
+    inflate_state& s = *state_;
+    // ISA-L counts in 32 bits; a larger buffer is simply used in part.
+    const auto inRoom = static_cast<uint32_t>(std::min<size_t>(io.InLeft, UINT32_MAX));
+    const auto outRoom = static_cast<uint32_t>(std::min<size_t>(io.OutLeft, UINT32_MAX));
+    s.next_in = const_cast<uint8_t*>(io.In); // ISA-L only reads through next_in
+    s.avail_in = inRoom;
+    s.next_out = io.Out;
+    s.avail_out = outRoom;
+    const int rc = isal_inflate(&s);
+    const uint32_t used = inRoom - s.avail_in, made = outRoom - s.avail_out;
+    io.In += used;
+    io.InLeft -= used;
+    io.Out += made;
+    io.OutLeft -= made;
+    if (rc < 0)
+        return Step::Malformed;
+    if (s.block_state == ISAL_BLOCK_FINISH)
         return Step::Ended;
-    // Z_BUF_ERROR is zlib's "no progress possible": fatal only once no more input will come.
-    if (rc == Z_BUF_ERROR)
-        return inputEnded ? Step::Starved : Step::Going;
-    return rc == Z_OK ? Step::Going : Step::Malformed;
+    // With no more input to come, a call that neither took nor made anything finds the stream
+    // cut short.
+    if (inputEnded && made == 0 && used == 0)
+        return Step::Starved;
+    return Step::Going;
+}
+
+uint64_t InflateDecoder::Held() const {
+    // ISA-L reads ahead into a bit buffer of its own: the whole bytes still in it were taken
+    // from the input but not decoded.
+    return static_cast<uint64_t>(state_->read_in_length > 0 ? state_->read_in_length / 8 : 0);
 }
 
 } // namespace dunzip

@@ -1,23 +1,24 @@
 // SPDX-License-Identifier: MIT
-// Method 8, deflate: raw deflate through zlib, for entries libzip must not decode itself (AE-2).
+// Method 8, deflate: raw deflate through ISA-L's streaming inflate.
 #pragma once
 
 #include "decoders/LibraryDecoder.h"
 
-#include <zlib.h>
+#include <isa-l/igzip_lib.h>
+#include <memory>
 
 namespace dunzip {
 
 class InflateDecoder : public LibraryDecoder {
 public:
     InflateDecoder(const DecodeParams& params, ByteSource& raw);
-    ~InflateDecoder() override;
 
 private:
     Step Decode(Buffers& io, bool inputEnded) override;
+    uint64_t Held() const override;
 
-    z_stream zs_{};
-    bool ready_ = false;
+    // About 40 KB of tables and history: kept off the stack and out of the decoder's own block.
+    std::unique_ptr<inflate_state> state_;
 };
 
 } // namespace dunzip

@@ -16,7 +16,7 @@ public:
     // that ends before the stream does is code::UnexpectedEnd; whatever the library refuses is
     // code::BadStructure.
     int64_t Read(uint8_t* out, size_t cap) final;
-    uint64_t Unused() const final { return inLeft_; }
+    uint64_t Unused() const final { return inLeft_ + Held(); }
 
 protected:
     // What one call of the library came to.
@@ -41,6 +41,9 @@ protected:
     // Calls the library once. inputEnded: the raw data has ended, io.InLeft bytes are all that is
     // left. Must not answer Going forever without progress once inputEnded.
     virtual Step Decode(Buffers& io, bool inputEnded) = 0;
+    // Whole bytes of input the library took in but did not use; once the stream ended, these
+    // follow it. The default holds none back.
+    virtual uint64_t Held() const { return 0; }
     // Makes the first n bytes of data (n at most sizeof in_) the next input; for Start only.
     void Queue(const uint8_t* data, size_t n);
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Directories whose ZIP64 and end records contradict themselves, and entries whose local header
-// or CRC contradicts the directory: what lists also extracts, what libzip cannot open is not
-// listed either, and what is damaged is reported, never extracted.
+// or CRC contradicts the directory: what lists also extracts, what cannot be read consistently is
+// not listed, and what is damaged is reported, never extracted.
 #include "engine/dunzip/support/EngineHarness.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include <zip.h>
 
 using namespace dunzip::test;
 
@@ -165,14 +164,6 @@ void PrintTo(const DamageCase& c, std::ostream* os) {
 
 class DamagedDirectoryTest : public ::testing::TestWithParam<DamageCase> {};
 
-bool LibzipOpens(const std::string& path) {
-    int err = 0;
-    zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &err);
-    if (z != nullptr)
-        zip_discard(z);
-    return z != nullptr;
-}
-
 } // namespace
 
 // The listing accepts exactly what the extraction's reader opens; an accepted entry extracts.
@@ -186,7 +177,6 @@ TEST_P(DamagedDirectoryTest, ListsOnlyWhatExtracts) {
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
 
-    EXPECT_EQ(LibzipOpens(zip), c.Code == 0) << "the case's premise about libzip";
     EngineHarness engine;
     std::vector<Item> items;
     const uint16_t listed = engine.List(zip, items);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The listing's own directory reader: names as libzip gives them, libzip left closed until an
-// entry is extracted, the memory an open listing keeps, and the destination's open directories.
+// The engine's own directory reader: names decoded by the rules, a mis-marked name mended and
+// still extracted, the memory an open listing keeps, and the destination's open directories.
 #include "DestinationTree.h"
 #include "ZipArchive.h"
 #include "dunzip/dunzip.h"
@@ -18,7 +18,6 @@
 #include <unistd.h>
 #include <utility>
 #include <vector>
-#include <zip.h>
 #include <zlib.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -126,40 +125,27 @@ protected:
         return path;
     }
 
-    // The name libzip gives entry i with the flags the engine always used, '\' turned into '/'
-    // for DOS and Windows hosts.
-    static std::string LibzipName(const std::string& path, zip_uint64_t i, uint8_t host) {
-        int err = 0;
-        zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &err);
-        if (z == nullptr)
-            return "<libzip cannot open: " + std::to_string(err) + ">";
-        const zip_flags_t flags = host == 3 || host == 19 ? ZIP_FL_ENC_GUESS : ZIP_FL_ENC_STRICT;
-        std::string name = zip_get_name(z, i, flags);
-        zip_discard(z);
-        if (host == 0 || host == 6 || host == 10 || host == 14)
-            std::replace(name.begin(), name.end(), '\\', '/');
-        return name;
-    }
-
     fs::path dir_;
 };
 
 struct NameCase {
     const char* What;
     Member Entry;
+    std::string Expected; // the name in UTF-8 as listed and extracted
 };
 
 class NameTest : public DirectoryReaderTest, public ::testing::WithParamInterface<NameCase> {};
 
-// Every kind of stored name decodes as libzip decodes it, so that what the list shows is what
-// extraction finds.
-TEST_P(NameTest, DecodesAsLibzipDoes) {
+// Every kind of stored name decodes by the rules: UTF-8 where marked or (from Unix hosts) where it
+// reads as such, else CP437; a valid Unicode path field wins; NUL shows as a blank; DOS hosts'
+// '\\' separates directories.
+TEST_P(NameTest, DecodesByTheRules) {
     const Member& m = GetParam().Entry;
     const std::string path = Write(MakeZip({m, Member{"plain.txt"}}));
     dunzip::ZipArchive archive;
     ASSERT_EQ(archive.Open(path.c_str()), 0);
     ASSERT_EQ(archive.Count(), 2u);
-    EXPECT_EQ(std::string(archive.Name(0)), LibzipName(path, 0, m.Host));
+    EXPECT_EQ(std::string(archive.Name(0)), GetParam().Expected);
     EXPECT_STREQ(archive.Name(1), "plain.txt");
 }
 
@@ -168,55 +154,72 @@ const std::string kHigh = "caf\x82\x81.txt";                     // CP437 é, ü
 
 INSTANTIATE_TEST_SUITE_P(
     Names, NameTest,
-    ::testing::Values(NameCase{"ascii", {"dir/file.txt", 3}}, NameCase{"utf8 unix", {kUtf8, 3}},
-                      NameCase{"utf8 osx", {kUtf8, 19}}, NameCase{"utf8 dos", {kUtf8, 0}},
-                      NameCase{"utf8 flagged", {kUtf8, 0, 0x0800}},
-                      NameCase{"cp437 unix", {kHigh, 3}}, NameCase{"cp437 ntfs", {kHigh, 10}},
-                      NameCase{"control code",
-                               {"a\x01"
-                                "b.txt",
-                                3}},
-                      NameCase{"tab kept", {"a\tb.txt", 0}},
-                      NameCase{"nul inside", {std::string("ab\0cd.txt", 9), 3}},
-                      NameCase{"backslash dos", {"dir\\sub\\f.txt", 0}},
-                      NameCase{"backslash unix", {"dir\\f.txt", 3}},
-                      NameCase{"unicode path", {kHigh, 0, 0, UnicodePath(kHigh, kUtf8)}},
-                      NameCase{"unicode path bad crc", {kHigh, 0, 0, UnicodePath(kHigh, kUtf8, 1)}},
-                      NameCase{"unicode path not utf8",
-                               {"x.txt", 3, 0, UnicodePath("x.txt", kHigh)}}),
+    ::testing::Values(
+        NameCase{"ascii", {"dir/file.txt", 3}, "dir/file.txt"},
+        NameCase{"utf8 unix", {kUtf8, 3}, kUtf8}, NameCase{"utf8 osx", {kUtf8, 19}, kUtf8},
+        NameCase{"utf8 dos",
+                 {kUtf8, 0},
+                 "d\xe2\x94\x9c\xe2\x8c\x90j\xe2\x94\x9c\xc3\xa1/na\xe2\x94\x9c\xc2\xbbve.txt"},
+        NameCase{"utf8 flagged", {kUtf8, 0, 0x0800}, kUtf8},
+        NameCase{"cp437 unix", {kHigh, 3}, "caf\xc3\xa9\xc3\xbc.txt"},
+        NameCase{"cp437 ntfs", {kHigh, 10}, "caf\xc3\xa9\xc3\xbc.txt"},
+        NameCase{"control code",
+                 {"a\x01"
+                  "b.txt",
+                  3},
+                 "a\xe2\x98\xba"
+                 "b.txt"},
+        NameCase{"tab kept", {"a\tb.txt", 0}, "a\tb.txt"},
+        NameCase{"nul inside", {std::string("ab\0cd.txt", 9), 3}, "ab cd.txt"},
+        NameCase{"backslash dos", {"dir\\sub\\f.txt", 0}, "dir/sub/f.txt"},
+        NameCase{"backslash unix", {"dir\\f.txt", 3}, "dir\\f.txt"},
+        NameCase{"unicode path", {kHigh, 0, 0, UnicodePath(kHigh, kUtf8)}, kUtf8},
+        NameCase{"unicode path bad crc",
+                 {kHigh, 0, 0, UnicodePath(kHigh, kUtf8, 1)},
+                 "caf\xc3\xa9\xc3\xbc.txt"},
+        NameCase{"unicode path not utf8", {"x.txt", 3, 0, UnicodePath("x.txt", kHigh)}, "x.txt"}),
     [](const ::testing::TestParamInfo<NameCase>& info) {
         std::string n = info.param.What;
         std::replace(n.begin(), n.end(), ' ', '_');
         return n;
     });
 
-// A name marked UTF-8 that is not makes libzip refuse the whole archive; we list it mended
-// (U+FFFD for each fault) and libzip, shown the mark cleared, opens it for extraction.
+// A name marked UTF-8 that is not is listed mended (U+FFFD for each fault); the archive is not
+// refused for it, and its entries extract.
 TEST_F(DirectoryReaderTest, AMisMarkedNameIsMendedAndStillExtracts) {
     const std::string path = Write(MakeZip({Member{kHigh, 0, 0x0800}, Member{"b.txt"}}));
-    int err = 0;
-    EXPECT_EQ(zip_open(path.c_str(), ZIP_RDONLY, &err), nullptr);
     dunzip::ZipArchive archive;
     ASSERT_EQ(archive.Open(path.c_str()), 0);
-    EXPECT_NE(std::string(archive.Name(0)).find("\xEF\xBF\xBD"), std::string::npos);
+    const std::string mended = archive.Name(0);
+    EXPECT_NE(mended.find("\xEF\xBF\xBD"), std::string::npos);
     EXPECT_STREQ(archive.Name(1), "b.txt");
-    EXPECT_EQ(archive.PrepareExtraction(), 0);
-    EXPECT_NE(archive.Handle(), nullptr);
+    EXPECT_EQ(archive.PrepareExtraction(0), 0);
+    archive.Close();
+    const std::string out = (dir_ / "out").string();
+    fs::create_directory(out);
+    for (const uint16_t index : {0, 1}) {
+        ENGINECMDSTRUCT cmd = QuietCommand(DUNZIP_ACTION_EXTRACT, path.c_str());
+        cmd.ItemIndex = index;
+        cmd.DestDir = out.c_str();
+        cmd.OverwriteFlag = 1;
+        cmd.EngineMode = 2;
+        EXPECT_EQ(DUNZIP(&cmd), 0) << "entry " << index;
+    }
+    EXPECT_TRUE(fs::exists(fs::path(out) / mended));
+    EXPECT_TRUE(fs::exists(fs::path(out) / "b.txt"));
 }
 
-// Listing leaves libzip closed; the first extraction opens it, and closing gives both back.
-TEST_F(DirectoryReaderTest, OpensLibzipOnlyToExtract) {
+// Closing the archive gives back its descriptor and records.
+TEST_F(DirectoryReaderTest, CloseGivesEverythingBack) {
     const std::string path = Write(MakeZip({Member{"a.txt"}, Member{"b/c.txt"}}));
     dunzip::ZipArchive archive;
     ASSERT_EQ(archive.Open(path.c_str()), 0);
-    EXPECT_EQ(archive.Handle(), nullptr);
     EXPECT_STREQ(archive.Name(1), "b/c.txt");
-    ASSERT_EQ(archive.PrepareExtraction(), 0);
-    EXPECT_NE(archive.Handle(), nullptr);
+    ASSERT_EQ(archive.PrepareExtraction(0), 0);
     EXPECT_FALSE(archive.Overlaps(0));
     archive.Close();
-    EXPECT_EQ(archive.Handle(), nullptr);
     EXPECT_FALSE(archive.IsOpen());
+    EXPECT_EQ(archive.Count(), 0u);
 }
 
 size_t HeapInUse() {

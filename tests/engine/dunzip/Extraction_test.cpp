@@ -202,7 +202,7 @@ struct BadCrcCase {
 
 class BadCrc : public ::testing::TestWithParam<BadCrcCase> {};
 
-// Both decoding paths check the CRC: libzip's (deflate) and ours (LZMA through a decoder).
+// The CRC is checked whatever the decoder: deflate (ISA-L) as LZMA (liblzma).
 TEST_P(BadCrc, KeepsTheExistingFileAndLeavesNothingElse) {
     TempDir dir;
     std::string text;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Entries whose data does not fit their stated sizes are damaged: never a success, never "disk
-// full"; and a file-size limit ends a run with "disk full" instead of killing the program.
+// full" (bytes after a compressed stream's end are left, as other readers leave them); and a
+// file-size limit ends a run with "disk full" instead of killing the program.
 #include "engine/dunzip/support/EngineHarness.h"
 
 #include <gtest/gtest.h>
@@ -62,11 +63,12 @@ struct MismatchCase {
     const char* Name;
     const char* Command; // makes z.zip from data.txt
     Damage Kind;
+    uint16_t Code = 3; // 0: bytes after the end of a compressed stream are left, as others do
 };
 
 class SizeMismatch : public ::testing::TestWithParam<MismatchCase> {};
 
-TEST_P(SizeMismatch, IsDamagedAndLeavesNothing) {
+TEST_P(SizeMismatch, DamageLeavesNothingTrailingBytesAreLeft) {
     TempDir dir;
     const std::string text = Text();
     WriteFile(dir / "data.txt", text);
@@ -92,8 +94,12 @@ TEST_P(SizeMismatch, IsDamagedAndLeavesNothing) {
     options.Password = "s3cret";
     ASSERT_EQ(engine.Extract(dir / "z.zip", 0, dir / "good", options), 0);
     ASSERT_EQ(ReadFile(dir / "good/data.txt"), text);
-    EXPECT_EQ(engine.Extract(dir / "bad.zip", 0, dir / "out", options), 3);
-    EXPECT_EQ(Tree(dir / "out"), std::vector<std::string>{});
+    EXPECT_EQ(engine.Extract(dir / "bad.zip", 0, dir / "out", options), GetParam().Code);
+    if (GetParam().Code != 0) {
+        EXPECT_EQ(Tree(dir / "out"), std::vector<std::string>{});
+    } else {
+        EXPECT_EQ(ReadFile(dir / "out/data.txt"), text);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,9 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
                      Damage::LowerSize},
         MismatchCase{"StoredShort", "zip -q -0 z.zip data.txt", Damage::LowerSize},
         MismatchCase{"StoredLong", "zip -q -0 z.zip data.txt", Damage::RaiseSize},
-        MismatchCase{"DeflateTrailing", "zip -q z.zip data.txt", Damage::TrailingData},
-        MismatchCase{"Bzip2Trailing", "zip -q -Z bzip2 z.zip data.txt", Damage::TrailingData},
-        MismatchCase{"LzmaTrailing", "7z a -tzip -mm=LZMA z.zip data.txt", Damage::TrailingData},
+        MismatchCase{"DeflateTrailing", "zip -q z.zip data.txt", Damage::TrailingData, 0},
+        MismatchCase{"Bzip2Trailing", "zip -q -Z bzip2 z.zip data.txt", Damage::TrailingData, 0},
+        MismatchCase{"LzmaTrailing", "7z a -tzip -mm=LZMA z.zip data.txt", Damage::TrailingData, 0},
         MismatchCase{"LzmaLong", "7z a -tzip -mm=LZMA z.zip data.txt", Damage::RaiseSize}),
     [](const auto& info) { return std::string(info.param.Name); });
 

@@ -24,6 +24,9 @@ public:
         return static_cast<int64_t>(n);
     }
 
+    // Bytes not handed out yet.
+    size_t Left() const { return data_.size() - pos_; }
+
 private:
     std::vector<uint8_t> data_;
     size_t chunk_;

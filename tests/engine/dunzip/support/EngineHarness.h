@@ -62,6 +62,8 @@ public:
     uint16_t List(const std::string& zip, std::vector<Item>& items);
     uint16_t Extract(const std::string& zip, uint32_t index, const std::string& dest,
                      const ExtractOptions& options = {});
+    // Tests entry index (nothing written); only options.Password and PasswordFlag are read.
+    uint16_t Test(const std::string& zip, uint32_t index, const ExtractOptions& options = {});
     // Tells the engine that the extraction run is over, as the meter does after its last entry.
     uint16_t EndRun(const std::string& zip);
 

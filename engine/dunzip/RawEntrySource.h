@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+// An entry's data as stored (still encrypted and compressed), read by position from the archive.
+#pragma once
+
+#include "ArchiveInput.h"
+#include "decoders/ByteSource.h"
+
+#include <cstdint>
+
+namespace dunzip {
+
+class RawEntrySource : public ByteSource {
+public:
+    // The size bytes at start of in, which must outlive this source. Each read names its own
+    // position, so sources of several entries may read one archive at once.
+    RawEntrySource(const ArchiveInput& in, uint64_t start, uint64_t size)
+        : in_(in), pos_(start), left_(size) {}
+
+    // Up to cap bytes; 0 at the end of the data (or where the file ends early), -1 on a read
+    // failure.
+    int64_t Read(uint8_t* buf, size_t cap) override;
+    // Bytes of the data not read yet.
+    uint64_t Left() const { return left_; }
+
+private:
+    const ArchiveInput& in_;
+    uint64_t pos_;
+    uint64_t left_;
+};
+
+} // namespace dunzip
