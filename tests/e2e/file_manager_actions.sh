@@ -176,7 +176,10 @@ import sys, zipfile
 data = bytearray(open(sys.argv[1], "rb").read())
 with zipfile.ZipFile(sys.argv[1]) as z:
     info = z.getinfo("x.txt")
-start = info.header_offset + 30 + len(info.filename.encode()) + len(info.extra)
+# The data starts after the local header, whose name and extra field lengths are its own.
+at = info.header_offset
+start = at + 30 + int.from_bytes(data[at + 26:at + 28], "little") + \
+    int.from_bytes(data[at + 28:at + 30], "little")
 data[start] ^= 0x01
 open(sys.argv[2], "wb").write(bytes(data))
 EOF
@@ -229,6 +232,18 @@ for kind in kio nemo fma; do
     fi
     finished 60 >/dev/null
     [ "$(ls -A "$dir")" = "$before" ] || { ls -A "$dir" >&2; fail "$kind extract-to wrote after Cancel"; }
+    # Again, and OK takes the directory it opens at, the archives' own: both extract into it as
+    # they stand, with no folder of their own.
+    if [ -n "$has_options" ]; then
+        launch "$kind" extract-to "$one" "$two"
+        chooser=$(wait_window_class quillbox-lite 60) || fail "$kind extract-to showed no chooser"
+        focus_window "$chooser"
+        xdotool key --window "$chooser" Return
+        status=$(finished 120)
+        [ "$status" -eq 0 ] || { cat "$log.out" >&2; fail "$kind extract-to exited $status"; }
+        [ "$(cat "$dir/top/a.txt" 2>/dev/null)" = first ] && [ "$(cat "$dir/x.txt" 2>/dev/null)" = x ] ||
+            { ls -R "$dir" >&2; fail "$kind extract-to did not extract into the chosen directory"; }
+    fi
     echo "$kind: ok"
 done
 echo "file manager actions end to end: ok"

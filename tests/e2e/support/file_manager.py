@@ -6,8 +6,8 @@
 #       checks every file's format, its three actions and its MIME types (which must be the
 #       desktop entry's, each a ZIP archive to the shared MIME database); prints one line a file.
 #   file_manager.py run kio|nemo FILE ACTION ARCHIVE...
-#       runs ACTION's Exec line with %F expanded to the archives, as that file manager does, and
-#       exits with its status.
+#       starts ACTION's Exec line with %F expanded to the archives, as that file manager does,
+#       and leaves it running.
 #   file_manager.py types SHARE FILE...
 #       checks that the desktop entry offers the program for each file's type, as GLib finds it,
 #       and that every menu shows for it; prints the types.
@@ -308,8 +308,10 @@ def run(kind, path, action, files):
         for program in string_list(a.get("Dependencies", ";"), "Dependencies"):
             need(shutil.which(program), "Nemo hides the action: %s is not on PATH" % program)
         argv = nemo_argv(unescape(a["Exec"]), files)
-    # Both spawn the program from PATH, with no shell, in the file manager's own directory.
-    return subprocess.call(argv)
+    # Both spawn the program from PATH, with no shell, in the file manager's own directory, and
+    # do not wait for it.
+    subprocess.Popen(argv)
+    return 0
 
 
 def types(share, files):
