@@ -86,7 +86,9 @@ cat >"$work/shim/quillbox-lite" <<EOF
 #!/bin/sh
 log=\${QBX_FM_LOG:?}
 printf '%s\n' "\$@" >"\$log.args"
-"$installed" "\$@" >"\$log.out" 2>&1
+"$installed" "\$@" >"\$log.out" 2>&1 &
+echo \$! >"\$log.pid"
+wait \$!
 echo \$? >"\$log.tmp" && mv "\$log.tmp" "\$log.status"
 EOF
 chmod +x "$work/shim/quillbox-lite"
@@ -120,16 +122,30 @@ launch() {
         ! grep -q 'No valid profile' "$log.fm" || { cat "$log.fm" >&2; fail "Caja does not offer $action here"; } ;;
     esac
 }
-# Waits up to $2 seconds for a visible window of class $1; prints its id.
-wait_window_class() {
+# Waits (at most 60 seconds) for the directory chooser of the program started by the last launch
+# and presses key $1 in it, again while it stays. xdotool may report the key's release as failed
+# when the press has already closed the window, so the window's going is what counts.
+in_chooser() {
     i=0
-    while [ $i -lt $(($2 * 5)) ]; do
-        id=$(xdotool search --onlyvisible --classname "$1" 2>/dev/null | head -n1 || true)
-        [ -n "$id" ] && { echo "$id"; return 0; }
+    while [ $i -lt 300 ]; do
+        id=""
+        [ ! -f "$log.pid" ] ||
+            id=$(xdotool search --all --onlyvisible --pid "$(cat "$log.pid")" --name "^UnZip Path$" \
+                2>/dev/null | head -n1 || true)
+        if [ -n "$id" ]; then
+            focus_window "$id"
+            xdotool key --window "$id" "$1" 2>/dev/null || true
+            j=0
+            while xdotool getwindowname "$id" >/dev/null 2>&1 && [ $j -lt 25 ]; do
+                sleep 0.2
+                j=$((j + 1))
+            done
+            xdotool getwindowname "$id" >/dev/null 2>&1 || return 0
+        fi
         sleep 0.2
         i=$((i + 1))
     done
-    return 1
+    fail "$kind $action showed no directory chooser, or it did not take $1"
 }
 # Waits (at most $1 seconds) for the program started by the last launch to end; prints its status.
 finished() {
@@ -185,65 +201,53 @@ open(sys.argv[2], "wb").write(bytes(data))
 EOF
 }
 
-has_options=yes
-"$installed" --help 2>&1 | grep -q -- '--extract-here' || has_options=""
-[ -n "$has_options" ] ||
-    echo "NOTE: the program has no --extract-here yet: only the arguments are checked"
 for kind in kio nemo fma; do
     make_archives
     # Extract Here, with no display: quiet, a folder beside each archive.
     launch "$kind" extract-here "$one" "$two"
     status=$(finished 120)
     given --extract-here "$one" "$two"
-    if [ -n "$has_options" ]; then
-        [ "$status" -eq 0 ] || { cat "$log.out" >&2; fail "$kind extract-here exited $status"; }
-        [ "$(cat "$dir/top/a.txt" 2>/dev/null)" = first ] && [ -f "$dir/top/sub/b.txt" ] ||
-            { ls -R "$dir" >&2; fail "$kind extract-here made no top beside the archive"; }
-        [ "$(cat "$dir/two \$HOME/x.txt" 2>/dev/null)" = x ] ||
-            { ls -R "$dir" >&2; fail "$kind extract-here made no folder named after the archive"; }
-        [ -z "$(ls -A "$work/elsewhere")" ] || fail "$kind extract-here wrote where it was started"
-    fi
+    [ "$status" -eq 0 ] || { cat "$log.out" >&2; fail "$kind extract-here exited $status"; }
+    [ "$(cat "$dir/top/a.txt" 2>/dev/null)" = first ] && [ -f "$dir/top/sub/b.txt" ] ||
+        { ls -R "$dir" >&2; fail "$kind extract-here made no top beside the archive"; }
+    [ "$(cat "$dir/two \$HOME/x.txt" 2>/dev/null)" = x ] ||
+        { ls -R "$dir" >&2; fail "$kind extract-here made no folder named after the archive"; }
+    [ -z "$(ls -A "$work/elsewhere")" ] || fail "$kind extract-here wrote where it was started"
 
     # Test Archive: whole archives, then one with a damaged entry.
     launch "$kind" test "$one" "$two"
     status=$(finished 120)
     given --test "$one" "$two"
-    if [ -n "$has_options" ]; then
-        [ "$status" -eq 0 ] || { cat "$log.out" >&2; fail "$kind test of whole archives exited $status"; }
-        damaged
-        launch "$kind" test "$one" "$dir/damaged.zip"
-        status=$(finished 120)
-        given --test "$one" "$dir/damaged.zip"
-        [ "$status" -eq 1 ] || { cat "$log.out" >&2; fail "$kind test of a damaged archive exited $status"; }
-        grep -q 'x\.txt' "$log.out" || { cat "$log.out" >&2; fail "$kind test did not name the damaged entry"; }
-    fi
+    [ "$status" -eq 0 ] || { cat "$log.out" >&2; fail "$kind test of whole archives exited $status"; }
+    grep -qF "$one" "$log.out" && grep -qF "$two" "$log.out" ||
+        { cat "$log.out" >&2; fail "$kind test did not report on each archive"; }
+    damaged
+    launch "$kind" test "$one" "$dir/damaged.zip"
+    status=$(finished 120)
+    given --test "$one" "$dir/damaged.zip"
+    [ "$status" -eq 1 ] || { cat "$log.out" >&2; fail "$kind test of a damaged archive exited $status"; }
+    grep -q 'x\.txt' "$log.out" || { cat "$log.out" >&2; fail "$kind test did not name the damaged entry"; }
 
-    # Extract To..., on the display: the directory chooser shows; Escape cancels it, nothing is
-    # written.
+    # Extract To..., on the display: the directory chooser ("UnZip Path") shows; Escape cancels
+    # it, nothing is written.
     rm -rf "$dir/top" "$dir/two \$HOME" "$dir/damaged.zip"
     before=$(ls -A "$dir")
     launch "$kind" extract-to "$one" "$two"
     given --extract-ask "$one" "$two"
-    if [ -n "$has_options" ]; then
-        chooser=$(wait_window_class quillbox-lite 60) || fail "$kind extract-to showed no chooser"
-        settled "chooser-$kind"
-        focus_window "$chooser"
-        xdotool key --window "$chooser" Escape
-    fi
+    wait_window "^UnZip Path$" 60 >/dev/null || fail "$kind extract-to showed no chooser"
+    settled "chooser-$kind"
+    in_chooser Escape
     finished 60 >/dev/null
     [ "$(ls -A "$dir")" = "$before" ] || { ls -A "$dir" >&2; fail "$kind extract-to wrote after Cancel"; }
     # Again, and OK takes the directory it opens at, the archives' own: both extract into it as
     # they stand, with no folder of their own.
-    if [ -n "$has_options" ]; then
-        launch "$kind" extract-to "$one" "$two"
-        chooser=$(wait_window_class quillbox-lite 60) || fail "$kind extract-to showed no chooser"
-        focus_window "$chooser"
-        xdotool key --window "$chooser" Return
-        status=$(finished 120)
-        [ "$status" -eq 0 ] || { cat "$log.out" >&2; fail "$kind extract-to exited $status"; }
-        [ "$(cat "$dir/top/a.txt" 2>/dev/null)" = first ] && [ "$(cat "$dir/x.txt" 2>/dev/null)" = x ] ||
-            { ls -R "$dir" >&2; fail "$kind extract-to did not extract into the chosen directory"; }
-    fi
+    launch "$kind" extract-to "$one" "$two"
+    given --extract-ask "$one" "$two"
+    in_chooser Return
+    status=$(finished 120)
+    [ "$status" -eq 0 ] || { cat "$log.out" >&2; fail "$kind extract-to exited $status"; }
+    [ "$(cat "$dir/top/a.txt" 2>/dev/null)" = first ] && [ "$(cat "$dir/x.txt" 2>/dev/null)" = x ] ||
+        { ls -R "$dir" >&2; fail "$kind extract-to did not extract into the chosen directory"; }
     echo "$kind: ok"
 done
 echo "file manager actions end to end: ok"
