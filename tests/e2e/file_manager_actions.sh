@@ -6,7 +6,8 @@
 # ZIP archives; and each Exec line, run as its file manager runs it with %F standing for two
 # archives, starts the installed program with the right arguments and does the job: Extract Here
 # makes a folder beside each archive, Test Archive exits with the archives' state, Extract To...
-# shows the directory chooser. Screenshots go to $QBX_ARTIFACTS/file_manager_actions.
+# shows the directory chooser, whose Cancel writes nothing and whose OK extracts there.
+# Screenshots go to $QBX_ARTIFACTS/file_manager_actions.
 set -eu
 . "$(dirname "$0")/support/common.inc"
 scratch file_manager_actions
@@ -92,6 +93,14 @@ wait \$!
 echo \$? >"\$log.tmp" && mv "\$log.tmp" "\$log.status"
 EOF
 chmod +x "$work/shim/quillbox-lite"
+# A run cut short by a failure leaves no program behind.
+end_runs() {
+    for started in "$work"/log/*.pid; do
+        [ -f "$started" ] && kill "$(cat "$started")" 2>/dev/null || true
+    done
+    end_scratch
+}
+trap end_runs EXIT
 export PATH="$work/shim:$prefix/bin:$PATH"
 uri() { "$py" -c 'import pathlib, sys; print(pathlib.Path(sys.argv[1]).as_uri())' "$1"; }
 # launch KIND ACTION ARCHIVE...: picks the action in KIND's file and starts it, from a directory
@@ -126,8 +135,8 @@ launch() {
 # and presses key $1 in it, again while it stays. xdotool may report the key's release as failed
 # when the press has already closed the window, so the window's going is what counts.
 in_chooser() {
-    i=0
-    while [ $i -lt 300 ]; do
+    deadline=$(($(date +%s) + 60))
+    while [ "$(date +%s)" -lt $deadline ]; do
         id=""
         [ ! -f "$log.pid" ] ||
             id=$(xdotool search --all --onlyvisible --pid "$(cat "$log.pid")" --name "^UnZip Path$" \
@@ -136,14 +145,13 @@ in_chooser() {
             focus_window "$id"
             xdotool key --window "$id" "$1" 2>/dev/null || true
             j=0
-            while xdotool getwindowname "$id" >/dev/null 2>&1 && [ $j -lt 25 ]; do
+            while xdotool getwindowname "$id" >/dev/null 2>&1 && [ $j -lt 10 ]; do
                 sleep 0.2
                 j=$((j + 1))
             done
             xdotool getwindowname "$id" >/dev/null 2>&1 || return 0
         fi
         sleep 0.2
-        i=$((i + 1))
     done
     fail "$kind $action showed no directory chooser, or it did not take $1"
 }
