@@ -16,6 +16,41 @@ namespace {
 
 const char kDesktopFile[] = "quillbox-lite.desktop";
 const char kMimeType[] = "application/zip";
+// The types users open as ZIP archives, by the names of the shared MIME database: offered in
+// "Open With", never made defaults. Java archives go under both of the database's names, since
+// databases differ in which of the two is the type and which the alias. Python wheels have no
+// type of their own there: their content makes them application/zip.
+const char* const kZipBasedTypes[] = {
+    "application/x-java-archive",
+    "application/java-archive",
+    "application/epub+zip",
+    "application/vnd.oasis.opendocument.text",
+    "application/vnd.oasis.opendocument.text-template",
+    "application/vnd.oasis.opendocument.text-web",
+    "application/vnd.oasis.opendocument.text-master",
+    "application/vnd.oasis.opendocument.graphics",
+    "application/vnd.oasis.opendocument.graphics-template",
+    "application/vnd.oasis.opendocument.presentation",
+    "application/vnd.oasis.opendocument.presentation-template",
+    "application/vnd.oasis.opendocument.spreadsheet",
+    "application/vnd.oasis.opendocument.spreadsheet-template",
+    "application/vnd.oasis.opendocument.chart",
+    "application/vnd.oasis.opendocument.chart-template",
+    "application/vnd.oasis.opendocument.formula",
+    "application/vnd.oasis.opendocument.formula-template",
+    "application/vnd.oasis.opendocument.database",
+    "application/vnd.oasis.opendocument.image",
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.document",
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.template",
+    "application/vnd.openxmlformats-officedocument.presentationml.presentation",
+    "application/vnd.openxmlformats-officedocument.presentationml.slide",
+    "application/vnd.openxmlformats-officedocument.presentationml.slideshow",
+    "application/vnd.openxmlformats-officedocument.presentationml.template",
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.template",
+    "application/vnd.android.package-archive",
+    "application/x-xpinstall",
+};
 // A desktop entry is a few hundred bytes; anything far larger is not ours.
 const qint64 kMaxInstalledEntry = 64 * 1024;
 
@@ -113,7 +148,7 @@ QByteArray FileAssociation::DesktopEntry(const QString& programPath) {
                        "MimeType=%4;\n"
                        "StartupNotify=true\n")
             .arg(EscapeString(ShellTexts::DesktopEntryName()), ExecProgram(programPath),
-                 EscapeString(programPath), QLatin1String(kMimeType));
+                 EscapeString(programPath), MimeTypes().join(QLatin1Char(';')));
     return text.toUtf8();
 }
 
@@ -136,6 +171,13 @@ QByteArray FileAssociation::DesktopEntry(const QString& programPath, const QByte
     if (!hasExec || !hasType || !installed.startsWith("[Desktop Entry]"))
         return DesktopEntry(programPath);
     return lines.join('\n');
+}
+
+QStringList FileAssociation::MimeTypes() {
+    QStringList types{QLatin1String(kMimeType)};
+    for (const char* type : kZipBasedTypes)
+        types << QLatin1String(type);
+    return types;
 }
 
 QString FileAssociation::InstalledEntryPath(const QString& programPath) {

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // The association is a desktop entry "quillbox-lite.desktop" in the user's applications
 // directory and the default for application/zip in the user's mimeapps.list. It is written
@@ -34,6 +35,10 @@ public:
     // entry above when installed is not a usable entry (no main group, no Exec key, or no ZIP
     // type).
     static QByteArray DesktopEntry(const QString& programPath, const QByteArray& installed);
+    // The types of the desktop entry: application/zip, the one made default, then the types
+    // stored as ZIP archives (Java archives, EPUB, OpenDocument, Office Open XML, Android
+    // packages, XPI), for which the program is only offered.
+    static QStringList MimeTypes();
     // The installed desktop entry beside programPath: share/applications of the directory above
     // the program's own.
     static QString InstalledEntryPath(const QString& programPath);

@@ -24,7 +24,7 @@ desktop="$share/applications/quillbox-lite.desktop"
 [ -f "$desktop" ] || fail "no desktop entry in share/applications"
 desktop-file-validate "$desktop" || fail "the installed desktop entry is not valid"
 grep -qx 'Icon=quillbox-lite' "$desktop" || fail "the desktop entry names no icon"
-grep -qx 'MimeType=application/zip;' "$desktop" || fail "the desktop entry takes no ZIP archives"
+grep -q '^MimeType=application/zip;' "$desktop" || fail "the desktop entry takes no ZIP archives"
 for size in 16 22 24 32 48 64 128 256 512; do
     png="$share/icons/hicolor/${size}x$size/apps/quillbox-lite.png"
     [ -f "$png" ] || fail "no $size-pixel icon"

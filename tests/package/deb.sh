@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # The Debian package made by cpack from this build tree, read back with dpkg-deb: its control
 # fields, its dependencies (every library the binary needs, by the package that holds it), its
-# file list, and the packaged program run from the unpacked tree. apt-get resolves its
-# installation against this machine's package lists in simulation only; nothing is installed.
+# file list (the file managers' actions among it), and the packaged program run from the unpacked
+# tree. apt-get resolves its installation against this machine's package lists in simulation
+# only; nothing is installed.
 set -eu
 fail() {
     echo "FAIL: $*" >&2
@@ -72,7 +73,14 @@ for f in usr/share/applications/quillbox-lite.desktop \
     usr/share/icons/hicolor/scalable/apps/quillbox-lite.svg \
     usr/share/man/man1/quillbox-lite.1 \
     usr/share/quillbox-lite/help/qboxlite/index.html \
-    usr/share/quillbox-lite/help/qboxlite/using.html; do
+    usr/share/quillbox-lite/help/qboxlite/using.html \
+    usr/share/kio/servicemenus/quillbox-lite.desktop \
+    usr/share/nemo/actions/quillbox-lite-extract-here.nemo_action \
+    usr/share/nemo/actions/quillbox-lite-extract-to.nemo_action \
+    usr/share/nemo/actions/quillbox-lite-test.nemo_action \
+    usr/share/file-manager/actions/quillbox-lite-extract-here.desktop \
+    usr/share/file-manager/actions/quillbox-lite-extract-to.desktop \
+    usr/share/file-manager/actions/quillbox-lite-test.desktop; do
     grep -q " \./$f\$" "$work/list" || fail "the package lacks /$f"
 done
 grep -q ' \./usr/share/metainfo/.*\.metainfo\.xml$' "$work/list" || fail "no AppStream metadata"

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -52,6 +53,46 @@ protected:
     const QString program_ = "/opt/quillbox/bin/quillbox-lite";
 };
 
+// application/zip and the types stored as ZIP archives, by the shared MIME database's names.
+const char kTypes[] = "application/zip;"
+                      "application/x-java-archive;"
+                      "application/java-archive;"
+                      "application/epub+zip;"
+                      "application/vnd.oasis.opendocument.text;"
+                      "application/vnd.oasis.opendocument.text-template;"
+                      "application/vnd.oasis.opendocument.text-web;"
+                      "application/vnd.oasis.opendocument.text-master;"
+                      "application/vnd.oasis.opendocument.graphics;"
+                      "application/vnd.oasis.opendocument.graphics-template;"
+                      "application/vnd.oasis.opendocument.presentation;"
+                      "application/vnd.oasis.opendocument.presentation-template;"
+                      "application/vnd.oasis.opendocument.spreadsheet;"
+                      "application/vnd.oasis.opendocument.spreadsheet-template;"
+                      "application/vnd.oasis.opendocument.chart;"
+                      "application/vnd.oasis.opendocument.chart-template;"
+                      "application/vnd.oasis.opendocument.formula;"
+                      "application/vnd.oasis.opendocument.formula-template;"
+                      "application/vnd.oasis.opendocument.database;"
+                      "application/vnd.oasis.opendocument.image;"
+                      "application/vnd.openxmlformats-officedocument.wordprocessingml.document;"
+                      "application/vnd.openxmlformats-officedocument.wordprocessingml.template;"
+                      "application/vnd.openxmlformats-officedocument.presentationml.presentation;"
+                      "application/vnd.openxmlformats-officedocument.presentationml.slide;"
+                      "application/vnd.openxmlformats-officedocument.presentationml.slideshow;"
+                      "application/vnd.openxmlformats-officedocument.presentationml.template;"
+                      "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet;"
+                      "application/vnd.openxmlformats-officedocument.spreadsheetml.template;"
+                      "application/vnd.android.package-archive;"
+                      "application/x-xpinstall;";
+
+// The types of the MimeType key of desktop entry text, as written, with its final ';'.
+QByteArray MimeTypeValue(const QByteArray& entry) {
+    for (const QByteArray& line : entry.split('\n'))
+        if (line.startsWith("MimeType="))
+            return line.mid(9);
+    return "<no MimeType key>";
+}
+
 TEST_F(FileAssociationTest, DesktopEntryNamesTheProgram) {
     EXPECT_EQ(FileAssociation::DesktopEntry(program_).toStdString(),
               "[Desktop Entry]\n"
@@ -59,8 +100,26 @@ TEST_F(FileAssociationTest, DesktopEntryNamesTheProgram) {
               "Name=Quillbox Lite\n"
               "Exec=\"/opt/quillbox/bin/quillbox-lite\" %F\n"
               "TryExec=/opt/quillbox/bin/quillbox-lite\n"
-              "MimeType=application/zip;\n"
-              "StartupNotify=true\n");
+              "MimeType=" +
+                  std::string(kTypes) +
+                  "\n"
+                  "StartupNotify=true\n");
+}
+
+TEST_F(FileAssociationTest, EveryTypeIsAZipArchiveToTheMimeDatabase) {
+    const QStringList types = FileAssociation::MimeTypes();
+    ASSERT_EQ(types.join(';') + ';', QString::fromLatin1(kTypes));
+    ASSERT_EQ(types.value(0), "application/zip");
+    const QMimeDatabase db;
+    for (const QString& name : types) {
+        const QMimeType type = db.mimeTypeForName(name);
+        ASSERT_TRUE(type.isValid()) << name.toStdString() << " is unknown";
+        EXPECT_TRUE(type.name() == "application/zip" || type.inherits("application/zip"))
+            << name.toStdString() << " is " << type.name().toStdString() << ", not a ZIP archive";
+    }
+    // A Java archive is known by two names, both listed.
+    EXPECT_TRUE(types.contains("application/java-archive"));
+    EXPECT_TRUE(types.contains("application/x-java-archive"));
 }
 
 struct QuoteCase {
@@ -465,6 +524,8 @@ TEST_F(FileAssociationTest, ARunFromAnInstalledTreeTakesTheInstalledEntry) {
     const QByteArray installed = source.readAll();
     // A file manager starts one process for many files, each of which opens.
     EXPECT_TRUE(installed.contains("\nExec=quillbox-lite %F\n")) << installed.data();
+    // "Open With" offers the installed program for the same types as the entry written at start.
+    EXPECT_EQ(MimeTypeValue(installed).toStdString(), kTypes);
     Make(installedPath, installed);
     ASSERT_TRUE(FileAssociation::Write(program, data_, config_));
     const QByteArray entry = Read(desktop_);
@@ -473,6 +534,7 @@ TEST_F(FileAssociationTest, ARunFromAnInstalledTreeTakesTheInstalledEntry) {
     EXPECT_TRUE(entry.contains("\nTryExec=" + program.toUtf8() + "\n")) << entry.data();
     EXPECT_TRUE(entry.contains("\nIcon=quillbox-lite\n")) << entry.data();
     EXPECT_TRUE(entry.contains("\nCategories=")) << entry.data();
+    EXPECT_EQ(MimeTypeValue(entry).toStdString(), kTypes);
     EXPECT_TRUE(Read(mimeApps_).contains("application/zip=quillbox-lite.desktop;"));
 
     const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
