@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Whole processes, cold, against `unzip` and `7z` in the same run: listing 100,000 and 1,000,000
-// entries, the engine's memory per listed entry, extracting 100,000 small files.
+// entries, the engine's memory per listed entry, extracting 100,000 small files, and the same
+// files over 10,000 directories in two orders (system calls counted with strace).
 #include "dunzip/dunzip.h"
 #include "tests/engine/dunzip/support/QuietCommand.h"
 
@@ -31,6 +32,9 @@ constexpr int kExtractRuns = 5;
 constexpr double kListTarget = 0.5;    // of `unzip -l`'s time
 constexpr double kBytesTarget = 120;   // engine bytes per entry above the directory's size
 constexpr double kExtractTarget = 0.8; // of `unzip`'s time
+constexpr int kOrderRuns = 5;
+constexpr double kOrderCallsTarget = 1.02; // scattered order's system calls of the grouped one's
+constexpr double kOrderTimeTarget = 1.05;  // and its time, each against its own unzip's
 
 const char* const kListArchive = kVariedNamesArchive;
 
@@ -44,6 +48,22 @@ with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
     for i in range(int(sys.argv[2])):
         z.writestr('d%02d/f%06d.txt' % (i % 100, i),
                    ' '.join(random.choice(words) for _ in range(random.randint(5, 60))))
+)";
+
+// Small deflated files in 10,000 directories two levels deep: grouped by directory, or ordered
+// by file name, so that consecutive entries sit in different directories.
+const char* const kSpreadArchive = R"(
+import sys, zipfile, random
+random.seed(1)
+words = [''.join(random.choice('abcdefghij') for _ in range(random.randint(2, 9)))
+         for _ in range(2000)]
+n = int(sys.argv[2])
+names = ['d%02d/e%02d/f%06d.txt' % (i % 100, i // 100 % 100, i) for i in range(n)]
+if sys.argv[3] == 'grouped':
+    names.sort()
+with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
+    for name in names:
+        z.writestr(name, ' '.join(random.choice(words) for _ in range(random.randint(5, 60))))
 )";
 
 // Every byte malloc hands out, the large blocks it maps of their own included.
@@ -141,8 +161,12 @@ bool Verdict(const char* what, double value, double target) {
     return ok;
 }
 
-bool MakeArchive(const char* script, const std::string& zip, int entries) {
-    return TimeProcess({"python3", "-c", script, zip, std::to_string(entries)}) >= 0;
+bool MakeArchive(const char* script, const std::string& zip, int entries,
+                 const char* extra = nullptr) {
+    std::vector<std::string> argv = {"python3", "-c", script, zip, std::to_string(entries)};
+    if (extra != nullptr)
+        argv.push_back(extra);
+    return TimeProcess(argv) >= 0;
 }
 
 struct Peer {
@@ -261,6 +285,98 @@ bool Extraction(const std::string& self, const fs::path& dir, int entries) {
     return ok;
 }
 
+// The system calls argv makes (its children's included), from strace's summary; -1 on failure.
+long SystemCalls(const std::vector<std::string>& argv, const fs::path& dir) {
+    const std::string summary = (dir / "strace.out").string();
+    std::vector<std::string> traced = {"strace", "-c", "-f", "-o", summary};
+    traced.insert(traced.end(), argv.begin(), argv.end());
+    if (TimeProcess(traced) < 0)
+        return -1;
+    FILE* f = std::fopen(summary.c_str(), "r");
+    long calls = -1;
+    char line[256];
+    while (f != nullptr && std::fgets(line, sizeof line, f) != nullptr) {
+        double percent = 0, seconds = 0;
+        long perCall = 0, count = 0;
+        char name[64];
+        // "100.00  1.234  5  1021947  10001 total", the errors column missing when none failed
+        if (std::strstr(line, " total") != nullptr &&
+            std::sscanf(line, "%lf %lf %ld %ld %63s", &percent, &seconds, &perCall, &count, name) >=
+                4)
+            calls = count;
+    }
+    if (f != nullptr)
+        std::fclose(f);
+    return calls;
+}
+
+// One order of the spread archive: its archive, ours and unzip's calls, their times.
+struct OrderRun {
+    const char* Name;
+    std::string Zip;
+    long Calls[2] = {-1, -1};
+    std::vector<double> Times[2];
+};
+
+void FreshDestination(const std::string& dest, const std::string& zip) {
+    fs::remove_all(dest);
+    fs::create_directories(dest);
+    sync();
+    Evict(zip);
+}
+
+// Extracts 100,000 small files over 10,000 directories, grouped and scattered: system calls per
+// file and cold wall times, ours and unzip's, kOrderRuns rounds taking turns.
+bool Orders(const std::string& self, const fs::path& dir, int entries) {
+    if (TimeProcess({"strace", "-V"}) < 0) {
+        std::printf("orders: strace is missing (scripts/install-deps installs it)\n");
+        return false;
+    }
+    OrderRun orders[] = {{"grouped", (dir / "grouped.zip").string(), {-1, -1}, {}},
+                         {"scattered", (dir / "scattered.zip").string(), {-1, -1}, {}}};
+    const std::string dest = (dir / "out").string();
+    const auto argv = [&](const OrderRun& o, int peer) {
+        return peer == 0 ? std::vector<std::string>{self, "--extract", o.Zip, dest}
+                         : std::vector<std::string>{"unzip", "-o", "-q", o.Zip, "-d", dest};
+    };
+    for (OrderRun& o : orders) {
+        if (!MakeArchive(kSpreadArchive, o.Zip, entries, o.Name))
+            return false;
+        for (int peer = 0; peer < 2; ++peer) {
+            FreshDestination(dest, o.Zip);
+            o.Calls[peer] = SystemCalls(argv(o, peer), dir);
+        }
+    }
+    for (int run = 0; run < kOrderRuns; ++run)
+        for (OrderRun& o : orders)
+            for (int peer = 0; peer < 2; ++peer) {
+                FreshDestination(dest, o.Zip);
+                o.Times[peer].push_back(TimeProcess(argv(o, peer)));
+            }
+    fs::remove_all(dest);
+    std::printf("extracting %d small files in 10,000 directories, median of %d cold runs:\n",
+                entries, kOrderRuns);
+    for (const OrderRun& o : orders)
+        std::printf("  %-10s ours %6.3f s, %5.2f calls a file; unzip -o -q %6.3f s, %5.2f calls "
+                    "a file\n",
+                    o.Name, Median(o.Times[0]), double(o.Calls[0]) / entries, Median(o.Times[1]),
+                    double(o.Calls[1]) / entries);
+    bool ok = Verdict("scattered / grouped, our system calls",
+                      double(orders[1].Calls[0]) / double(orders[0].Calls[0]), kOrderCallsTarget);
+    // The file system's own cost of visiting directories in turn is in unzip's times as well.
+    const double ours = Median(orders[1].Times[0]) / Median(orders[0].Times[0]);
+    const double theirs = Median(orders[1].Times[1]) / Median(orders[0].Times[1]);
+    std::printf("  %-40s %8.3f\n  %-40s %8.3f\n", "scattered / grouped, our time", ours,
+                "scattered / grouped, unzip's time", theirs);
+    ok &= Verdict("the two, ours over unzip's", ours / theirs, kOrderTimeTarget);
+    for (const OrderRun& o : orders) {
+        std::printf("  %-40s %8.3f\n", (std::string("ours / unzip, ") + o.Name).c_str(),
+                    Median(o.Times[0]) / Median(o.Times[1]));
+        fs::remove(o.Zip);
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -282,6 +398,8 @@ int main(int argc, char** argv) {
             ok &= Listing(self, dir, entries);
     if (*only == '\0' || std::strcmp(only, "extract") == 0)
         ok &= Extraction(self, dir, 100000);
+    if (*only == '\0' || std::strcmp(only, "orders") == 0)
+        ok &= Orders(self, dir, 100000);
     fs::remove_all(dir);
     std::printf("%s\n", ok ? "all targets met" : "targets missed (MISS above)");
     return ok ? 0 : 1;

@@ -2,10 +2,12 @@
 // The destination directory and the directories below it, reached without following links.
 #include "DestinationTree.h"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
-#include <functional>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace dunzip {
@@ -13,6 +15,28 @@ namespace dunzip {
 namespace {
 
 constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+// Kernels before 5.6, and sandboxes that filter it, have no openat2: directories are then
+// walked to one part at a time.
+std::atomic<bool> gNoOpenat2{false};
+
+// The directory path below at in one call: the kernel refuses every symbolic link on the way
+// and any step out of at. -1 with errno set when it cannot (ENOSYS where the call is missing).
+int OpenBeneath(int at, const std::string& path) {
+    if (gNoOpenat2.load(std::memory_order_relaxed)) {
+        errno = ENOSYS;
+        return -1;
+    }
+    struct open_how how {};
+    how.flags = kDirFlags;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    const int fd = int(syscall(SYS_openat2, at, path.c_str(), &how, sizeof how));
+    if (fd < 0 && (errno == ENOSYS || errno == EPERM || errno == E2BIG)) {
+        gNoOpenat2.store(true, std::memory_order_relaxed);
+        errno = ENOSYS;
+    }
+    return fd;
+}
 
 bool MakePath(const std::string& path) {
     if (mkdir(path.c_str(), 0777) == 0 || errno == EEXIST)
@@ -38,19 +62,11 @@ void DestinationTree::EndRun() {
 }
 
 void DestinationTree::CloseRoot() {
-    CloseCached();
+    spent_.CloseAll();
     if (root_ >= 0)
         close(root_);
     root_ = -1;
     named_ = false;
-}
-
-void DestinationTree::CloseCached() {
-    for (Cached& c : cache_) {
-        if (c.Fd >= 0)
-            close(c.Fd);
-        c = Cached{};
-    }
 }
 
 bool DestinationTree::Alive(int fd) {
@@ -119,6 +135,7 @@ DestinationTree::Result DestinationTree::SetRoot(const char* destDir) {
     }
     // A new run takes the destination as the user named it, links and all.
     EndRun();
+    spent_.SetBound(DescriptorBatch::BoundNow());
     rootPath_ = destDir;
     if (Open(true))
         return Result::Ok;
@@ -127,46 +144,39 @@ DestinationTree::Result DestinationTree::SetRoot(const char* destDir) {
 }
 
 DestinationTree::Result DestinationTree::Directory(const std::vector<std::string>& dirs,
-                                                   const std::string& key, int& fd) {
+                                                   const std::string& key, int& fd, bool& made) {
+    made = false;
     if (dirs.empty()) {
         fd = root_;
         return Result::Ok;
     }
-    // The hash spares comparing the key with every slot's when files alternate between many
-    // directories whose names differ only at their ends.
-    const size_t hash = std::hash<std::string>{}(key);
-    Cached* slot = &cache_[0];
-    for (Cached& c : cache_) {
-        if (c.Fd >= 0 && c.Hash == hash && c.Key == key) {
-            // A directory removed meanwhile keeps its descriptor but no name: walk again.
-            if (Alive(c.Fd)) {
-                c.LastUse = ++uses_;
-                fd = c.Fd;
-                return Result::Ok;
-            }
-            slot = &c;
-            break;
-        }
-        if (c.LastUse < slot->LastUse)
-            slot = &c;
+    // Never a descriptor kept from an earlier entry: the directory it names may have been
+    // renamed out of the destination since, and telling that costs more than this lookup.
+    fd = OpenBeneath(root_, key);
+    if (fd < 0) {
+        // Missing, a link, or no openat2: the walk tells which, and makes what is missing.
+        const Result result = Walk(dirs, errno == ENOENT, fd, made);
+        if (result != Result::Ok)
+            return result;
     }
-    if (slot->Fd >= 0)
-        close(slot->Fd);
-    *slot = Cached{};
-    const Result result = Walk(dirs, fd);
-    if (result == Result::Ok)
-        *slot = Cached{key, hash, fd, ++uses_};
-    return result;
+    spent_.Add(fd);
+    return Result::Ok;
 }
 
-DestinationTree::Result DestinationTree::Walk(const std::vector<std::string>& dirs, int& fd) {
+DestinationTree::Result DestinationTree::Walk(const std::vector<std::string>& dirs, bool missing,
+                                              int& fd, bool& made) {
     int at = root_;
-    for (const std::string& dir : dirs) {
-        int next = openat(at, dir.c_str(), kDirFlags | O_NOFOLLOW);
-        if (next < 0 && errno == ENOENT) {
-            if (mkdirat(at, dir.c_str(), 0777) != 0 && errno != EEXIST) {
-                if (at != root_)
-                    close(at);
+    for (size_t i = 0; i < dirs.size(); ++i) {
+        const std::string& dir = dirs[i];
+        // Known missing as a whole, the last part is mostly the one missing: made first.
+        const bool makeFirst = missing && i + 1 == dirs.size();
+        int next = makeFirst ? -1 : openat(at, dir.c_str(), kDirFlags | O_NOFOLLOW);
+        made = false;
+        if (next < 0 && (makeFirst || errno == ENOENT)) {
+            if (mkdirat(at, dir.c_str(), 0777) == 0)
+                made = true;
+            else if (errno != EEXIST) {
+                spent_.Add(at == root_ ? -1 : at);
                 return Result::Failed;
             }
             next = openat(at, dir.c_str(), kDirFlags | O_NOFOLLOW);
@@ -178,7 +188,7 @@ DestinationTree::Result DestinationTree::Walk(const std::vector<std::string>& di
                 failure = Result::Link;
         }
         if (at != root_)
-            close(at);
+            spent_.Add(at);
         if (next < 0)
             return failure;
         at = next;

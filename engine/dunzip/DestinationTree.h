@@ -2,7 +2,8 @@
 // The destination directory and the directories below it, reached without following links.
 #pragma once
 
-#include <cstdint>
+#include "DescriptorBatch.h"
+
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -23,18 +24,24 @@ public:
     // holds that directory and writes below it alone until EndRun or until another destination
     // is named. Each later call checks that destDir still leads to it, through no link unless
     // the name was a link at the start: Moved when it no longer does (renamed, replaced, a link
-    // put in its place), and for every call after that. A destination removed outright
-    // is made again (the subdirectory cache starts afresh), as long as no link took its name.
+    // put in its place), and for every call after that. A destination removed outright is made
+    // again, as long as no link took its name.
     // Failed when it cannot be opened or made.
     Result SetRoot(const char* destDir);
     // Lets the run's destination go: the next call of SetRoot opens its destination anew.
     void EndRun();
     // The directory dirs (key: dirs joined with '/') below the destination, created as needed;
-    // the descriptor stays owned by the tree, valid until the next call. The last few
-    // directories stay open, so that entries alternating between them are not walked to again. Link
-    // when a part is a symbolic link (never followed, so no write leaves the destination), Failed
-    // when a part cannot be made.
-    Result Directory(const std::vector<std::string>& dirs, const std::string& key, int& fd);
+    // made tells whether this call created it (so it holds nothing it was not given since). The
+    // descriptor stays owned by the tree, valid until the next call. Each call looks the
+    // directory up afresh from the held destination, so a directory renamed or swapped since an
+    // earlier entry is never written through: Link when a part is a symbolic link (never
+    // followed, so no write leaves the destination), Failed when a part cannot be made.
+    // Descriptors are given up in batches (DescriptorBatch), bounded under the open-file limit.
+    Result Directory(const std::vector<std::string>& dirs, const std::string& key, int& fd,
+                     bool& made);
+    // Closes the descriptors of directories below the destination that it still holds; the
+    // destination itself stays held.
+    void CloseSubdirectories() { spent_.CloseAll(); }
 
 private:
     enum class Held { Same, Removed, Moved };
@@ -44,8 +51,9 @@ private:
     // followLink is set.
     bool Open(bool followLink);
     void CloseRoot();
-    void CloseCached();
-    Result Walk(const std::vector<std::string>& dirs, int& fd);
+    // Walks to dirs one part at a time, making what is missing; missing: a lookup of the whole
+    // path found a part missing.
+    Result Walk(const std::vector<std::string>& dirs, bool missing, int& fd, bool& made);
 
     std::string rootPath_; // the run's destination as named; empty between runs
     int root_ = -1;
@@ -53,18 +61,8 @@ private:
     dev_t rootDev_ = 0;
     ino_t rootIno_ = 0;
     bool named_ = false; // the destination was named through a link when the run opened it
-    // The directories below the root used last, the least recently used one given up first:
-    // enough for small files spread round-robin over a hundred directories, at one
-    // descriptor each.
-    struct Cached {
-        std::string Key;
-        size_t Hash = 0;
-        int Fd = -1;
-        uint64_t LastUse = 0;
-    };
-    static constexpr size_t kCacheSlots = 128;
-    Cached cache_[kCacheSlots];
-    uint64_t uses_ = 0;
+    // Descriptors of directories below the root handed out before, closed together.
+    DescriptorBatch spent_{DescriptorBatch::kMaxBound};
 };
 
 } // namespace dunzip

@@ -81,7 +81,9 @@ void DirectoryTimes::SetParents(DestinationTree& tree, const std::string& key) c
         const std::string parent = key.substr(0, slash);
         const auto it = times_.find(parent);
         int fd = -1;
-        if (it != times_.end() && tree.Directory(dirs, parent, fd) == DestinationTree::Result::Ok)
+        bool made = false;
+        if (it != times_.end() &&
+            tree.Directory(dirs, parent, fd, made) == DestinationTree::Result::Ok)
             SetTime(fd, it->second);
     }
 }

@@ -178,6 +178,9 @@ void Engine::Release(const char* path) {
         return;
     archive_.Close();
     dirTimes_.Forget();
+    // What is given back includes the descriptors of the run's subdirectories; the run keeps
+    // its destination until it ends.
+    tree_.CloseSubdirectories();
     path_.clear();
     next_ = 0;
 }

@@ -35,7 +35,8 @@ private:
     uint16_t Next(ENGINECMDSTRUCT& cmd, const CallbackChannel& channel);
     uint16_t Extract(ENGINECMDSTRUCT& cmd, CallbackChannel& channel);
     uint16_t Test(ENGINECMDSTRUCT& cmd, CallbackChannel& channel);
-    // Closes the open archive when path names it.
+    // Closes the open archive when path names it, and the run's descriptors below its
+    // destination.
     void Release(const char* path);
     void FillItem(uint32_t index, ENGINEITEMSTRUCT& item);
 

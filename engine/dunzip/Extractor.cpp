@@ -160,8 +160,11 @@ uint16_t Extractor::OpenDirectory(const TargetPath& target, int& dirFd) {
     default:
         return code::CannotCreate;
     }
-    switch (tree_.Directory(target.Dirs(), target.DirKey(), dirFd)) {
+    bool made = false;
+    switch (tree_.Directory(target.Dirs(), target.DirKey(), dirFd, made)) {
     case DestinationTree::Result::Ok:
+        if (made)
+            sweeper_.Made(SweepKey(target));
         touchedFd_ = dirFd;
         touchedKey_ = target.DirKey();
         return code::Ok;
@@ -171,6 +174,10 @@ uint16_t Extractor::OpenDirectory(const TargetPath& target, int& dirFd) {
     default:
         return code::CannotCreate;
     }
+}
+
+std::string Extractor::SweepKey(const TargetPath& target) const {
+    return std::string(cmd_.DestDir) + "/" + target.DirKey();
 }
 
 uint16_t Extractor::DecideExisting(int dirFd, const TargetPath& target, time_t entryTime,
@@ -275,7 +282,7 @@ uint16_t Extractor::StreamFailure(const EntryStream& stream) const {
 
 uint16_t Extractor::WriteFile(EntryStream& stream, int dirFd, const TargetPath& target,
                               const EntryFacts& facts, time_t mtime) {
-    sweeper_.Sweep(dirFd, std::string(cmd_.DestDir) + "/" + target.DirKey());
+    sweeper_.Sweep(dirFd, SweepKey(target));
     OutputFile out;
     if (const uint16_t rc = out.Create(dirFd, target.Leaf(), replacing_, facts.Permissions(umask_));
         rc != code::Ok)

@@ -42,6 +42,8 @@ private:
     uint16_t Refuse(TargetPath::Refusal refusal) const;
     uint16_t CheckEntry(const EntryFacts& facts) const;
     uint16_t OpenDirectory(const TargetPath& target, int& dirFd);
+    // The name PartSweeper knows the entry's directory by.
+    std::string SweepKey(const TargetPath& target) const;
     // dosTime: entryTime comes from the DOS fields.
     uint16_t DecideExisting(int dirFd, const TargetPath& target, time_t entryTime, bool dosTime);
     uint16_t CheckRoom(int dirFd, uint64_t size);

@@ -17,6 +17,9 @@ public:
     // file's last change of status (its time of change; the modification time is the entry's).
     // Nothing is removed when the processes cannot be looked at.
     void Sweep(int dirFd, const std::string& key);
+    // The directory key was just made by this process: it holds no temporary of a killed run,
+    // and Sweep need not read it.
+    void Made(const std::string& key) { swept_.insert(key); }
 
 private:
     static bool MakerIsDead(long pid, time_t changed);

@@ -169,4 +169,53 @@ TEST(DestinationRuns, ADestinationThatIsALinkFromTheStartIsFollowed) {
     engine.EndRun(dir / "many.zip");
 }
 
+// A directory below the destination swapped between two of its entries: the second entry goes
+// where the name leads now, never into the directory that was moved out, and never through a
+// link put in its place.
+struct SubdirectoryCase {
+    const char* Name;
+    bool Link; // a link to the moved directory takes its name, else a new directory
+};
+
+class SubdirectorySwapBetweenEntries : public ::testing::TestWithParam<SubdirectoryCase> {};
+
+TEST_P(SubdirectorySwapBetweenEntries, TheSecondEntryStaysInside) {
+    TempDir dir;
+    const std::string zip = dir / "sub.zip", dest = dir / "dest";
+    WriteFile(zip + ".py", "import sys, zipfile\n"
+                           "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                           "    for n in ('sub/a.txt', 'sub/b.txt', 'c.txt'):\n"
+                           "        z.writestr(n, n)\n");
+    ASSERT_TRUE(Shell("python3 " + Quote(zip + ".py") + " " + Quote(zip)));
+    ASSERT_EQ(mkdir((dir / "outside").c_str(), 0700), 0);
+    EngineHarness engine;
+    std::vector<Item> items;
+    ASSERT_EQ(engine.List(zip, items), 0);
+    ASSERT_EQ(engine.Extract(zip, items[0].Index, dest), 0);
+    ASSERT_EQ(rename((dest + "/sub").c_str(), (dir / "outside/sub").c_str()), 0);
+    if (GetParam().Link) {
+        ASSERT_EQ(symlink((dir / "outside/sub").c_str(), (dest + "/sub").c_str()), 0);
+    } else {
+        ASSERT_EQ(mkdir((dest + "/sub").c_str(), 0700), 0);
+    }
+
+    EXPECT_EQ(engine.Extract(zip, items[1].Index, dest), GetParam().Link ? 49 : 0);
+    EXPECT_EQ(engine.Extract(zip, items[2].Index, dest), 0) << "the run goes on";
+    engine.EndRun(zip);
+    EXPECT_EQ(Tree(dir / "outside"), (std::vector<std::string>{"sub", "sub/a.txt"}));
+    if (GetParam().Link) {
+        ASSERT_EQ(engine.OfKind(12).size(), 1u);
+        EXPECT_NE(engine.OfKind(12)[0].Text.find("sub/b.txt"), std::string::npos);
+        EXPECT_EQ(Tree(dest), (std::vector<std::string>{"c.txt", "sub"}));
+    } else {
+        EXPECT_EQ(ReadFile(dest + "/sub/b.txt"), "sub/b.txt");
+        EXPECT_EQ(Tree(dest), (std::vector<std::string>{"c.txt", "sub", "sub/b.txt"}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, SubdirectorySwapBetweenEntries,
+                         ::testing::Values(SubdirectoryCase{"Link", true},
+                                           SubdirectoryCase{"Directory", false}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 } // namespace

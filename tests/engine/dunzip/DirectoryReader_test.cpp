@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The engine's own directory reader: names decoded by the rules, a mis-marked name mended and
-// still extracted, the memory an open listing keeps, and the destination's open directories.
-#include "DestinationTree.h"
+// still extracted, and the memory an open listing keeps.
 #include "ZipArchive.h"
 #include "dunzip/dunzip.h"
 #include "engine/dunzip/support/QuietCommand.h"
@@ -291,52 +290,6 @@ TEST_F(DirectoryReaderTest, CountReportsProgressAndCanBeCancelled) {
     seen = Seen{{}, 1};
     EXPECT_EQ(DUNZIP(&count), 40);
     EXPECT_EQ(count.EntryCount, 0u);
-}
-
-bool IsOpenFd(int fd) {
-    return fcntl(fd, F_GETFD) != -1;
-}
-
-// Entries that alternate between directories find them still open; one removed meanwhile is
-// walked to again, never written through.
-TEST_F(DirectoryReaderTest, DestinationKeepsRecentDirectoriesOpen) {
-    dunzip::DestinationTree tree;
-    ASSERT_EQ(tree.SetRoot(dir_.c_str()), dunzip::DestinationTree::Result::Ok);
-    int a = -1, b = -1, again = -1;
-    using R = dunzip::DestinationTree::Result;
-    ASSERT_EQ(tree.Directory({"a", "x"}, "a/x", a), R::Ok);
-    ASSERT_EQ(tree.Directory({"b"}, "b", b), R::Ok);
-    EXPECT_NE(a, b);
-    EXPECT_TRUE(IsOpenFd(a));
-    ASSERT_EQ(tree.Directory({"a", "x"}, "a/x", again), R::Ok);
-    EXPECT_EQ(again, a);
-
-    fs::remove(dir_ / "b");
-    fs::create_directory(dir_ / "b");
-    ASSERT_EQ(tree.Directory({"b"}, "b", again), R::Ok);
-    struct stat now {
-    }, seen{};
-    ASSERT_EQ(stat((dir_ / "b").c_str(), &now), 0);
-    ASSERT_EQ(fstat(again, &seen), 0);
-    EXPECT_EQ(now.st_ino, seen.st_ino);
-}
-
-// Small files spread round-robin over a hundred directories still find each one open.
-TEST_F(DirectoryReaderTest, DestinationKeepsAHundredDirectoriesOpen) {
-    dunzip::DestinationTree tree;
-    ASSERT_EQ(tree.SetRoot(dir_.c_str()), dunzip::DestinationTree::Result::Ok);
-    constexpr int kDirs = 100;
-    std::vector<int> first(kDirs, -1);
-    for (int round = 0; round < 2; ++round)
-        for (int d = 0; d < kDirs; ++d) {
-            const std::string name = "d" + std::to_string(d);
-            int fd = -1;
-            ASSERT_EQ(tree.Directory({name}, name, fd), dunzip::DestinationTree::Result::Ok);
-            if (round == 0)
-                first[d] = fd;
-            else
-                EXPECT_EQ(fd, first[d]) << name << " was opened again";
-        }
 }
 
 } // namespace

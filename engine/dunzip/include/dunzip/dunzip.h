@@ -9,8 +9,9 @@
 constexpr uint16_t DUNZIP_ACTION_COUNT = 1;   // count the entries of ZipFileName into EntryCount
 constexpr uint16_t DUNZIP_ACTION_NEXT = 2;    // fill ItemInfo with the next entry, in archive order
 constexpr uint16_t DUNZIP_ACTION_EXTRACT = 8; // extract entry ItemIndex into DestDir by the flags
-// Close ZipFileName when it is the archive the engine holds open, giving back its memory; a
-// later action opens it again. Returns 0 either way.
+// Close ZipFileName when it is the archive the engine holds open, giving back its memory and
+// the descriptors of directories below the run's destination (the destination itself stays held
+// until the run ends); a later action opens it again. Returns 0 either way.
 constexpr uint16_t DUNZIP_ACTION_RELEASE = 16;
 // End an extraction run. The run's first extraction opens DestDir and every later one writes
 // below that same directory, stopping with 15 once the name no longer leads to it; after this
