@@ -53,6 +53,7 @@ uint16_t ZUnZipDlg::ExtractEntries(const std::vector<ExtractionEntry>& rows) {
     ENGINECMDSTRUCT cmd;
     PrepareUnzipCmd(&cmd);
     SetRunFlags(cmd, dest);
+    PlanRun(cmd, archive, rows);
     uint16_t code = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
         ENGINEITEMSTRUCT item;
@@ -68,6 +69,22 @@ uint16_t ZUnZipDlg::ExtractEntries(const std::vector<ExtractionEntry>& rows) {
     }
     EndRun(archive, dest);
     return code;
+}
+
+void ZUnZipDlg::PlanRun(ENGINECMDSTRUCT cmd, const QByteArray& archive,
+                        const std::vector<ExtractionEntry>& rows) {
+    // Told which entries follow, the engine decodes ahead of the calls.
+    std::vector<uint32_t> indices;
+    indices.reserve(rows.size());
+    for (const ExtractionEntry& row : rows)
+        indices.push_back(row.Index);
+    ENGINEITEMSTRUCT item;
+    SetEntryFields(cmd, archive, 0, item);
+    cmd.EngineAction = DUNZIP_ACTION_PLAN_RUN;
+    cmd.ItemInfo = nullptr;
+    cmd.RunIndices = indices.data();
+    cmd.RunCount = static_cast<uint32_t>(indices.size());
+    CallEngine(&cmd);
 }
 
 void ZUnZipDlg::EndRun(const QByteArray& archive, const QByteArray& dest) {

@@ -54,6 +54,8 @@ private:
     void SetEntryFields(ENGINECMDSTRUCT& cmd, const QByteArray& archive, uint32_t index,
                         ENGINEITEMSTRUCT& item);
     void ShowItem(size_t i, size_t n);
+    void PlanRun(ENGINECMDSTRUCT cmd, const QByteArray& archive,
+                 const std::vector<ExtractionEntry>& rows);
     void EndRun(const QByteArray& archive, const QByteArray& dest);
     void AppendPath(const QString& path);
     void PostBlock();

@@ -29,6 +29,8 @@ public:
     Result SetRoot(const char* destDir);
     // Lets the run's destination go: the next call of SetRoot opens its destination anew.
     void EndRun();
+    // The held destination's descriptor, or -1 before the run's first SetRoot opened it.
+    int Root() const { return root_; }
     // The directory dirs (key: dirs joined with '/') below the destination, created as needed;
     // the descriptor stays owned by the tree, valid until the next call. The last few
     // directories stay open, so that entries alternating between them are not walked to again. Link
