@@ -5,6 +5,7 @@
 #include "settings/ProjectRCVersion.h"
 #include "settings/ZINISettings.h"
 #include "shell/CommandLine.h"
+#include "shell/CommandLineRun.h"
 #include "shell/ZApp.h"
 
 #include <cstdio>
@@ -32,6 +33,9 @@ int main(int argc, char** argv) {
     }
     // Before the start-up directory is made current.
     ZINISettings::AnchorConfigDirectory();
+    // Extracting or testing from the command line: no frame, no instance, no saved settings.
+    if (line.GetTask() != CommandLine::Task::Open)
+        return CommandLineRun::Main(line);
     int toolkitArgc = int(line.ToolkitArguments().size()) - 1;
     ZApp app(toolkitArgc, line.ToolkitArguments().data());
     app.SetArchiveArguments(line.Archives());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dunzip/dunzip.h"
+#include "engine/RunMeter.h"
 #include "platform/TemplateDialog.h"
 
 #include <QElapsedTimer>
@@ -20,8 +21,10 @@ class QLabel;
 //
 // Once shown, the dialog posts itself command cmd::RunTask, which runs RunTask; the run ends the
 // dialog with 1 (done) or 2 (failed or cancelled). Cancel and the close request only set the
-// cancel flag. While a meter exists the frame takes no dropped files.
-class ZMeterDlg : public TemplateDialog {
+// cancel flag. While a meter exists the frame takes no dropped files. It is the RunMeter of the
+// runs on it: ShowItem drives the lower line and gauge, SetEntryStatus hands the engine
+// MinorStatusProc.
+class ZMeterDlg : public TemplateDialog, public RunMeter {
     Q_OBJECT
 
 public:
@@ -39,7 +42,14 @@ public:
     static int MajorStatusProc(const char* text, int32_t percent, void* context);
 
     // Zeroes cmd, sets StructSize, and the message callback with this meter as its context.
-    void PrepareUnzipCmd(ENGINECMDSTRUCT* cmd);
+    void PrepareUnzipCmd(ENGINECMDSTRUCT* cmd) override;
+    void SetEntryStatus(ENGINECMDSTRUCT& cmd) override;
+    // Sets the lower gauge and line, and lets waiting events run (always for the first item).
+    void ShowItem(size_t i, size_t n) override;
+    void ShowUpperLine(const QString& text) override;
+    uint16_t RunEngine(ENGINECMDSTRUCT* cmd) override { return CallEngine(cmd); }
+    void Cancel() override { cancel_ = true; }
+    void CollectMessages(QStringList* sink) override { collected_ = sink; }
     // Puts the code's text (empty for 40, 48, 49; "Unknown Error" for an unlisted code) into
     // text when given; returns -1 when the code ends a run, 0 for 0 and 49.
     int DescribeEngineCode(uint16_t code, QString* text = nullptr) const;
@@ -49,7 +59,7 @@ public:
     // An empty function restores DUNZIP.
     static void SetEngine(EngineFn engine);
 
-    bool CancelFlag() const { return cancel_; }
+    bool CancelFlag() const override { return cancel_; }
     // The dialog's command handling: Cancel sets the cancel flag, cmd::RunTask starts the run;
     // nothing else is answered (a meter has neither OK nor Help).
     void Command(int id) override;
@@ -71,12 +81,12 @@ protected:
     void reject() override;
 
 private:
-    static int DescribeCode(uint16_t code, QString* text);
     void MakeGauges();
     Gauge* GaugeOver(int placeholderId, bool segmented);
     void ShowStatus(QLabel* line, Gauge* gauge, const char* text, int32_t percent);
 
     bool cancel_ = false;
+    QStringList* collected_ = nullptr;
     bool posted_ = false;
     QLabel* upperText_ = nullptr;
     QLabel* lowerText_ = nullptr;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "engine/DropTarget.h"
+#include "engine/EntryRun.h"
+#include "engine/ExtractionBatch.h"
 #include "engine/ExtractionSource.h"
 #include "engine/UNZIPOPTIONSSTRUCT.h"
 #include "engine/ZMeterDlg.h"
@@ -27,6 +29,11 @@
 //
 // The dialog keeps its own copy of the options; the copy's password goes to the engine with
 // every entry and is wiped when the run ends.
+//
+// In test mode (SetMode) the rows are tested instead, nothing written and no block made: the
+// run goes through every row, keeping what it found (Damaged, TestedFiles) for its caller to
+// tell, and ends with 1, or 2 when cancelled. Given a batch instead of a source, the dialog runs
+// the batch on itself and ends with its result. Every run goes through EntryRun.
 class ZUnZipDlg : public ZMeterDlg {
     Q_OBJECT
 
@@ -34,6 +41,14 @@ public:
     // source must outlive the dialog; parent owns the dialog as any widget's child.
     ZUnZipDlg(QWidget* parent, const ExtractionSource* source, int form,
               const UNZIPOPTIONSSTRUCT& options, DropTarget target = {});
+    // batch must outlive the dialog.
+    ZUnZipDlg(QWidget* parent, ExtractionBatch* batch, int form);
+
+    // Extract (the default) or Test; set before the run starts.
+    void SetMode(EntryRun::Mode mode) { mode_ = mode; }
+    // After a test: the entries with data that were tested, and those not whole.
+    size_t TestedFiles() const { return tested_; }
+    const std::vector<EntryRun::Damage>& Damaged() const { return damaged_; }
 
     // The path the block gets for entry: PathText, '/', the entry's DirPath and '/' only when
     // RestoreBox is set and DirPath is not empty, then FileName. No '/' is doubled after a
@@ -50,17 +65,14 @@ protected:
 
 private:
     uint16_t ExtractEntries(const std::vector<ExtractionEntry>& rows);
-    void SetRunFlags(ENGINECMDSTRUCT& cmd, const QByteArray& dest) const;
-    void SetEntryFields(ENGINECMDSTRUCT& cmd, const QByteArray& archive, uint32_t index,
-                        ENGINEITEMSTRUCT& item);
-    void ShowItem(size_t i, size_t n);
-    void PlanRun(ENGINECMDSTRUCT cmd, const QByteArray& archive,
-                 const std::vector<ExtractionEntry>& rows);
-    void EndRun(const QByteArray& archive, const QByteArray& dest);
     void AppendPath(const QString& path);
     void PostBlock();
 
-    const ExtractionSource* source_;
+    const ExtractionSource* source_ = nullptr;
+    ExtractionBatch* batch_ = nullptr;
+    EntryRun::Mode mode_ = EntryRun::Mode::Extract;
+    size_t tested_ = 0;
+    std::vector<EntryRun::Damage> damaged_;
     UNZIPOPTIONSSTRUCT options_;
     DropTarget target_;
     std::optional<DropBlock> block_;

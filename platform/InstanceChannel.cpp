@@ -21,7 +21,6 @@ namespace {
 
 constexpr char kHelloMagic[] = "QBXH";
 constexpr char kBlockMagic[] = "QBXD";
-constexpr int kMaxToken = InstanceChannel::kMaxToken;
 constexpr int kConnectionTimeoutMs = 5000;
 // Held connections: newcomers of our own user that have not finished. Beyond this the oldest
 // goes, so a flood cannot use up the descriptors, and a fresh newcomer is still served.

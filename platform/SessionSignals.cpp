@@ -61,6 +61,14 @@ void SessionSignals::Catch() {
     Handle(SIGPIPE, SIG_IGN);
 }
 
+bool SessionSignals::TakeWaiting() {
+    bool any = false;
+    unsigned char byte = 0;
+    while (gPipe[0] >= 0 && ::read(gPipe[0], &byte, 1) == 1)
+        any = true;
+    return any;
+}
+
 SessionSignals::SessionSignals(QObject* parent) : QObject(parent) {
     Catch();
     if (gPipe[0] < 0)

@@ -27,6 +27,9 @@ public:
     // application object exists, so that no early signal or closed standard error ends the
     // process; the constructor calls it too.
     static void Catch();
+    // Takes the signals waiting in the pipe, for a run with no event loop to watch it: true when
+    // one or more came since the last look.
+    static bool TakeWaiting();
 
     // Ends the open popups and modal dialogs, and each one shown from now on. Idempotent.
     void EndModalLoops();

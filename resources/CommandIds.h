@@ -51,5 +51,7 @@ constexpr int SysRestore = 61728;
 // The archive commands that open the help book or show the archive's facts.
 constexpr int DeleteFiles = 24328;
 constexpr int ArchiveInfo = 24044;
+// Ours, beyond the design's numbers: tests every entry of the archive.
+constexpr int TestArchive = 25000;
 
 } // namespace cmd

@@ -53,7 +53,7 @@ MenuData ArchiveMenu() {
          Popup("&Archive",
                {Item(24041, "&Add Files...\tCtrl+A"), Item(24042, "&Extract Files...\tCtrl+E"),
                 Sep(), Item(24328, "&Delete Files\tDel"), Sep(),
-                Item(24044, "Archive &Info.\tAlt+Enter")}),
+                Item(24044, "Archive &Info.\tAlt+Enter"), Item(25000, "&Test Archive")}),
          Popup("&Options", {Item(24051, "&Directories..."), Item(24052, "&Zip Preferences..."),
                             Item(24053, "&UnZip Preferences..."), Item(24054, "&Save Settings")}),
          Sep(),

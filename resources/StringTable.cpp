@@ -119,6 +119,9 @@ constexpr Entry kStrings[] = {
     {24364, "Arranges iconic windows along bottom"},
     {24365, "Closes all open windows"},
 
+    // Ours: the Archive popup's Test Archive.
+    {25000, "Tests every entry of the archive"},
+
     // The system menu's own item.
     {30000, "Keep window visible over other windows"},
 

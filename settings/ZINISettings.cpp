@@ -244,6 +244,13 @@ void ZINISettings::Load() {
     FileAssociation::Write();
 }
 
+UnZipSettings ZINISettings::StoredUnZipSettings(const QString& directory) {
+    const ProfileFile ini(QDir(directory).absoluteFilePath(QStringLiteral("Quillbox.ini")));
+    UnZipSettings unzip;
+    ReadFields(ini, kUnZip, kUnZipFields, unzip);
+    return unzip;
+}
+
 void ZINISettings::Save() {
     ProfileFile ini(fileName_);
 

@@ -107,6 +107,11 @@ public:
     // The private default, made when missing, as a PrivateDirectory.
     static PrivateDirectory OpenDefaultTempDirectory();
 
+    // The UnZip block as the file in directory holds it, read alone: no other block, no file
+    // association written, no sweep, nothing saved. For runs that use the stored options and
+    // change nothing.
+    static UnZipSettings StoredUnZipSettings(const QString& directory = DefaultDirectory());
+
     // The full path of the settings file.
     QString FileName() const { return fileName_; }
     // The directory the default constructor uses.

@@ -17,9 +17,11 @@
 #include "resources/CommandIds.h"
 #include "resources/DialogIds.h"
 #include "resources/ResourceImages.h"
+#include "resources/RunTexts.h"
 #include "resources/ShellTexts.h"
 #include "resources/StringTable.h"
 #include "settings/ZINISettings.h"
+#include "view/ListEntries.h"
 #include "view/ListSelection.h"
 #include "view/ZInfoDlg.h"
 
@@ -184,6 +186,28 @@ void ZAddExtract::LaunchEntry() {
     OpenExtracted(dir, made, result == dlgid::Ok ? first : QString());
 }
 
+int ZAddExtract::TestArchive() {
+    const ListEntries entries(*this);
+    UNZIPOPTIONSSTRUCT options;
+    for (int row = 0; row < Count(); ++row) {
+        const ZIPRECORDSTRUCT* record = RecordOf(row);
+        if (record && std::strchr(record->AttrText, '*')) {
+            AskPassword(options);
+            break;
+        }
+    }
+    ZUnZipDlg run(this, &entries, dlgid::MeterTwoGauges, options);
+    run.SetMode(EntryRun::Mode::Test);
+    options.WipePassword();
+    const int result = run.exec();
+    if (result != dlgid::Ok)
+        return result;
+    ShowMessageBox(this, EntryRun::TestReport(run.TestedFiles(), run.Damaged()),
+                   RunTexts::TestArchiveCaption(),
+                   mb::OK | (run.Damaged().empty() ? mb::ICONINFORMATION : mb::ICONEXCLAMATION));
+    return result;
+}
+
 PrivateDirectory ZAddExtract::LaunchDirectory() {
     ZINISettings* settings = Settings();
     OpenPlace place;
@@ -245,6 +269,7 @@ bool ZAddExtract::CommandEnable(int id, CommandState& state) {
         return true;
     case cmd::AddFiles:
     case cmd::ArchiveInfo:
+    case cmd::TestArchive:
         return true;
     default:
         return ZReadSort::CommandEnable(id, state);
@@ -263,6 +288,9 @@ void ZAddExtract::CommandRun(int id) {
         return;
     case cmd::ArchiveInfo:
         ZInfoDlg::Run(this, {ArchivePath, TotalFiles, TotalSize, TotalCompressed});
+        return;
+    case cmd::TestArchive:
+        TestArchive();
         return;
     default:
         ZReadSort::CommandRun(id);

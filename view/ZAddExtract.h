@@ -19,7 +19,8 @@ class PrivateDirectory;
 // row is selected and runs ExtractSelection with no drop target. Add Files (24041) and Delete
 // Files (24328, enabled with a selection) open the help book's contents over this list and never
 // change the archive. Archive Information (24044, always enabled) runs ZInfoDlg on this list's
-// path and totals. A double click on a row runs LaunchEntry. A drag out of the list extracts the
+// path and totals. Test Archive (25000, always enabled) runs TestArchive. A double click on a row
+// runs LaunchEntry. A drag out of the list extracts the
 // selection for the window it is dropped on (DragSelection).
 class ZAddExtract : public ZReadSort {
     Q_OBJECT
@@ -57,6 +58,12 @@ public:
     // Extracts the selected rows with the stored options, without the dialog, and returns the
     // extracted files (those the run finished) as URLs.
     QList<QUrl> ExtractForDrag();
+
+    // Tests every entry of the archive in the meter (asking first for the password when an entry
+    // is encrypted, as LaunchEntry does), writing nothing, and ends with one box: "No errors found
+    // in N file(s)", or how many entries were damaged, each named with what the engine said.
+    // A cancelled test shows nothing. Returns the meter's result.
+    int TestArchive();
 
     bool CommandEnable(int id, CommandState& state) override;
     void CommandRun(int id) override;

@@ -78,6 +78,8 @@ uint16_t Engine::Dispatch(ENGINECMDSTRUCT& cmd, CallbackChannel& channel) {
         return Next(cmd, channel);
     case DUNZIP_ACTION_EXTRACT:
         return Extract(cmd, channel);
+    case DUNZIP_ACTION_TEST:
+        return Test(cmd, channel);
     case DUNZIP_ACTION_RELEASE:
         Release(cmd.ZipFileName);
         return code::Ok;
@@ -171,6 +173,19 @@ uint16_t Engine::Extract(ENGINECMDSTRUCT& cmd, CallbackChannel& channel) {
     else
         StartWorkers(cmd);
     return rc;
+}
+
+uint16_t Engine::Test(ENGINECMDSTRUCT& cmd, CallbackChannel& channel) {
+    if (const uint16_t rc = Prepare(cmd.ZipFileName, true, channel); rc != code::Ok)
+        return rc;
+    if (cmd.ItemIndex >= archive_.Count())
+        return code::IndexOutOfBounds;
+    if (const uint16_t rc = archive_.PrepareExtraction(cmd.ItemIndex); rc != code::Ok)
+        return rc;
+    if (cmd.ItemInfo != nullptr)
+        FillItem(cmd.ItemIndex, *cmd.ItemInfo);
+    Extractor extractor(archive_, tree_, sweeper_, dirTimes_, channel, cmd, buffer_, umask_);
+    return extractor.Test(cmd.ItemIndex);
 }
 
 void Engine::Release(const char* path) {

@@ -37,6 +37,7 @@ private:
     uint16_t Count(ENGINECMDSTRUCT& cmd, const CallbackChannel& channel);
     uint16_t Next(ENGINECMDSTRUCT& cmd, const CallbackChannel& channel);
     uint16_t Extract(ENGINECMDSTRUCT& cmd, CallbackChannel& channel);
+    uint16_t Test(ENGINECMDSTRUCT& cmd, CallbackChannel& channel);
     // Closes the open archive when path names it.
     void Release(const char* path);
     // Keeps the run's entries, destination and options for the workers.

@@ -97,6 +97,39 @@ uint16_t Extractor::CommitPrepared(int dirFd, const TargetPath& target, time_t m
     return code::Ok;
 }
 
+uint16_t Extractor::Test(uint32_t index) {
+    index_ = index;
+    name_ = archive_.Name(index);
+    channel_.SetEntry(name_);
+    const EntryFacts facts(archive_.Entry(index), name_);
+    if (facts.IsVolumeLabel())
+        return code::Ok;
+    if (const uint16_t rc = CheckEntry(facts); rc != code::Ok)
+        return rc;
+    if (facts.IsDirectory())
+        return code::Ok;
+    EntryStream stream;
+    if (const uint16_t rc = OpenStream(stream); rc != code::Ok)
+        return rc;
+    const uint64_t total = archive_.Entry(index).UncompressedSize;
+    uint64_t done = 0;
+    if (channel_.Progress(name_, 0, total, true))
+        return code::Cancelled;
+    for (;;) {
+        // The stream checks the CRC (or the authentication code) once it has given every byte.
+        const int64_t n = stream.Read(buffer_.data(), buffer_.size());
+        if (n < 0)
+            return StreamFailure(stream);
+        if (n == 0)
+            break;
+        done += static_cast<uint64_t>(n);
+        if (channel_.Progress(name_, done, total, false))
+            return code::Cancelled;
+    }
+    channel_.Progress(name_, total, total, true);
+    return code::Ok;
+}
+
 uint16_t Extractor::MakeDirectory(const TargetPath& target) {
     int dirFd = -1;
     return OpenDirectory(target, dirFd);

@@ -39,6 +39,9 @@ public:
     // put in place instead of decoding, unless the target lies on another file system or it
     // does not fit the room there, when the entry is decoded after all.
     void UsePrepared(std::unique_ptr<OutputFile> file) { prepared_ = std::move(file); }
+    // Reads entry index as Run would, checking its records, password, data and CRC, and writes
+    // nothing. Returns code::Ok for a whole entry, else the code Run would end with.
+    uint16_t Test(uint32_t index);
 
 private:
     uint16_t RunEntry(uint32_t index);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
+#include <new>
 #include <openssl/crypto.h>
 #include <unistd.h>
 
@@ -67,7 +68,7 @@ void WorkAhead::Work(std::stop_token stop) {
     std::vector<uint8_t> buffer(kChunk);
     std::unique_lock lock(mutex_);
     for (;;) {
-        if (!cv_.wait(lock, stop, [this] { return MayStart(); }) || stop.stop_requested())
+        if (!workCv_.wait(lock, stop, [this] { return MayStart(); }) || stop.stop_requested())
             return;
         const size_t position = next_++;
         const Job& job = jobs_[position];
@@ -75,7 +76,13 @@ void WorkAhead::Work(std::stop_token stop) {
         bytesAhead_ += job.Size;
         ++filesAhead_;
         lock.unlock();
-        std::unique_ptr<OutputFile> file = job.Decodable ? Decode(job, buffer, stop) : nullptr;
+        std::unique_ptr<OutputFile> file;
+        try {
+            if (job.Decodable)
+                file = Decode(job, buffer, stop);
+        } catch (const std::bad_alloc&) {
+            file.reset(); // the entry's call meets the shortage itself and says so
+        }
         lock.lock();
         Slot& slot = slots_[position];
         if (slot.Now == State::Gone) {
@@ -85,7 +92,9 @@ void WorkAhead::Work(std::stop_token stop) {
             slot.Now = State::Done;
             slot.File = std::move(file);
         }
-        cv_.notify_all();
+        doneCv_.notify_one();
+        if (MayStart())
+            workCv_.notify_one(); // a dropped job's end made room for another worker too
     }
 }
 
@@ -150,15 +159,15 @@ std::unique_ptr<OutputFile> WorkAhead::Take(uint32_t index) {
             slot.Now = State::Gone; // one still running releases itself when it ends
             continue;
         }
-        cv_.wait(lock, [&slot] { return slot.Now == State::Done; });
+        doneCv_.wait(lock, [&slot] { return slot.Now == State::Done; });
         std::unique_ptr<OutputFile> file = std::move(slot.File);
         slot.Now = State::Gone;
         Release(taken_);
         ++taken_;
-        cv_.notify_all();
+        workCv_.notify_one();
         return file;
     }
-    cv_.notify_all();
+    workCv_.notify_all(); // several jobs may have been dropped
     return nullptr;
 }
 

@@ -73,10 +73,12 @@ private:
     const std::vector<Job> jobs_;
     const std::string password_;
 
-    // mutex_ guards slots_, next_, taken_, bytesAhead_ and filesAhead_; cv_ tells of each
-    // change to them.
+    // mutex_ guards slots_, next_, taken_, bytesAhead_ and filesAhead_. workCv_ wakes one
+    // waiting worker when room ahead was made; doneCv_ wakes the calling thread when a job
+    // ended (one at a time each: a crowd woken for one job only fights over the mutex).
     mutable std::mutex mutex_;
-    std::condition_variable_any cv_;
+    std::condition_variable_any workCv_;
+    std::condition_variable_any doneCv_;
     std::vector<Slot> slots_; // one per job
     size_t next_ = 0;         // the next job a worker starts
     size_t taken_ = 0;        // the next job the calling thread takes

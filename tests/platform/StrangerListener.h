@@ -2,6 +2,8 @@
 // A listener of another user on an abstract socket name, for tests of the instance lookups.
 #pragma once
 
+#include "tests/platform/AbstractAddress.h"
+
 #include <QByteArray>
 #include <algorithm>
 #include <cerrno>
@@ -44,11 +46,7 @@ public:
 
     // Starts the child on name (without the leading NUL); true once it listens.
     bool Start(const QByteArray& name) {
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        const size_t n = std::min(size_t(name.size()), sizeof addr.sun_path - 1);
-        std::memcpy(addr.sun_path + 1, name.constData(), n);
-        const socklen_t len = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + n);
+        const AbstractAddress address(name);
         int control[2], report[2];
         if (::pipe2(control, O_CLOEXEC) != 0)
             return false;
@@ -61,7 +59,7 @@ public:
         if (pid_ == 0) {
             ::close(control[1]);
             ::close(report[0]);
-            RunChild(addr, len, control[0], report[1]);
+            RunChild(address, control[0], report[1]);
         }
         ::close(control[0]);
         ::close(report[1]);
@@ -104,13 +102,11 @@ private:
     }
 
     // Only system calls from here on: the parent may have threads.
-    [[noreturn]] static void RunChild(const sockaddr_un& addr, socklen_t len, int control,
-                                      int report) {
+    [[noreturn]] static void RunChild(const AbstractAddress& address, int control, int report) {
         ::alarm(60); // never outlive the test
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (::setgid(kUid) != 0 || ::setuid(kUid) != 0 || fd < 0 ||
-            ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), len) != 0 ||
-            ::listen(fd, 128) != 0)
+            ::bind(fd, address.Get(), address.Length()) != 0 || ::listen(fd, 128) != 0)
             ::_exit(2);
         // The socket was made as root; its listening credentials are taken at listen().
         (void)!::write(report, "R", 1);

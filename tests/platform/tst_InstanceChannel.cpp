@@ -2,6 +2,7 @@
 // The instance sockets: one owner per name, the hand-over, refusals, strangers and garbage.
 #include "platform/DropBlock.h"
 #include "platform/InstanceChannel.h"
+#include "tests/platform/AbstractAddress.h"
 #include "tests/platform/StrangerListener.h"
 
 #include <QScopeGuard>
@@ -28,17 +29,7 @@ QString TestClass(const char* tag) {
 }
 
 int RawConnect(const QString& className) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    const QByteArray name = InstanceChannel::SocketName(className);
-    std::memcpy(addr.sun_path + 1, name.constData(), size_t(name.size()));
-    const socklen_t len = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    return AbstractAddress(InstanceChannel::SocketName(className)).Connect();
 }
 
 QByteArray Hello(const QByteArray& token = QByteArray()) {
@@ -272,12 +263,8 @@ void InstanceChannelTest::otherUserIsRefused() {
         alarm(5); // never outlive the test
         if (::setgid(65534) != 0 || ::setuid(65534) != 0)
             ::_exit(3);
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        std::memcpy(addr.sun_path + 1, socketName.constData(), size_t(socketName.size()));
-        const socklen_t len = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + socketName.size());
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0)
+        const int fd = AbstractAddress(socketName).Connect(0);
+        if (fd < 0)
             ::_exit(2);
         const QByteArray hello = Hello();
         ::send(fd, hello.constData(), size_t(hello.size()), MSG_NOSIGNAL);
@@ -458,14 +445,8 @@ void InstanceChannelTest::closingSinceTheHelloTakesNoBlock() {
 void InstanceChannelTest::silentListenerIsNotAnswered() {
     // Bound and listening, never answering: a stopped or hung instance.
     const QString name = TestClass("Silent");
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    const QByteArray bytes = InstanceChannel::SocketName(name);
-    std::memcpy(addr.sun_path + 1, bytes.constData(), size_t(bytes.size()));
-    const socklen_t len = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + bytes.size());
-    QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&addr), len), 0);
-    QCOMPARE(::listen(fd, 4), 0);
+    const int fd = AbstractAddress(InstanceChannel::SocketName(name)).Listen(4);
+    QVERIFY(fd >= 0);
     const auto closer = qScopeGuard([fd] { ::close(fd); });
     QCOMPARE(InstanceChannel::HandOver(name, {}, nullptr, 300),
              InstanceChannel::HandOverResult::NotAnswered);
@@ -498,14 +479,8 @@ void InstanceChannelTest::peerOfAnotherUserThroughTheSeam() {
     QCOMPARE(received.size(), 0);
     // The newcomer's side: a listener of another user is no instance, and is sent nothing.
     const QString squatted = TestClass("SeamSquat");
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    const QByteArray bytes = InstanceChannel::SocketName(squatted);
-    std::memcpy(addr.sun_path + 1, bytes.constData(), size_t(bytes.size()));
-    const socklen_t len = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + bytes.size());
-    QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&addr), len), 0);
-    QCOMPARE(::listen(fd, 4), 0);
+    const int fd = AbstractAddress(InstanceChannel::SocketName(squatted)).Listen(4);
+    QVERIFY(fd >= 0);
     const auto closer = qScopeGuard([fd] { ::close(fd); });
     bool asked = false;
     QCOMPARE(InstanceChannel::HandOver(squatted, "secret-token",
@@ -609,18 +584,13 @@ void InstanceChannelTest::listenerThatNeverAcceptsDoesNotBlock() {
     // Anyone may bind a name before us and fill its queue without ever accepting: a start
     // must not wait on it for good.
     const QString name = TestClass("full");
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    const QByteArray bytes = InstanceChannel::SocketName(name);
-    std::memcpy(addr.sun_path + 1, bytes.constData(), size_t(bytes.size()));
-    const socklen_t len = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + bytes.size());
-    QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&addr), len), 0);
-    QCOMPARE(::listen(fd, 0), 0);
+    const AbstractAddress address(InstanceChannel::SocketName(name));
+    const int fd = address.Listen(0);
+    QVERIFY(fd >= 0);
     std::vector<int> queued;
     for (int i = 0; i < 8; ++i) {
         const int c = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        if (::connect(c, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
+        if (::connect(c, address.Get(), address.Length()) != 0) {
             ::close(c);
             break;
         }

@@ -78,6 +78,75 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{{"\xe9t\xe9.zip"}, A::Run, {"\xe9t\xe9.zip"}, {}},
                     LineCase{{"-"}, A::Run, {"-"}, {}}, LineCase{{""}, A::Run, {""}, {}}));
 
+// The tasks that take the place of opening.
+struct TaskCase {
+    std::vector<std::string> Args;
+    CommandLine::Action Action;
+    CommandLine::Task Task = CommandLine::Task::Open;
+    std::vector<std::string> Archives = {};
+    std::string Directory = {};
+    bool Smart = false;
+    std::string ErrorNames = {}; // Error: a word the one-line error holds
+};
+
+class Tasks : public testing::TestWithParam<TaskCase> {};
+
+TEST_P(Tasks, AreReadAsTheyMean) {
+    const TaskCase& c = GetParam();
+    CommandLine line = ParseOf(c.Args);
+    ASSERT_EQ(line.What(), c.Action) << line.Error();
+    if (c.Action == CommandLine::Action::Error) {
+        EXPECT_NE(line.Error().find(c.ErrorNames), std::string::npos) << line.Error();
+        return;
+    }
+    EXPECT_EQ(line.GetTask(), c.Task);
+    std::vector<std::string> archives;
+    for (const QByteArray& a : line.Archives())
+        archives.push_back(a.toStdString());
+    EXPECT_EQ(archives, c.Archives);
+    EXPECT_EQ(line.Directory().toStdString(), c.Directory);
+    EXPECT_EQ(line.Smart(), c.Smart);
+}
+
+using T = CommandLine::Task;
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, Tasks,
+    testing::Values(
+        TaskCase{{"--extract-here", "a.zip", "b.zip"}, A::Run, T::ExtractHere, {"a.zip", "b.zip"}},
+        TaskCase{{"a.zip", "--extract-here"}, A::Run, T::ExtractHere, {"a.zip"}},
+        TaskCase{
+            {"--extract-to", "/out dir", "a.zip"}, A::Run, T::ExtractTo, {"a.zip"}, "/out dir"},
+        TaskCase{{"--extract-to=rel/d", "a.zip"}, A::Run, T::ExtractTo, {"a.zip"}, "rel/d"},
+        TaskCase{
+            {"a.zip", "--extract-to", "d", "--smart"}, A::Run, T::ExtractTo, {"a.zip"}, "d", true},
+        TaskCase{{"--smart", "--extract-ask", "a.zip"}, A::Run, T::ExtractAsk, {"a.zip"}, "", true},
+        TaskCase{{"--test", "--", "--x.zip", "--smart"}, A::Run, T::Test, {"--x.zip", "--smart"}},
+        TaskCase{{"--test", "a.zip", "--test"}, A::Run, T::Test, {"a.zip"}},
+        // After "--" a task's name is an archive's.
+        TaskCase{{"a.zip", "--", "--test"}, A::Run, T::Open, {"a.zip", "--test"}},
+        TaskCase{{"--test"}, A::Error, T::Open, {}, "", false, "needs at least one archive"},
+        TaskCase{{"--test", "--extract-here", "a.zip"},
+                 A::Error,
+                 T::Open,
+                 {},
+                 "",
+                 false,
+                 "'--test' and '--extract-here'"},
+        TaskCase{{"--extract-to", "d", "--extract-ask", "a.zip"},
+                 A::Error,
+                 T::Open,
+                 {},
+                 "",
+                 false,
+                 "cannot go together"},
+        TaskCase{{"--smart", "a.zip"}, A::Error, T::Open, {}, "", false, "'--smart'"},
+        TaskCase{
+            {"--extract-here", "--smart", "a.zip"}, A::Error, T::Open, {}, "", false, "'--smart'"},
+        TaskCase{{"--extract-to"}, A::Error, T::Open, {}, "", false, "needs a directory"},
+        TaskCase{{"--extract-to=", "a.zip"}, A::Error, T::Open, {}, "", false, "needs a directory"},
+        TaskCase{
+            {"--extract-to", "", "a.zip"}, A::Error, T::Open, {}, "", false, "needs a directory"}));
+
 // The built program, with no display at all: options are answered before one is needed.
 struct Answer {
     int Status;
@@ -106,6 +175,9 @@ TEST(Program, AnswersItsOptionsWithoutADisplay) {
     EXPECT_EQ(help.Status, 0);
     EXPECT_NE(help.Out.find("Usage: "), std::string::npos) << help.Out;
     EXPECT_NE(help.Out.find("--version"), std::string::npos);
+    for (const char* option : {"--extract-here", "--extract-to DIR", "--extract-ask", "--smart",
+                               "--test", "Exit status"})
+        EXPECT_NE(help.Out.find(option), std::string::npos) << option;
     const Answer version = RunProgram({QStringLiteral("--version")});
     EXPECT_EQ(version.Status, 0);
     QString built;

@@ -5,6 +5,7 @@
 #include "platform/DropBlock.h"
 #include "platform/InstanceChannel.h"
 #include "resources/ShellTexts.h"
+#include "tests/platform/AbstractAddress.h"
 #include "tests/platform/StrangerListener.h"
 
 #include <QDir>
@@ -247,12 +248,8 @@ void InstancesTest::garbageOnTheSocketIsIgnored() {
         QByteArray("QBXH\0\0QBXD\xff\xff\xff\x7f", 14),
         QByteArray("QBXH\0\0QBXD\x05\0\0\0\x09\0\0\0\0", 15), QByteArray(100000, '\0')};
     for (const QByteArray& bytes : garbage) {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        std::memcpy(addr.sun_path + 1, name.constData(), size_t(name.size()));
-        const socklen_t len = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-        QCOMPARE(::connect(fd, reinterpret_cast<sockaddr*>(&addr), len), 0);
+        const int fd = AbstractAddress(name).Connect();
+        QVERIFY(fd >= 0);
         ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
         ::close(fd);
     }

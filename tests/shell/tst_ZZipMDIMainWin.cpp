@@ -163,7 +163,8 @@ void FrameTest::menuItemsMatchTheTables_data() {
                                             "-",
                                             "&Delete Files\tDel|24328",
                                             "-",
-                                            "Archive &Info.\tAlt+Enter|24044"};
+                                            "Archive &Info.\tAlt+Enter|24044",
+                                            "&Test Archive|25000"};
     QTest::newRow("Options") << true << "&Options"
                              << QStringList{"&Directories...|24051", "&Zip Preferences...|24052",
                                             "&UnZip Preferences...|24053", "&Save Settings|24054"};
@@ -202,6 +203,7 @@ void FrameTest::itemAndPopupHints_data() {
     QTest::newRow("Sort by popup") << "&View" << 2 << "Sort options";
     QTest::newRow("Toolbar") << "&View" << 6 << "Turn toolbar on/off";
     QTest::newRow("Archive Info") << "&Archive" << 5 << "Displays archive information";
+    QTest::newRow("Test Archive") << "&Archive" << 6 << "Tests every entry of the archive";
     QTest::newRow("Using Help") << "&Help" << 1 << "Help on using online Help";
 }
 

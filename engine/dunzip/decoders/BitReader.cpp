@@ -21,21 +21,11 @@ bool BitReader::NextByte(uint8_t& value) {
     return true;
 }
 
-bool BitReader::Fill(int n) {
-    FillUpTo(n);
-    return count_ >= n;
-}
-
-void BitReader::FillUpTo(int n) {
-    if (count_ >= n)
-        return;
+void BitReader::Refill(int n) {
     // Fast path: up to 7 whole bytes straight from the buffer, as many as the store takes.
     if (len_ - pos_ >= 8) {
-        uint64_t word = 0;
-        for (int i = 0; i < 8; ++i)
-            word |= uint64_t{buf_[pos_ + i]} << (8 * i);
         const int take = (63 - count_) / 8;
-        bits_ |= (word & ((uint64_t{1} << (8 * take)) - 1)) << count_;
+        bits_ |= (Word(buf_ + pos_) & ((uint64_t{1} << (8 * take)) - 1)) << count_;
         pos_ += static_cast<size_t>(take);
         count_ += 8 * take;
         if (count_ >= n)
@@ -48,14 +38,6 @@ void BitReader::FillUpTo(int n) {
         bits_ |= uint64_t{byte} << count_;
         count_ += 8;
     }
-}
-
-bool BitReader::Bits(int n, uint32_t& value) {
-    if (!Fill(n))
-        return false;
-    value = static_cast<uint32_t>(Peek(n));
-    Drop(n);
-    return true;
 }
 
 bool BitReader::Byte(uint8_t& value) {

@@ -29,7 +29,7 @@ bool ImplodeDecoder::LoadTrees() {
     return Take(lengths_.Load(bits_, 64)) && Take(distances_.Load(bits_, 64));
 }
 
-bool ImplodeDecoder::Match() {
+bool ImplodeDecoder::Match(uint8_t* out, size_t& n, size_t cap) {
     const int lowBits = bigDictionary_ ? 7 : 6;
     uint32_t low = 0;
     if (!bits_.Bits(lowBits, low)) {
@@ -49,18 +49,24 @@ bool ImplodeDecoder::Match() {
         length += more;
     }
     length += literalTree_ ? 3 : 2;
-    window_.StartCopy(((high << lowBits) | low) + 1, length);
+    const uint32_t distance = ((high << lowBits) | low) + 1;
+    if (length <= cap - n) {
+        window_.Copy(out + n, distance, length);
+        n += length;
+    } else {
+        window_.StartCopy(distance, length);
+    }
     return true;
 }
 
-bool ImplodeDecoder::Step(uint8_t* out, size_t& n) {
+bool ImplodeDecoder::Step(uint8_t* out, size_t& n, size_t cap) {
     uint32_t isLiteral = 0;
     if (!bits_.Bits(1, isLiteral)) {
         error_ = code::UnexpectedEnd;
         return false;
     }
     if (isLiteral == 0)
-        return Match();
+        return Match(out, n, cap);
     uint32_t byte = 0;
     if (literalTree_) {
         if (!Take(literals_.Decode(bits_, byte)))
@@ -72,6 +78,67 @@ bool ImplodeDecoder::Step(uint8_t* out, size_t& n) {
     window_.Push(static_cast<uint8_t>(byte));
     out[n++] = static_cast<uint8_t>(byte);
     return true;
+}
+
+namespace {
+
+// One tree's code from the held bits: false when none fits, which with the longest code's bits
+// at hand is malformed data.
+[[gnu::always_inline]] inline bool Code(const ShannonFanoTree& tree, BitReader::Hold& hold,
+                                        uint32_t& value) {
+    const uint32_t entry = tree.Entry(hold.Bits);
+    const int len = ShannonFanoTree::LengthOf(entry);
+    hold.Bits >>= len;
+    hold.Count -= len;
+    value = ShannonFanoTree::ValueOf(entry);
+    return len != 0;
+}
+
+} // namespace
+
+// Step's work for as long as every symbol's bits come from the buffer at once and out has room
+// for the longest match; false on malformed data.
+bool ImplodeDecoder::Run(uint8_t* out, size_t& n, size_t cap) {
+    const int lowBits = bigDictionary_ ? 7 : 6;
+    const uint32_t minLength = literalTree_ ? 3 : 2;
+    BitReader::Hold hold = bits_.Lend();
+    bool ok = true;
+    while (ok && cap - n >= kLongestMatch && (hold.Count >= kSymbolBits || bits_.TopUp(hold))) {
+        const bool literal = (hold.Bits & 1) != 0;
+        hold.Bits >>= 1;
+        hold.Count -= 1;
+        uint32_t value = 0;
+        if (literal) {
+            if (literalTree_) {
+                ok = Code(literals_, hold, value);
+            } else {
+                value = static_cast<uint32_t>(hold.Bits & 0xFF);
+                hold.Bits >>= 8;
+                hold.Count -= 8;
+            }
+            window_.Push(static_cast<uint8_t>(value));
+            out[n++] = static_cast<uint8_t>(value);
+            continue;
+        }
+        const uint32_t low = static_cast<uint32_t>(hold.Bits & ((1u << lowBits) - 1));
+        hold.Bits >>= lowBits;
+        hold.Count -= lowBits;
+        uint32_t high = 0;
+        ok = Code(distances_, hold, high) && Code(lengths_, hold, value);
+        if (value == 63) {
+            value += static_cast<uint32_t>(hold.Bits & 0xFF);
+            hold.Bits >>= 8;
+            hold.Count -= 8;
+        }
+        if (ok) {
+            window_.Copy(out + n, ((high << lowBits) | low) + 1, value + minLength);
+            n += value + minLength;
+        }
+    }
+    bits_.GiveBack(hold);
+    if (!ok)
+        error_ = code::BadStructure;
+    return ok;
 }
 
 int64_t ImplodeDecoder::Read(uint8_t* out, size_t cap) {
@@ -87,7 +154,7 @@ int64_t ImplodeDecoder::Read(uint8_t* out, size_t cap) {
     while (n < cap) {
         if (window_.Pending() > 0)
             n += window_.Drain(out + n, cap - n);
-        else if (!Step(out, n))
+        else if (!Run(out, n, cap) || (n < cap && !Step(out, n, cap)))
             return Fail();
     }
     left_ -= n;

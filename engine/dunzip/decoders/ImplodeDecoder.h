@@ -17,9 +17,14 @@ public:
 
 private:
     bool LoadTrees();
-    // Decodes one literal (written to out) or one match (left pending in the window).
-    bool Step(uint8_t* out, size_t& n);
-    bool Match();
+    // Decodes one literal or one match into out[n, cap), advancing n; a match that does not fit
+    // is left pending in the window.
+    bool Step(uint8_t* out, size_t& n, size_t cap);
+    bool Match(uint8_t* out, size_t& n, size_t cap);
+    static constexpr size_t kLongestMatch = 63 + 255 + 3;
+    // The most bits one symbol takes: flag, low distance bits, two codes, extra length.
+    static constexpr int kSymbolBits = 1 + 7 + 16 + 16 + 8;
+    bool Run(uint8_t* out, size_t& n, size_t cap);
     bool Take(ShannonFanoTree::Result result);
     int64_t Fail();
 

@@ -33,6 +33,7 @@ bool ReduceDecoder::ReadFollowerSets() {
             return false;
         }
         count_[set] = static_cast<uint8_t>(n);
+        indexBits_[set] = static_cast<uint8_t>(IndexBits(static_cast<int>(n)));
         for (uint32_t i = 0; i < n; ++i) {
             uint32_t byte = 0;
             if (!bits_.Bits(8, byte))
@@ -58,7 +59,7 @@ bool ReduceDecoder::NextByte(uint8_t& byte) {
                 return false;
         } else {
             uint32_t index = 0;
-            if (!bits_.Bits(IndexBits(n), index))
+            if (!bits_.Bits(indexBits_[last_], index))
                 return false;
             if (index >= static_cast<uint32_t>(n)) {
                 error_ = code::BadStructure;
@@ -107,6 +108,42 @@ void ReduceDecoder::Step(uint8_t byte, uint8_t* out, size_t& n) {
     }
 }
 
+// NextByte and Step for as long as a byte's bits (at most 9) come from the buffer at once and out
+// has room for the longest copy; false on malformed data.
+bool ReduceDecoder::Run(uint8_t* out, size_t& n, size_t cap) {
+    BitReader::Hold hold = bits_.Lend();
+    uint8_t last = last_;
+    bool ok = true;
+    while (cap - n >= kLongestCopy && (hold.Count >= 9 || bits_.TopUp(hold))) {
+        const uint32_t count = count_[last];
+        // A byte of its own: where the set is empty, or behind a 1 bit.
+        if (count == 0 || (hold.Bits & 1) != 0) {
+            const int flag = count == 0 ? 0 : 1;
+            last = static_cast<uint8_t>(hold.Bits >> flag);
+            hold.Bits >>= 8 + flag;
+            hold.Count -= 8 + flag;
+        } else {
+            const int bits = indexBits_[last];
+            const uint32_t index = static_cast<uint32_t>(hold.Bits >> 1) & ((1u << bits) - 1);
+            hold.Bits >>= 1 + bits;
+            hold.Count -= 1 + bits;
+            if (index >= count) {
+                ok = false;
+                break;
+            }
+            last = followers_[last][index];
+        }
+        Step(last, out, n);
+        if (window_.Pending() > 0)
+            n += window_.Drain(out + n, cap - n);
+    }
+    last_ = last;
+    bits_.GiveBack(hold);
+    if (!ok)
+        error_ = code::BadStructure;
+    return ok;
+}
+
 int64_t ReduceDecoder::Read(uint8_t* out, size_t cap) {
     if (error_ != code::Ok)
         return -1;
@@ -122,6 +159,10 @@ int64_t ReduceDecoder::Read(uint8_t* out, size_t cap) {
             n += window_.Drain(out + n, cap - n);
             continue;
         }
+        if (!Run(out, n, cap))
+            return Fail(error_);
+        if (n == cap)
+            break;
         uint8_t byte = 0;
         if (!NextByte(byte))
             return Fail(error_ != code::Ok ? error_ : code::UnexpectedEnd);

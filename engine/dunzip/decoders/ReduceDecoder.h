@@ -21,6 +21,10 @@ private:
     bool NextByte(uint8_t& byte);
     // Feeds one decoded byte to the DLE state machine; may emit a literal or start a copy.
     void Step(uint8_t byte, uint8_t* out, size_t& n);
+    bool Run(uint8_t* out, size_t& n, size_t cap);
+
+    // The longest copy: a length of 127 (factor 1) plus an extra byte's 255, plus 3.
+    static constexpr size_t kLongestCopy = 127 + 255 + 3;
 
     BitReader bits_;
     SlidingWindow window_{4096};
@@ -33,6 +37,7 @@ private:
     uint32_t code_ = 0;
     std::array<std::array<uint8_t, 32>, 256> followers_{};
     std::array<uint8_t, 256> count_{};
+    std::array<uint8_t, 256> indexBits_{}; // bits of an index into each set
 };
 
 } // namespace dunzip

@@ -75,12 +75,24 @@ bool ShrinkDecoder::Control() {
 
 // Frees every code that no other code uses as its prefix.
 void ShrinkDecoder::PartialClear() {
-    std::array<bool, kCodes> isPrefix{};
+    // keep[p + 1] = 1 for every prefix p in use (slot 0 stands for kUnused), so that the marking
+    // runs without a branch.
+    std::array<int16_t, kCodes + 1> keep{};
     for (int c = kFirstFree; c < kCodes; ++c)
-        if (prefix_[c] != kUnused)
-            isPrefix[prefix_[c]] = true;
-    for (int c = kFirstFree; c < kCodes; ++c)
-        if (!isPrefix[c])
+        keep[prefix_[c] + 1] = 1;
+    // Four codes at a time: a code not kept has all bits of its prefix set, which is kUnused.
+    static_assert(kUnused == -1 && (kCodes - kFirstFree) % 4 == 3);
+    int c = kFirstFree;
+    for (; c + 4 <= kCodes; c += 4) {
+        uint64_t prefixes = 0;
+        uint64_t kept = 0;
+        std::memcpy(&prefixes, &prefix_[c], sizeof prefixes);
+        std::memcpy(&kept, &keep[c + 1], sizeof kept);
+        prefixes |= (~kept & 0x0001000100010001u) * 0xFFFF;
+        std::memcpy(&prefix_[c], &prefixes, sizeof prefixes);
+    }
+    for (; c < kCodes; ++c)
+        if (keep[c + 1] == 0)
             prefix_[c] = kUnused;
     nextFree_ = kFirstFree;
     FindFree();
@@ -114,13 +126,14 @@ bool ShrinkDecoder::Expand(int code) {
         --pos; // filled in below, once the first byte is known
         walk = prev_;
     }
-    // A chain longer than the table means a cycle: malformed data.
-    for (int steps = 0; walk > 255; ++steps) {
-        if (steps >= kCodes - 257 || pos == 1 || prefix_[walk] == kUnused) {
+    // A chain longer than the table (kCodes - 257 steps) means a cycle: malformed data.
+    const int lowest = pos - (kCodes - 257);
+    for (; walk > 255; --pos) {
+        if (pos == lowest || prefix_[walk] == kUnused) {
             error_ = code::BadStructure;
             return false;
         }
-        string_[--pos] = suffix_[walk];
+        string_[pos - 1] = suffix_[walk];
         walk = prefix_[walk];
     }
     string_[--pos] = static_cast<uint8_t>(walk);

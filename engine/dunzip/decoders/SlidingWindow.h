@@ -22,6 +22,24 @@ public:
     }
     // Writes up to cap bytes of the pending copy to out; returns the count.
     size_t Drain(uint8_t* out, size_t cap);
+    // With no copy pending: the whole copy at once, to out, which has room for length bytes.
+    void Copy(uint8_t* out, uint32_t distance, uint32_t length) {
+        const uint64_t to = pos_ & mask_;
+        const uint64_t from = (pos_ - distance) & mask_;
+        if (to + length > buf_.size() || from + length > buf_.size()) {
+            StartCopy(distance, length);
+            Drain(out, length);
+            return;
+        }
+        // Byte by byte, each byte seeing the ones before it (a copy may read what it writes).
+        uint8_t* ring = buf_.data();
+        for (uint32_t i = 0; i < length; ++i) {
+            const uint8_t byte = ring[from + i];
+            ring[to + i] = byte;
+            out[i] = byte;
+        }
+        pos_ += length;
+    }
     uint32_t Pending() const { return left_; }
     // Cancels the rest of the pending copy.
     void DropPending() { left_ = 0; }

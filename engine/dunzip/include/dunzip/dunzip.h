@@ -21,7 +21,15 @@ constexpr uint16_t DUNZIP_ACTION_END_RUN = 32;
 // command's flags and password. The engine may then decode entries ahead of their calls; what
 // each call does and returns stays the same. DUNZIP_ACTION_END_RUN drops whatever was not used.
 // Optional: a run that does not announce itself extracts each entry in its call. Returns 0.
-constexpr uint16_t DUNZIP_ACTION_PLAN_RUN = 64;
+constexpr uint16_t DUNZIP_ACTION_PLAN_RUN = 128;
+// Test entry ItemIndex of ZipFileName: its local header, sizes and password are checked as for
+// action 8 and all its data is decrypted and decoded, its CRC (and an AES entry's authentication
+// code) checked, but nothing is written anywhere; DestDir and the flags but PasswordFlag are not
+// read. StatusProc follows the entry as for action 8 and may cancel it (40). A directory or volume
+// label has no data to decode: its records alone are checked. Returns 0 for a whole entry, else
+// the code extraction would have ended with (39 bad CRC, 44 bad password, 41 no password, 3, 2,
+// 42, ...), told through MessageProc as any failure is.
+constexpr uint16_t DUNZIP_ACTION_TEST = 64;
 
 // Message callback: kind, reserved, a, b, the engine's text, a caption buffer of at least
 // DUNZIP_CAPTION_SIZE bytes that receives the caption used, and MessageProcData. Returns the

@@ -147,6 +147,24 @@ void EngineHarness::SetRun(ENGINECMDSTRUCT& cmd, const std::string& zip, const s
     }
 }
 
+uint16_t EngineHarness::Test(const std::string& zip, uint32_t index,
+                             const ExtractOptions& options) {
+    ENGINECMDSTRUCT cmd;
+    Prepare(cmd);
+    ENGINEITEMSTRUCT info;
+    cmd.EngineAction = DUNZIP_ACTION_TEST;
+    cmd.ZipFileName = zip.c_str();
+    cmd.ItemInfo = &info;
+    cmd.ItemIndex = index;
+    cmd.StatusProc = &EngineHarness::OnStatus;
+    cmd.StatusProcData = this;
+    if (options.Password != nullptr) {
+        cmd.PasswordFlag = options.PasswordFlag;
+        cmd.PasswordPtr = options.Password;
+    }
+    return DUNZIP(&cmd);
+}
+
 uint16_t EngineHarness::EndRun(const std::string& zip) {
     ENGINECMDSTRUCT cmd;
     Prepare(cmd);

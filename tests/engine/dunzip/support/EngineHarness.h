@@ -66,6 +66,8 @@ public:
     // Tells the engine which entries the run will extract, in order, as the meter does first.
     uint16_t PlanRun(const std::string& zip, const std::vector<uint32_t>& indices,
                      const std::string& dest, const ExtractOptions& options = {});
+    // Tests entry index (nothing written); only options.Password and PasswordFlag are read.
+    uint16_t Test(const std::string& zip, uint32_t index, const ExtractOptions& options = {});
     // Tells the engine that the extraction run is over, as the meter does after its last entry.
     uint16_t EndRun(const std::string& zip);
 

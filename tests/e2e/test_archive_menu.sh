@@ -1,0 +1,66 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# Archive > Test Archive in the running program, with real X input: Alt+A, T opens the test of a
+# damaged archive, the UnZip Status meter runs, one "Test Archive" box ends it, nothing is written
+# beside the archive, and Enter closes the box. Screenshots go to $QBX_ARTIFACTS/test_archive_menu
+# (the box as test-archive-box.png).
+set -eu
+. "$(dirname "$0")/support/common.inc"
+scratch test_archive_menu
+# Archive windows open maximized, so the frame's title names the archive.
+printf '[Settings]\nWindow=40 30 800 600 0 0 1\n' >"$QUILLBOX_CONFIG_DIR/Quillbox.ini"
+fail() {
+    import -window root "$art/failure.png" 2>/dev/null || true
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+mkdir "$work/archives"
+python3 - "$work/archives/Damaged.zip" <<'PY'
+import sys, zipfile
+p = sys.argv[1]
+with zipfile.ZipFile(p, "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("readme.txt", "read me\n" * 50)
+    z.writestr("docs/", "")
+    z.writestr("docs/broken.txt", "this one is damaged\n" * 400)
+    z.writestr("docs/fine.txt", "this one is whole\n" * 400)
+d = bytearray(open(p, "rb").read())
+i = d.find(b"docs/broken.txt")
+while i >= 0:
+    if d[i - 30:i - 26] == b"PK\x03\x04":
+        d[i - 16] ^= 0x01
+    if d[i - 46:i - 42] == b"PK\x01\x02":
+        d[i - 30] ^= 0x01
+    i = d.find(b"docs/broken.txt", i + 1)
+open(p, "wb").write(d)
+PY
+before=$(ls -A "$work/archives")
+
+"$program" "$work/archives/Damaged.zip" &
+pid=$!
+frame=$(wait_window "Damaged.zip" 30) || fail "no frame with Damaged.zip"
+xdotool mousemove --window "$frame" 400 300
+# The keys go again while no box has come: on a loaded machine the first may reach the frame
+# before the reading's meter has gone.
+i=0
+until [ $i -gt 0 ] && box=$(wait_window "^Test Archive$" 5); do
+    [ $i -lt 8 ] || fail "Alt+A, T showed no Test Archive box"
+    wait_reading
+    focus_window "$frame"
+    xdotool key alt+a
+    sleep 0.3
+    xdotool key t
+    i=$((i + 1))
+done
+settled test-archive-box
+[ "$(ls -A "$work/archives")" = "$before" ] || fail "the test wrote: $(ls -A "$work/archives")"
+focus_window "$box"
+xdotool key Return
+i=0
+while xdotool search --onlyvisible --name "^Test Archive$" >/dev/null 2>&1 && [ $i -lt 100 ]; do
+    sleep 0.2
+    i=$((i + 1))
+done
+[ $i -lt 100 ] || fail "Enter did not close the Test Archive box"
+kill -0 "$pid" || fail "the program ended"
+echo "Test Archive end to end: ok"
