@@ -16,15 +16,28 @@
 #include <QLabel>
 #include <QMetaObject>
 #include <cstring>
+#include <ctime>
 #include <iterator>
 
 namespace {
 
-constexpr qint64 kPumpIntervalMs = 15;
-
 ZMeterDlg::EngineFn& Engine() {
     static ZMeterDlg::EngineFn engine;
     return engine;
+}
+
+ZMeterDlg::ClockFn& Clock() {
+    static ZMeterDlg::ClockFn clock;
+    return clock;
+}
+
+// The coarse clock costs a few nanoseconds a read and its ticks are far finer than a frame.
+int64_t Now() {
+    if (const ZMeterDlg::ClockFn& clock = Clock())
+        return clock();
+    struct timespec t {};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
 } // namespace
@@ -86,11 +99,45 @@ void ZMeterDlg::Command(int id) {
 
 void ZMeterDlg::RunTask() {}
 
-void ZMeterDlg::PumpMessages(bool force) {
-    if (!force && pump_.isValid() && pump_.elapsed() < kPumpIntervalMs)
+void ZMeterDlg::PendText(Line line, const char* text) {
+    PendingLine& pending = Pending(line);
+    pending.text.assign(text ? text : "");
+    pending.textDue = true;
+}
+
+void ZMeterDlg::PendValue(Line line, int32_t percent) {
+    PendingLine& pending = Pending(line);
+    pending.value = percent;
+    pending.valueDue = true;
+}
+
+void ZMeterDlg::Pace(bool force) {
+    const int64_t now = Now();
+    if (!force && framed_ && now - lastFrame_ < kFrameNs)
         return;
+    framed_ = true;
+    lastFrame_ = now;
+    ShowPending();
     QCoreApplication::processEvents();
-    pump_.start();
+}
+
+void ZMeterDlg::ShowPending() {
+    ShowLine(upper_, upperText_, upperGauge_);
+    ShowLine(lower_, lowerText_, lowerGauge_);
+    // The item line is made only when it is shown: formatting it for every entry costs more
+    // than many a small entry's extraction.
+    if (itemDue_ && lowerText_)
+        lowerText_->setText(QString::asprintf(ShellTexts::ItemOfFormat(), int(item_), int(items_)));
+    itemDue_ = false;
+}
+
+void ZMeterDlg::ShowLine(PendingLine& pending, QLabel* text, Gauge* gauge) {
+    if (pending.textDue && text)
+        text->setText(QString::fromUtf8(pending.text));
+    if (pending.valueDue && gauge)
+        gauge->SetValue(pending.value);
+    pending.textDue = false;
+    pending.valueDue = false;
 }
 
 void ZMeterDlg::PrepareUnzipCmd(ENGINECMDSTRUCT* cmd) {
@@ -107,17 +154,16 @@ void ZMeterDlg::SetEntryStatus(ENGINECMDSTRUCT& cmd) {
 }
 
 void ZMeterDlg::ShowItem(size_t i, size_t n) {
-    if (lowerGauge_)
-        lowerGauge_->SetValue(int((uint64_t(i) + 1) * 100 / n));
-    if (lowerText_)
-        lowerText_->setText(QString::asprintf(ShellTexts::ItemOfFormat(), int(i + 1), int(n)));
-    PumpMessages(i == 0);
+    PendValue(Line::Lower, int((uint64_t(i) + 1) * 100 / n));
+    item_ = i + 1;
+    items_ = n;
+    itemDue_ = true;
+    Pace(i == 0);
 }
 
 void ZMeterDlg::ShowUpperLine(const QString& text) {
-    if (upperText_)
-        upperText_->setText(text);
-    PumpMessages(true);
+    PendText(Line::Upper, text.toUtf8().constData());
+    Pace(true);
 }
 
 int ZMeterDlg::DescribeEngineCode(uint16_t code, QString* text) const {
@@ -132,24 +178,24 @@ void ZMeterDlg::SetEngine(EngineFn engine) {
     Engine() = std::move(engine);
 }
 
-void ZMeterDlg::ShowStatus(QLabel* line, Gauge* gauge, const char* text, int32_t percent) {
-    if (line)
-        line->setText(text ? QString::fromUtf8(text) : QString());
-    if (gauge)
-        gauge->SetValue(int16_t(percent & 0xFFFF));
-    PumpMessages();
+void ZMeterDlg::SetClock(ClockFn clock) {
+    Clock() = std::move(clock);
+}
+
+int ZMeterDlg::StatusProc(Line line, const char* text, int32_t percent, void* context) {
+    auto* meter = static_cast<ZMeterDlg*>(context);
+    meter->PendText(line, text);
+    meter->PendValue(line, int16_t(percent & 0xFFFF));
+    meter->Pace();
+    return meter->cancel_ ? 1 : 0;
 }
 
 int ZMeterDlg::MinorStatusProc(const char* text, int32_t percent, void* context) {
-    auto* meter = static_cast<ZMeterDlg*>(context);
-    meter->ShowStatus(meter->upperText_, meter->upperGauge_, text, percent);
-    return meter->cancel_ ? 1 : 0;
+    return StatusProc(Line::Upper, text, percent, context);
 }
 
 int ZMeterDlg::MajorStatusProc(const char* text, int32_t percent, void* context) {
-    auto* meter = static_cast<ZMeterDlg*>(context);
-    meter->ShowStatus(meter->lowerText_, meter->lowerGauge_, text, percent);
-    return meter->cancel_ ? 1 : 0;
+    return StatusProc(Line::Lower, text, percent, context);
 }
 
 int ZMeterDlg::MessageDisplay(uint16_t kind, uint16_t, int16_t a, int16_t b, const char* text,
@@ -165,5 +211,7 @@ int ZMeterDlg::MessageDisplay(uint16_t kind, uint16_t, int16_t a, int16_t b, con
         meter->collected_->append(plan.Text);
         return mb::IDOK;
     }
+    // The box comes over what the meter has been told, the entry it is about included.
+    meter->ShowPending();
     return ShowMessageBox(meter, plan.Text, plan.Caption, plan.Style);
 }

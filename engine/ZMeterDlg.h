@@ -6,10 +6,10 @@
 #include "engine/RunMeter.h"
 #include "platform/TemplateDialog.h"
 
-#include <QElapsedTimer>
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 class Gauge;
 class QLabel;
@@ -37,7 +37,8 @@ public:
     static int MessageDisplay(uint16_t kind, uint16_t reserved, int16_t a, int16_t b,
                               const char* text, char* caption, void* context);
     // Write text (empty for null) and percent into the upper (Minor) or lower (Major) line and
-    // gauge, let waiting events run, and return the cancel flag.
+    // gauge, let waiting events run, and return the cancel flag. What they write reaches the
+    // screen at the meter's next frame (see Pace).
     static int MinorStatusProc(const char* text, int32_t percent, void* context);
     static int MajorStatusProc(const char* text, int32_t percent, void* context);
 
@@ -59,6 +60,13 @@ public:
     // An empty function restores DUNZIP.
     static void SetEngine(EngineFn engine);
 
+    // The clock the meters' frames are paced by, in nanoseconds from any fixed start. Tests put
+    // a clock of their own in its place; an empty function restores the monotonic clock.
+    using ClockFn = std::function<int64_t()>;
+    static void SetClock(ClockFn clock);
+    // The shortest time between two frames: at most 30 a second.
+    static constexpr int64_t kFrameNs = 1000000000 / 30 + 1;
+
     bool CancelFlag() const override { return cancel_; }
     // The dialog's command handling: Cancel sets the cancel flag, cmd::RunTask starts the run;
     // nothing else is answered (a meter has neither OK nor Help).
@@ -72,9 +80,18 @@ public:
 protected:
     // The run; does nothing here. Kinds of meter end the dialog with done(1) or done(2).
     virtual void RunTask();
-    // Processes waiting events, at most every few milliseconds unless forced: a hundred thousand
-    // calls must not each pay for a full event pass.
-    void PumpMessages(bool force = false);
+    // The lines and gauges take what the run and the engine report only at a frame: a hundred
+    // thousand entries must not each pay for setting texts and repainting. Pend* note what is to
+    // be shown; Pace shows it and lets waiting events run (a Cancel click among them) once a
+    // frame is due, or at once when forced. ShowPending shows what is noted without waiting;
+    // a run calls it before it ends, and
+    // every message box of the engine comes after it, so the last state and the entry a question
+    // is about are always on the screen.
+    enum class Line { Upper, Lower };
+    void PendText(Line line, const char* text);
+    void PendValue(Line line, int32_t percent);
+    void Pace(bool force = false);
+    void ShowPending();
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -83,14 +100,29 @@ protected:
 private:
     void MakeGauges();
     Gauge* GaugeOver(int placeholderId, bool segmented);
-    void ShowStatus(QLabel* line, Gauge* gauge, const char* text, int32_t percent);
+    // What a line and its gauge are to show at the next frame.
+    struct PendingLine {
+        std::string text;
+        int value = 0;
+        bool textDue = false;
+        bool valueDue = false;
+    };
+    PendingLine& Pending(Line line) { return line == Line::Upper ? upper_ : lower_; }
+    static void ShowLine(PendingLine& pending, QLabel* text, Gauge* gauge);
+    static int StatusProc(Line line, const char* text, int32_t percent, void* context);
 
     bool cancel_ = false;
+    size_t item_ = 0; // the lower line's "Item i of n", due at the next frame
+    size_t items_ = 0;
+    bool itemDue_ = false;
     QStringList* collected_ = nullptr;
     bool posted_ = false;
     QLabel* upperText_ = nullptr;
     QLabel* lowerText_ = nullptr;
     Gauge* upperGauge_ = nullptr;
     Gauge* lowerGauge_ = nullptr;
-    QElapsedTimer pump_;
+    PendingLine upper_;
+    PendingLine lower_;
+    int64_t lastFrame_ = 0;
+    bool framed_ = false; // a frame has been shown
 };

@@ -23,9 +23,8 @@ ZReadDlg::ZReadDlg(QWidget* parent, ListingTarget* target, const QString& archiv
 uint16_t ZReadDlg::ReadEntries(ENGINECMDSTRUCT& cmd, uint32_t n) {
     uint16_t code = 0;
     for (uint32_t i = 0; i < n; ++i) {
-        if (LowerGauge())
-            LowerGauge()->SetValue(int((uint64_t(i) + 1) * 100 / n));
-        PumpMessages(i == 0);
+        PendValue(Line::Lower, int((uint64_t(i) + 1) * 100 / n));
+        Pace(i == 0);
         ENGINEITEMSTRUCT item;
         cmd.EngineAction = kListNext;
         cmd.ItemInfo = &item;
@@ -47,7 +46,7 @@ void ZReadDlg::RunTask() {
     PrepareUnzipCmd(&cmd);
     target_->ResetListing();
     // The meter is on the screen before the directory is parsed, and its gauge follows the parse.
-    PumpMessages(true);
+    Pace(true);
     cmd.EngineAction = kListCount;
     cmd.ZipFileName = path.constData();
     cmd.StatusProc = &ZMeterDlg::MajorStatusProc;
@@ -61,6 +60,7 @@ void ZReadDlg::RunTask() {
         if (cmd.EntryCount > 0)
             code = ReadEntries(cmd, cmd.EntryCount);
     }
+    ShowPending();
     target_->FinishListing();
     if (CancelFlag()) {
         // A cancelled reading leaves no archive behind in the engine's memory.

@@ -48,6 +48,7 @@ void ZUnZipDlg::RunTask() {
         block_->SetPoint(target_.Point, target_.NonClient);
     }
     const uint16_t code = ExtractEntries(rows);
+    ShowPending();
     options_.WipePassword();
     PostBlock();
     if (mode_ == EntryRun::Mode::Test)

@@ -16,7 +16,8 @@
 // Captioned "UnZip Status" in the two-gauge form. Once shown it takes the source's selected
 // rows and calls the engine once per row, in list order, with the options' flags: the upper
 // line and gauge follow the engine's status callback within the entry, the lower line shows
-// "Item i of n" and the lower gauge i * 100 / n, both set before the entry's call. A code that
+// "Item i of n" and the lower gauge i * 100 / n, both set before the entry's call and shown at
+// the meter's next frame (the first entry's at once, the last when the run ends). A code that
 // ends a run (any but 0 and 49) stops it at that entry; the entries before it stay extracted and
 // the engine has told the user why. Once the entries are done (or one ended the run) the engine is
 // told that the run is over. Ends with 1, or with 2 when the last call did not return 0

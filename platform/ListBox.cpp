@@ -5,6 +5,7 @@
 #include "platform/DesignScale.h"
 #include "platform/ListBoxAccessible.h"
 
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
@@ -12,11 +13,17 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionFocusRect>
+#include <QTimer>
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 constexpr Qt::KeyboardModifiers kSelectMods = Qt::ShiftModifier | Qt::ControlModifier;
-}
+// A slice of placing held rows: short enough to paint between slices at a good rate.
+constexpr qint64 kSliceNs = 8 * 1000 * 1000;
+// Sorting work between looks at the clock.
+constexpr std::size_t kSliceWork = 4096;
+} // namespace
 
 ListBox::ListBox(QWidget* parent) : QAbstractScrollArea(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -28,6 +35,9 @@ ListBox::ListBox(QWidget* parent) : QAbstractScrollArea(parent) {
     // A line of the font and the design's spacing of 2, scaled.
     itemHeight_ = fontMetrics().height() + DesignScale::Current().Y(2);
     verticalScrollBar()->setSingleStep(1);
+    slices_ = new QTimer(this);
+    slices_->setInterval(0);
+    connect(slices_, &QTimer::timeout, this, &ListBox::PlaceSlice);
     UpdateScrollBar();
 }
 
@@ -133,7 +143,7 @@ void ListBox::ResetContent() {
 }
 
 int ListBox::Count() const {
-    return int(items_.size() + pending_.size());
+    return int(items_.size() + pending_.size() + (placing_ ? placing_->Size() : 0));
 }
 
 ListBox::ItemData ListBox::ItemDataAt(int index) const {
@@ -163,7 +173,10 @@ void ListBox::SetRedraw(bool on) {
         return;
     redraw_ = on;
     if (on) {
-        Settle();
+        if (!placing_ && compare_ && pending_.size() >= kPlaceInSlices)
+            StartPlacing();
+        else
+            Settle();
         UpdateScrollBar();
         UpdateAll();
         // Rows held back were placed in one batch, here or by a read meanwhile.
@@ -178,8 +191,60 @@ bool ListBox::Redraw() const {
 }
 
 void ListBox::Settle() const {
+    if (placing_)
+        FinishPlacing();
     if (!pending_.empty())
         PlacePending();
+}
+
+void ListBox::StartPlacing() {
+    std::vector<ItemData> held;
+    held.swap(pending_);
+    placing_ = std::make_unique<SlicedSort>(
+        std::move(held), [this](ItemData a, ItemData b) { return compare_(a, b) < 0; });
+    prepared_ = !prepare_;
+    slices_->start();
+}
+
+bool ListBox::PlaceSome() {
+    if (!prepared_) {
+        prepared_ = prepare_(kSliceWork);
+        return false;
+    }
+    return placing_->Step(kSliceWork);
+}
+
+void ListBox::PlaceSlice() {
+    if (!placing_) {
+        slices_->stop();
+        return;
+    }
+    QElapsedTimer slice;
+    slice.start();
+    while (!PlaceSome())
+        if (slice.nsecsElapsed() >= kSliceNs)
+            return;
+    FinishPlacing();
+}
+
+// The rows sorted so far are sorted to the end and take their places. Reads that need indexes
+// call this through Settle, so it may run inside any of them: the news goes out later.
+void ListBox::FinishPlacing() const {
+    slices_->stop();
+    while (!placing_->Step(SIZE_MAX)) {
+    }
+    std::vector<ItemData> sorted = placing_->Take();
+    placing_.reset();
+    MergeHeld(std::move(sorted));
+    auto* self = const_cast<ListBox*>(this);
+    if (redraw_) {
+        self->UpdateScrollBar();
+        self->UpdateAll();
+        ListBoxAccessible::NotifyRows(self, QAccessibleTableModelChangeEvent::ModelReset);
+        batchPlaced_ = false;
+    }
+    QMetaObject::invokeMethod(
+        self, [self] { Q_EMIT self->RowsPlaced(); }, Qt::QueuedConnection);
 }
 
 // Sorts the held rows stably and merges them after equal placed rows: the same sequence as
@@ -190,6 +255,12 @@ void ListBox::PlacePending() const {
     std::vector<ItemData> incoming;
     incoming.swap(pending_);
     std::stable_sort(incoming.begin(), incoming.end(), less);
+    MergeHeld(std::move(incoming));
+}
+
+// incoming is sorted; each of its rows goes after the placed rows that compare equal to it.
+void ListBox::MergeHeld(std::vector<ItemData> incoming) const {
+    auto less = [this](ItemData a, ItemData b) { return compare_(a, b) < 0; };
     std::vector<ItemData> rows;
     std::vector<int> added;
     rows.reserve(items_.size() + incoming.size());
@@ -214,7 +285,13 @@ void ListBox::PlacePending() const {
 void ListBox::DeleteRows() {
     std::vector<ItemData> rows, held;
     rows.swap(items_);
-    held.swap(pending_);
+    if (placing_) {
+        held = placing_->Take();
+        placing_.reset();
+        slices_->stop();
+    }
+    held.insert(held.end(), pending_.begin(), pending_.end());
+    pending_.clear();
     selection_.Clear();
     scrollDirty_ = true;
     if (deleteItem_) {
@@ -256,6 +333,9 @@ int ListBox::SelectedCount() const {
 }
 
 std::vector<int> ListBox::SelectedIndices() const {
+    // Held rows are never selected: with no row selected, none needs its place.
+    if (selection_.SelectedCount() == 0)
+        return {};
     Settle();
     return selection_.SelectedRows();
 }
@@ -352,8 +432,10 @@ QRect ListBox::ItemRect(int index) const {
     return QRect(0, (index - TopIndex()) * itemHeight_, viewport()->width(), itemHeight_);
 }
 
+// While rows are placed in slices the bar covers the rows placed before.
 void ListBox::UpdateScrollBar() const {
-    Settle();
+    if (!placing_)
+        Settle();
     scrollDirty_ = false;
     QScrollBar* bar = verticalScrollBar();
     int max = qMax(0, int(items_.size()) - FullRows());
@@ -387,7 +469,8 @@ void ListBox::resizeEvent(QResizeEvent* event) {
 // ---- painting ----
 
 void ListBox::paintEvent(QPaintEvent* event) {
-    Settle();
+    if (!placing_)
+        Settle();
     QPainter p(viewport());
     const QRect area = event->rect();
     p.fillRect(area, palette().brush(QPalette::Base));

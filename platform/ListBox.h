@@ -3,16 +3,19 @@
 #pragma once
 
 #include "platform/SelectionModel.h"
+#include "platform/SlicedSort.h"
 
 #include <QAbstractScrollArea>
 #include <QRect>
 #include <QString>
 #include <QtGlobal>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
 class QPainter;
+class QTimer;
 
 // Rows are item data values in a vector; the selection is a SelectionModel (one flag per row plus
 // a counter), so Select All, Invert and paint never depend on how the selection is scattered.
@@ -60,6 +63,11 @@ public:
 
     // A list with a compare function is sorted: AddItem places each row by it.
     void SetSorted(CompareFn cmp);
+    // Before held rows are placed in slices, prepare(work) runs in slices of its own until it
+    // answers true: whatever the comparison needs is made meanwhile (sort keys), about work
+    // comparisons' worth a call, without holding the screen. Optional.
+    using PrepareFn = std::function<bool(std::size_t work)>;
+    void SetPrepareSort(PrepareFn prepare) { prepare_ = std::move(prepare); }
     // Draws each row that a paint reaches (only visible rows), after the list has filled the
     // paint area with the base colour. focused is true for the caret row while the list has the
     // keyboard focus; the owner draws the focus rectangle itself. Without an owner draw a row
@@ -78,6 +86,12 @@ public:
     // Sorted: placed after every row comparing equal, returns its index. Unsorted: appended.
     // While redraw is off on a sorted list the row may be held back and -1 returned;
     // SetRedraw(true) then places the held rows giving the very sequence one-by-one adds give.
+    // Many held rows (kPlaceInSlices or more) are placed in slices of the event loop, each a few
+    // milliseconds long, so that the list and everything else paints meanwhile: the list shows
+    // the rows placed before, and the held rows once all of them are placed (Placing() is true
+    // until then, and RowsPlaced follows). Whatever needs a row's index (selection, caret, the
+    // rows' data, adding, deleting, sorting anew) places the rest at once first, so that it acts
+    // on every row in its place; counting, the selected count and an empty selection do not.
     int AddItem(ItemData data);
     // Inserts at index (appends when index is -1 or past the end); returns the index or -1.
     int InsertItem(int index, ItemData data);
@@ -93,6 +107,9 @@ public:
     // Redraw off: no painting and deferred sorted placement; on: places held rows and repaints.
     void SetRedraw(bool on);
     bool Redraw() const;
+    // Held rows are being placed in slices.
+    bool Placing() const { return placing_ != nullptr; }
+    static constexpr std::size_t kPlaceInSlices = 32768;
 
     // Selection. Programmatic changes emit SelectedRowsChanged but not SelectionChanged. Every
     // change of the rows, the selection or the caret is told to assistive technology
@@ -127,6 +144,8 @@ Q_SIGNALS:
     // list is destroyed.
     void SelectedRowsChanged();
     void DoubleClicked(int index);
+    // Rows held back were placed in slices and are shown; told from the event loop.
+    void RowsPlaced();
     // Keyboard focus gained and lost; a popup menu opening or closing over the list is neither.
     void FocusIn();
     void FocusOut();
@@ -149,6 +168,11 @@ private:
     int SortedPosition(ItemData data) const;
     void Settle() const;
     void PlacePending() const;
+    void MergeHeld(std::vector<ItemData> incoming) const;
+    void StartPlacing();
+    void PlaceSlice();
+    bool PlaceSome();
+    void FinishPlacing() const;
     void UpdateScrollBar() const;
     void UpdateRow(int index);
     void UpdateAll();
@@ -169,6 +193,11 @@ private:
     mutable std::vector<ItemData> items_;
     mutable SelectionModel selection_;
     mutable std::vector<ItemData> pending_;
+    // Held rows being placed in slices; they come before any held in pending_ since.
+    mutable std::unique_ptr<SlicedSort> placing_;
+    QTimer* slices_ = nullptr;
+    PrepareFn prepare_;
+    bool prepared_ = false; // prepare_ has answered true for the placing under way
     mutable bool scrollDirty_ = false;
     mutable bool batchPlaced_ = false; // held rows were placed since redraw went off
     CompareFn compare_;

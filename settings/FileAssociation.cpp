@@ -71,17 +71,19 @@ EntryWrite WriteEntry(const QString& fileName, const QByteArray& content) {
     return SafeFile::Replace(fileName, content) ? EntryWrite::Written : EntryWrite::Failed;
 }
 
+// Started and left to run: the start of the program, whose settings write the association, must
+// not wait for it (it takes longer than the whole start of an empty frame).
 void RefreshDesktopDatabase(const QString& applications) {
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("update-desktop-database"));
     if (tool.isEmpty())
         return;
     QProcess process;
+    process.setProgram(tool);
+    process.setArguments({applications});
+    process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(tool, {applications});
-    if (process.waitForStarted(5000) && !process.waitForFinished(10000))
-        process.kill();
-    process.waitForFinished(1000);
+    process.startDetached();
 }
 
 } // namespace
@@ -174,8 +176,7 @@ bool FileAssociation::Write(const QString& programPath, const QString& dataHome,
     mimeApps.SetDefault(kMimeType, kDesktopFile);
     mimeApps.AddFirst(kMimeType, kDesktopFile);
     const bool list = mimeApps.Flush();
-    // The tool runs as a process of its own: only when the entry is new or changed, so that an
-    // ordinary start does not wait for it.
+    // The tool runs as a process of its own, only when the entry is new or changed.
     if (entry == EntryWrite::Written)
         RefreshDesktopDatabase(applications);
     return entry != EntryWrite::Failed && list;

@@ -15,11 +15,13 @@
 class FileAssociation {
 public:
     // Writes the association for the running program into $XDG_DATA_HOME and $XDG_CONFIG_HOME
-    // (defaults ~/.local/share and ~/.config), then refreshes the desktop database of the
-    // applications directory when update-desktop-database is installed.
+    // (defaults ~/.local/share and ~/.config), then, when the entry was new or changed, starts
+    // update-desktop-database on the applications directory where it is installed, without
+    // waiting for it.
     static void Write();
 
-    // The same for a given program and directories; true when both files hold the association.
+    // The same for a given program and directories; true when both files hold the association
+    // (the desktop database may still be being refreshed).
     // When the program has an installed entry beside it, the user's entry is made from that.
     static bool Write(const QString& programPath, const QString& dataHome,
                       const QString& configHome);

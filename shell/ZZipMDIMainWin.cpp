@@ -156,10 +156,12 @@ void ZZipMDIMainWin::BuildStatusBar() {
     auto* selected = new StatusGadget(StatusBar_, 1000);
     auto* total = new StatusGadget(StatusBar_, 1010);
     // Both as wide as the longest text either can show, and never narrower than the design's.
-    const int longest = std::max(
-        selected->WidthFor(
-            LongestTexts(ShellTexts::SelectedBytesFormat(), ShellTexts::SelectedKFormat())),
-        total->WidthFor(LongestTexts(ShellTexts::TotalBytesFormat(), ShellTexts::TotalKFormat())));
+    // The gadgets are alike, so one measures the texts of both, a text they share once.
+    QStringList texts =
+        LongestTexts(ShellTexts::SelectedBytesFormat(), ShellTexts::SelectedKFormat()) +
+        LongestTexts(ShellTexts::TotalBytesFormat(), ShellTexts::TotalKFormat());
+    texts.removeDuplicates();
+    const int longest = selected->WidthFor(texts);
     for (StatusGadget* gadget : {selected, total})
         gadget->SetPreferredWidth(std::max(width, longest));
     Selected_ = selected;

@@ -44,6 +44,8 @@ SortKeyCache::~SortKeyCache() {
 }
 
 void SortKeyCache::Drop() {
+    ranking_.reset();
+    steppedFrom_.reset();
     alive_ = {};
     key_ = {};
     code_ = 0;
@@ -55,9 +57,39 @@ void SortKeyCache::Reset(int16_t code) {
     epoch_ = rows_.Epoch();
 }
 
-void SortKeyCache::Cover(int16_t code, uint32_t handle) {
+void SortKeyCache::ResetIfStale(int16_t code) {
     if (code_ != code || epoch_ != rows_.Epoch())
         Reset(code);
+}
+
+bool SortKeyCache::CoverInSteps(int16_t code, std::size_t work) {
+    ResetIfStale(code);
+    if (!steppedFrom_) {
+        if (alive_.size() >= rows_.HandleLimit())
+            return true;
+        steppedFrom_ = uint32_t(alive_.size());
+        alive_.reserve(rows_.HandleLimit());
+        key_.reserve(rows_.HandleLimit());
+    }
+    const uint32_t limit = rows_.HandleLimit();
+    for (; alive_.size() < limit && work > 0; --work)
+        Add(uint32_t(alive_.size()));
+    if (alive_.size() < limit)
+        return false;
+    if (!ranking_ && sortcode::IsText(code_) && limit - *steppedFrom_ >= kRankBatch)
+        ranking_ = std::make_unique<TextRanks>(rows_, code_, collator_, alive_, key_);
+    if (ranking_ && !ranking_->Step(work))
+        return false;
+    ranking_.reset();
+    steppedFrom_.reset();
+    return true;
+}
+
+void SortKeyCache::Cover(int16_t code, uint32_t handle) {
+    ResetIfStale(code);
+    // The ranks made in steps must be whole before any is compared.
+    while (steppedFrom_ && !CoverInSteps(code, SIZE_MAX)) {
+    }
     const std::size_t made = alive_.size();
     if (handle < made)
         return;

@@ -140,6 +140,10 @@ int SortOrder::Compare(ItemData first, ItemData second) {
     return a && b ? CompareEntries(code, *a, *b) : 0;
 }
 
+bool SortOrder::PrepareKeys(std::size_t work) {
+    return !sortcode::IsKnown(code_) || keys_.CoverInSteps(code_, work);
+}
+
 void SortOrder::Resort(ListBox& list, EntryRows& rows) {
     if (list.Count() == 0)
         return;

@@ -33,6 +33,9 @@ public:
     // when their keys are equal; 0 when either row names no record or the code is outside 1 to
     // 10, which the list takes as equal.
     int Compare(ItemData first, ItemData second);
+    // Makes the keys Compare will read for every record, in steps of about work comparisons'
+    // worth (see ListBox::SetPrepareSort); true once they are made.
+    bool PrepareKeys(std::size_t work);
 
     // The same order on two records, collating afresh each time: -1, +1 for equal keys too, 0
     // for a code outside 1 to 10.

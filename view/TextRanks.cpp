@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Ranking the text keys of a list's records by buckets of a sorted sample.
+// Ranking the text keys of a list's records, by byte keys or by buckets, in steps.
 #include "view/TextRanks.h"
 
+#include "platform/SlicedSort.h"
 #include "view/SortCodes.h"
 #include "view/SortOrder.h"
 
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <unicode/ucol.h>
 #include <unicode/uloc.h>
@@ -64,24 +66,6 @@ int Order(const TextKey& a, const TextKey& b) {
 
 bool Less(const TextKey& a, const TextKey& b) {
     return Order(a, b) < 0;
-}
-
-// Groups the handles by the bucket of their key among the sorted pivots (equal keys alike).
-std::vector<std::vector<uint32_t>> Buckets(const EntryRows& rows, KeyMaker& keys,
-                                           const std::vector<uint32_t>& handles) {
-    std::vector<TextKey> pivots;
-    const std::size_t step = std::max<std::size_t>(1, handles.size() / kPivots);
-    for (std::size_t i = 0; i < handles.size(); i += step)
-        pivots.push_back(keys.Make(*rows.Record(handles[i])));
-    std::sort(pivots.begin(), pivots.end(), Less);
-    std::vector<std::vector<uint32_t>> buckets(pivots.size() + 1);
-    for (uint32_t h : handles) {
-        const TextKey k = keys.Make(*rows.Record(h));
-        buckets[std::size_t(std::upper_bound(pivots.begin(), pivots.end(), k, Less) -
-                            pivots.begin())]
-            .push_back(h);
-    }
-    return buckets;
 }
 
 // The collator's own rules opened directly, so that sort keys come as bytes: one flat block of
@@ -192,79 +176,240 @@ private:
     bool failed_ = false;
 };
 
-// Neighbours in the sorted sequence must compare as the list's own comparison does: before where
-// their keys differ, equal where they agree. Then every pair does, so the ranks hold.
-bool AgreesWithCollation(const EntryRows& rows, int16_t code, const ByteKeys& keys,
-                         const std::vector<uint32_t>& handles, const std::vector<uint32_t>& order) {
-    for (std::size_t i = 1; i < order.size(); ++i) {
-        const int c = SortOrder::TextOrder(code, *rows.Record(handles[order[i - 1]]),
-                                           *rows.Record(handles[order[i]]));
-        if (keys.Compare(order[i - 1], order[i]) == 0 ? c != 0 : c >= 0)
-            return false;
-    }
-    return true;
-}
+using ByteCollator = std::unique_ptr<UCollator, void (*)(UCollator*)>;
 
-// Ranks from byte keys; false (nothing written) where they cannot be made or do not agree.
-bool RankByBytes(const EntryRows& rows, int16_t code, const QCollator& collator,
-                 const std::vector<uint32_t>& handles, std::vector<uint64_t>& rank) {
-    const auto byteCollator = OpenByteCollator(collator);
-    if (!byteCollator)
-        return false;
-    ByteKeys keys(byteCollator.get(), code);
-    for (uint32_t h : handles)
-        keys.Add(*rows.Record(h));
-    if (keys.Failed())
-        return false;
-    // Most pairs differ in their first bytes, which sit beside the key's number in the cache.
-    std::vector<std::pair<uint64_t, uint32_t>> heads(handles.size());
-    for (uint32_t i = 0; i < heads.size(); ++i)
-        heads[i] = {keys.Head(i), i};
-    std::sort(heads.begin(), heads.end(), [&keys](const auto& x, const auto& y) {
-        return x.first != y.first ? x.first < y.first : keys.Compare(x.second, y.second) < 0;
-    });
-    std::vector<uint32_t> order(heads.size());
-    for (std::size_t i = 0; i < heads.size(); ++i)
-        order[i] = heads[i].second;
-    heads = {};
-    if (!AgreesWithCollation(rows, code, keys, handles, order))
-        return false;
-    uint64_t next = 0;
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        if (i > 0 && keys.Compare(order[i - 1], order[i]) != 0)
-            ++next;
-        rank[handles[order[i]]] = next;
-    }
-    return true;
-}
+// Units of work: a key made or two records collated costs about this many comparisons.
+constexpr std::size_t kKeyWork = 16;
 
 } // namespace
 
+// The ranking in steps. By bytes: the keys made, their order sorted (SlicedSort) and checked
+// against the collator neighbour by neighbour, the ranks written. Where byte keys cannot be had,
+// fail or disagree, by buckets: a sorted sample of keys, each record put in the bucket between two
+// of them, each bucket sorted on its own. Nothing is written into rank before it is known.
+class TextRanks::Job {
+public:
+    Job(const EntryRows& rows, int16_t code, const QCollator& collator,
+        const std::vector<uint8_t>& alive, std::vector<uint64_t>& rank, Way way)
+        : rows_(rows), code_(code), rank_(rank), keys_(code, collator) {
+        for (uint32_t h = 0; h < alive.size(); ++h)
+            if (alive[h] && rows.Record(h))
+                handles_.push_back(h);
+        if (way == Way::Quickest)
+            collator_ = OpenByteCollator(collator);
+        if (collator_)
+            bytes_ = std::make_unique<ByteKeys>(collator_.get(), code);
+        else
+            phase_ = Phase::Pivots;
+    }
+
+    bool Step(std::size_t work) {
+        while (work > 0 && phase_ != Phase::Done)
+            StepPhase(work);
+        return phase_ == Phase::Done;
+    }
+    bool ByBytes() const { return byBytes_; }
+
+private:
+    enum class Phase {
+        ByteKeys,
+        Heads,
+        SortBytes,
+        Agree,
+        ByteRanks,
+        Pivots,
+        Bucketing,
+        Buckets,
+        Done
+    };
+
+    void StepPhase(std::size_t& work) {
+        switch (phase_) {
+        case Phase::ByteKeys:
+            return MakeByteKeys(work);
+        case Phase::Heads:
+            return MakeHeads(work);
+        case Phase::SortBytes:
+            return SortBytes(work);
+        case Phase::Agree:
+            return Agree(work);
+        case Phase::ByteRanks:
+            return WriteByteRanks(work);
+        case Phase::Pivots:
+            return MakePivots(work);
+        case Phase::Bucketing:
+            return FillBuckets(work);
+        case Phase::Buckets:
+            return RankBuckets(work);
+        case Phase::Done:
+            return;
+        }
+    }
+
+    void Next(Phase phase) {
+        phase_ = phase;
+        at_ = 0;
+    }
+
+    static void Spend(std::size_t& work, std::size_t cost) { work -= std::min(work, cost); }
+
+    void MakeByteKeys(std::size_t& work) {
+        for (; at_ < handles_.size() && work > 0; ++at_, Spend(work, kKeyWork))
+            bytes_->Add(*rows_.Record(handles_[at_]));
+        if (at_ < handles_.size())
+            return;
+        if (bytes_->Failed())
+            return ToBuckets();
+        heads_.resize(handles_.size());
+        Next(Phase::Heads);
+    }
+
+    // Most pairs differ in their first bytes, which lie side by side here.
+    void MakeHeads(std::size_t& work) {
+        for (; at_ < heads_.size() && work > 0; ++at_, --work)
+            heads_[at_] = bytes_->Head(uint32_t(at_));
+        if (at_ < heads_.size())
+            return;
+        std::vector<SlicedSort::Value> order(handles_.size());
+        std::iota(order.begin(), order.end(), SlicedSort::Value(0));
+        sort_ = std::make_unique<SlicedSort>(std::move(order), [this](auto a, auto b) {
+            return heads_[a] != heads_[b] ? heads_[a] < heads_[b]
+                                          : bytes_->Compare(uint32_t(a), uint32_t(b)) < 0;
+        });
+        Next(Phase::SortBytes);
+    }
+
+    void SortBytes(std::size_t& work) {
+        const bool sorted = sort_->Step(work);
+        work = 0;
+        if (!sorted)
+            return;
+        order_ = sort_->Take();
+        sort_.reset();
+        heads_ = {};
+        Next(Phase::Agree);
+        at_ = 1;
+    }
+
+    // Neighbours in the sorted sequence must compare as the list's own comparison does: before
+    // where their keys differ, equal where they agree. Then every pair does, so the ranks hold.
+    void Agree(std::size_t& work) {
+        for (; at_ < order_.size() && work > 0; ++at_, Spend(work, kKeyWork)) {
+            const uint32_t a = uint32_t(order_[at_ - 1]), b = uint32_t(order_[at_]);
+            const int c =
+                SortOrder::TextOrder(code_, *rows_.Record(handles_[a]), *rows_.Record(handles_[b]));
+            if (bytes_->Compare(a, b) == 0 ? c != 0 : c >= 0)
+                return ToBuckets();
+        }
+        if (at_ >= order_.size())
+            Next(Phase::ByteRanks);
+    }
+
+    void WriteByteRanks(std::size_t& work) {
+        for (; at_ < order_.size() && work > 0; ++at_, --work) {
+            if (at_ > 0 && bytes_->Compare(uint32_t(order_[at_ - 1]), uint32_t(order_[at_])) != 0)
+                ++next_;
+            rank_[handles_[order_[at_]]] = next_;
+        }
+        if (at_ < order_.size())
+            return;
+        byBytes_ = true;
+        order_ = {};
+        bytes_.reset();
+        Next(Phase::Done);
+    }
+
+    void ToBuckets() {
+        bytes_.reset();
+        sort_.reset();
+        heads_ = {};
+        order_ = {};
+        Next(Phase::Pivots);
+    }
+
+    void MakePivots(std::size_t& work) {
+        const std::size_t step = std::max<std::size_t>(1, handles_.size() / kPivots);
+        for (std::size_t i = 0; i < handles_.size(); i += step)
+            pivots_.push_back(keys_.Make(*rows_.Record(handles_[i])));
+        std::sort(pivots_.begin(), pivots_.end(), Less);
+        buckets_.resize(pivots_.size() + 1);
+        Spend(work, pivots_.size() * kKeyWork);
+        Next(Phase::Bucketing);
+    }
+
+    // Each handle goes to the bucket of its key among the sorted pivots (equal keys alike).
+    void FillBuckets(std::size_t& work) {
+        for (; at_ < handles_.size() && work > 0; ++at_, Spend(work, kKeyWork)) {
+            const TextKey k = keys_.Make(*rows_.Record(handles_[at_]));
+            const auto bucket = std::upper_bound(pivots_.begin(), pivots_.end(), k, Less);
+            buckets_[std::size_t(bucket - pivots_.begin())].push_back(handles_[at_]);
+        }
+        if (at_ < handles_.size())
+            return;
+        pivots_ = {};
+        Next(Phase::Buckets);
+    }
+
+    // Buckets hold disjoint ranges of keys, so a new bucket starts a new rank.
+    void RankBuckets(std::size_t& work) {
+        std::vector<std::pair<TextKey, uint32_t>> members;
+        for (; at_ < buckets_.size() && work > 0; ++at_) {
+            std::vector<uint32_t> bucket;
+            bucket.swap(buckets_[at_]);
+            members.clear();
+            for (uint32_t h : bucket)
+                members.emplace_back(keys_.Make(*rows_.Record(h)), h);
+            std::sort(members.begin(), members.end(),
+                      [](const auto& x, const auto& y) { return Less(x.first, y.first); });
+            for (std::size_t i = 0; i < members.size(); ++i) {
+                if (i > 0 && Order(members[i - 1].first, members[i].first) != 0)
+                    ++next_;
+                rank_[members[i].second] = next_;
+            }
+            if (!members.empty())
+                ++next_;
+            Spend(work, 1 + 2 * members.size() * kKeyWork);
+        }
+        if (at_ >= buckets_.size())
+            Next(Phase::Done);
+    }
+
+    const EntryRows& rows_;
+    int16_t code_;
+    std::vector<uint64_t>& rank_;
+    KeyMaker keys_;
+    std::vector<uint32_t> handles_; // the records ranked
+    Phase phase_ = Phase::ByteKeys;
+    std::size_t at_ = 0;
+    uint64_t next_ = 0; // the next rank to give
+    bool byBytes_ = false;
+    ByteCollator collator_{nullptr, ucol_close};
+    std::unique_ptr<ByteKeys> bytes_;
+    std::vector<uint64_t> heads_;
+    std::unique_ptr<SlicedSort> sort_;
+    std::vector<SlicedSort::Value> order_; // key numbers in sorted order
+    std::vector<TextKey> pivots_;
+    std::vector<std::vector<uint32_t>> buckets_;
+};
+
+TextRanks::TextRanks(const EntryRows& rows, int16_t code, const QCollator& collator,
+                     const std::vector<uint8_t>& alive, std::vector<uint64_t>& rank, Way way)
+    : job_(std::make_unique<Job>(rows, code, collator, alive, rank, way)) {}
+
+TextRanks::~TextRanks() = default;
+
+bool TextRanks::Step(std::size_t work) {
+    return job_->Step(work);
+}
+
+bool TextRanks::ByBytes() const {
+    return job_->ByBytes();
+}
+
 bool TextRanks::Rank(const EntryRows& rows, int16_t code, const QCollator& collator,
                      const std::vector<uint8_t>& alive, std::vector<uint64_t>& rank, Way way) {
-    std::vector<uint32_t> handles;
-    for (uint32_t h = 0; h < alive.size(); ++h)
-        if (alive[h] && rows.Record(h))
-            handles.push_back(h);
-    if (way == Way::Quickest && RankByBytes(rows, code, collator, handles, rank))
-        return true;
-    KeyMaker keys(code, collator);
-    uint64_t next = 0;
-    std::vector<std::pair<TextKey, uint32_t>> members;
-    for (const std::vector<uint32_t>& bucket : Buckets(rows, keys, handles)) {
-        members.clear();
-        for (uint32_t h : bucket)
-            members.emplace_back(keys.Make(*rows.Record(h)), h);
-        std::sort(members.begin(), members.end(),
-                  [](const auto& x, const auto& y) { return Less(x.first, y.first); });
-        // Buckets hold disjoint ranges of keys, so a new bucket starts a new rank.
-        for (std::size_t i = 0; i < members.size(); ++i) {
-            if (i > 0 && Order(members[i - 1].first, members[i].first) != 0)
-                ++next;
-            rank[members[i].second] = next;
-        }
-        if (!members.empty())
-            ++next;
+    Job job(rows, code, collator, alive, rank, way);
+    while (!job.Step(SIZE_MAX)) {
     }
-    return false;
+    return job.ByBytes();
 }

@@ -5,7 +5,9 @@
 #include "view/EntryRows.h"
 
 #include <QCollator>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // For the text codes (sortcode::IsText: FileName, AttrText, DirPath, extension then FileName)
@@ -26,4 +28,22 @@ public:
     static bool Rank(const EntryRows& rows, int16_t code, const QCollator& collator,
                      const std::vector<uint8_t>& alive, std::vector<uint64_t>& rank,
                      Way way = Way::Quickest);
+
+    // The same ranking in steps, so that a million names are ranked without holding the
+    // screen: Step(work) does about work comparisons' worth and tells whether every rank is
+    // written. Until then rows, alive and rank must stay as they are (no record freed, neither
+    // vector resized), and collator alive, and rank is not to be read.
+    TextRanks(const EntryRows& rows, int16_t code, const QCollator& collator,
+              const std::vector<uint8_t>& alive, std::vector<uint64_t>& rank,
+              Way way = Way::Quickest);
+    ~TextRanks();
+    TextRanks(const TextRanks&) = delete;
+    TextRanks& operator=(const TextRanks&) = delete;
+    bool Step(std::size_t work);
+    // Once done: whether the ranks came from byte keys.
+    bool ByBytes() const;
+
+private:
+    class Job;
+    std::unique_ptr<Job> job_;
 };

@@ -50,6 +50,7 @@ ZReadSort::ZReadSort(QWidget* parent, int id, const QString& archivePath, XButto
     openedPath_ = archivePath;
     ++ListsOf()[openedPath_];
     SetSorted([this](ItemData a, ItemData b) { return CompareEntries(a, b); });
+    SetPrepareSort([this](std::size_t work) { return order_.PrepareKeys(work); });
     SetDeleteItem([this](ItemData row) { rows_.DeleteRow(row); });
     // Measured before the list font is set, so in the default font, but never lower than the
     // list font's line, in which the rows are drawn; the spacing of 2 is a design figure.
@@ -66,6 +67,7 @@ ZReadSort::ZReadSort(QWidget* parent, int id, const QString& archivePath, XButto
     });
     SetCellSource(AccessibleEntryCells::For(*this));
     connect(this, &ListBox::FocusIn, this, &ZReadSort::ShowStatus);
+    connect(this, &ListBox::RowsPlaced, this, &ZReadSort::ReleasePlacing);
 }
 
 ZReadSort::~ZReadSort() {
@@ -124,8 +126,15 @@ void ZReadSort::AddListingEntry(const ENGINEITEMSTRUCT& item) {
     AddItem(rows_.AddRecord(std::move(record)));
 }
 
+// Many rows are placed in slices once the list shows again; what placing them needs goes when
+// they are placed.
 void ZReadSort::FinishListing() {
     SetRedraw(true);
+    if (!Placing())
+        ReleasePlacing();
+}
+
+void ZReadSort::ReleasePlacing() {
     rows_.ReleaseKeys();
     // Placing the rows and their sort keys took room that is free again now; the allocator
     // keeps much of it unless told to give it back.

@@ -58,7 +58,8 @@ public:
 
     // The listing reader's target (see ListingTarget): each entry becomes a record (EntryRecord)
     // and a row placed by SortCode; TotalFiles takes the archive's count, TotalSize and
-    // TotalCompressed the sums of the entries read.
+    // TotalCompressed the sums of the entries read. The rows of a big archive are placed in
+    // slices after the reading (ListBox::Placing), the sort keys released once they are.
     void ResetListing() override;
     void PrepareListing(uint32_t count) override;
     void AddListingEntry(const ENGINEITEMSTRUCT& item) override;
@@ -114,6 +115,7 @@ private:
     void DrawRow(QPainter& p, const QRect& rowRect, ItemData data, bool selected, bool focused);
     void SelectRowAlone(int row);
     void ClearStatus();
+    void ReleasePlacing();
     void PostCtrlClick(QEvent::Type type, const QPointF& at);
     void RaiseArchiveWindow();
 

@@ -2,6 +2,7 @@
 // The progress meter: its forms, the message kinds, the code table, status callbacks and Cancel.
 #include "engine/ZMeterDlg.h"
 
+#include "FrameClock.h"
 #include "platform/DialogBuilder.h"
 #include "platform/DropSwitch.h"
 #include "platform/Gauge.h"
@@ -263,6 +264,8 @@ void TestZMeterDlg::prepareUnzipCmdZeroesAndSetsTheMessageCallback() {
 }
 
 void TestZMeterDlg::statusCallbacksFillTheirLineAndGauge() {
+    // Every report comes at a frame of its own, so each reaches the screen as it is made.
+    FrameClock clock(FrameClock::kEveryReport);
     ZMeterDlg dlg(nullptr, 20300);
     QCOMPARE(ZMeterDlg::MinorStatusProc("Inflating A.TXT", 42, &dlg), 0);
     QCOMPARE(dlg.UpperText()->text(), QStringLiteral("Inflating A.TXT"));

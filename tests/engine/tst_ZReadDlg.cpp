@@ -3,6 +3,7 @@
 // through the real engine.
 #include "engine/ZReadDlg.h"
 
+#include "FrameClock.h"
 #include "ScriptedEngine.h"
 #include "platform/DialogBuilder.h"
 #include "platform/Gauge.h"
@@ -231,6 +232,8 @@ void TestZReadDlg::readsEveryEntryWithTotals() {
 }
 
 void TestZReadDlg::showsThePathTheCaptionAndTheGauge() {
+    // Every report comes at a frame of its own, so each reaches the screen as it is made.
+    FrameClock clock(FrameClock::kEveryReport);
     ScriptedEngine engine;
     AddNames(engine, 4);
     QStringList lines;
@@ -324,6 +327,8 @@ void TestZReadDlg::cancelAtTheFifthOfTenKeepsFour() {
 
 // The meter is visible when the count starts, and the count's progress moves its gauge.
 void TestZReadDlg::meterShowsAndFollowsTheCount() {
+    // Every report comes at a frame of its own, so each reaches the screen as it is made.
+    FrameClock frames(FrameClock::kEveryReport);
     ScriptedEngine engine;
     AddNames(engine, 3);
     QElapsedTimer clock;

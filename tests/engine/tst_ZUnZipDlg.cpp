@@ -3,6 +3,7 @@
 // the flags and the password handed over, and the dropped-files block a stand-in target gets.
 #include "engine/ZUnZipDlg.h"
 
+#include "FrameClock.h"
 #include "RowsSource.h"
 #include "ScriptedEngine.h"
 #include "TargetWindow.h"
@@ -143,6 +144,8 @@ void TestZUnZipDlg::lowerLineAndGaugeBeforeEachCall_data() {
 }
 
 void TestZUnZipDlg::lowerLineAndGaugeBeforeEachCall() {
+    // Every report comes at a frame of its own, so each reaches the screen as it is made.
+    FrameClock clock(FrameClock::kEveryReport);
     QFETCH(int, n);
     QFETCH(QStringList, lines);
     QFETCH(QList<int>, gauges);
@@ -163,6 +166,8 @@ void TestZUnZipDlg::lowerLineAndGaugeBeforeEachCall() {
 }
 
 void TestZUnZipDlg::upperLineFollowsTheEngineStatus() {
+    // Every report comes at a frame of its own, so each reaches the screen as it is made.
+    FrameClock clock(FrameClock::kEveryReport);
     ScriptedEngine engine;
     RowsSource source = Letters(2);
     QStringList lines;

@@ -10,7 +10,7 @@ fail() {
     exit 1
 }
 build=${QBX_BINARY_DIR:?QBX_BINARY_DIR is not set}
-for tool in cpack dpkg-deb dpkg-shlibdeps dpkg readelf ldd apt-get; do
+for tool in cpack dpkg-deb dpkg-shlibdeps dpkg readelf ldd ldconfig strings apt-get; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps installs it)"
 done
 work=$(mktemp -d)
@@ -32,7 +32,8 @@ for f in Maintainer Description Section Installed-Size; do
 done
 field Description | grep -q ';' && fail "the description is a CMake list: $(field Description)"
 
-# 2. The dependencies are the binary's: each library it needs names its package, with a version.
+# 2. The dependencies are the binary's: each library it needs, or opens on first use, names its
+# package.
 depends=$(field Depends)
 echo "Depends: $depends"
 dpkg-deb -x "$deb" "$work/root"
@@ -40,16 +41,22 @@ binary="$work/root/usr/bin/quillbox-lite"
 [ -x "$binary" ] || fail "no usr/bin/quillbox-lite in the package"
 readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' >"$work/needed"
 [ -s "$work/needed" ] || fail "the packaged binary needs no libraries"
+# The libraries the engine opens on first use are named in the binary by their sonames.
+strings -a "$binary" | grep -E '^lib[A-Za-z0-9_+-]+\.so\.[0-9.]+$' | sort -u >"$work/named"
+grep -qx 'libcrypto\.so\.[0-9]*' "$work/named" || fail "the binary names no libcrypto to open"
+sort -u "$work/needed" "$work/named" >"$work/libraries"
 ldd "$binary" >"$work/ldd"
+ldconfig -p >"$work/ldconfig"
 while read -r lib; do
     path=$(awk -v l="$lib" '$1 == l && $2 == "=>" { print $3; exit }' "$work/ldd")
+    [ -n "$path" ] || path=$(awk -v l="$lib" '$1 == l { print $NF; exit }' "$work/ldconfig")
     [ -n "$path" ] && [ "$path" != "not" ] || fail "$lib is not found by the loader"
     pkg=$(dpkg -S "$path" 2>/dev/null | head -n1 | cut -d: -f1)
     [ -n "$pkg" ] || pkg=$(dpkg -S "$(readlink -f "$path")" 2>/dev/null | head -n1 | cut -d: -f1)
     [ -n "$pkg" ] || fail "no package holds $lib ($path)"
     printf '%s\n' "$depends" | tr ',' '\n' | grep -q "^ *$pkg\( \|\$\)" ||
         fail "$lib comes from $pkg, which the package does not depend on"
-done <"$work/needed"
+done <"$work/libraries"
 printf '%s\n' "$depends" | grep -q 'libqt6widgets6 (>= ' || fail "no versioned Qt dependency"
 printf '%s\n' "$depends" | grep -q 'xdg-utils' || fail "no dependency on xdg-utils"
 printf '%s\n' "$depends" | grep -q 'libisal2' || fail "no dependency on ISA-L (the engine's inflate)"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -301,8 +302,41 @@ TEST_F(FileAssociationTest, ReplacesAnOldDesktopEntry) {
 TEST_F(FileAssociationTest, RefreshesTheDesktopDatabase) {
     // update-desktop-database is installed with the program's run-time packages.
     ASSERT_TRUE(FileAssociation::Write(program_, data_, config_));
-    const QByteArray cache = Read(data_ + "/applications/mimeinfo.cache");
+    // It runs on its own: looked for until a generous deadline.
+    const QString cacheFile = data_ + "/applications/mimeinfo.cache";
+    QElapsedTimer clock;
+    clock.start();
+    while (!Read(cacheFile).contains("application/zip=") && clock.elapsed() < 30000)
+        ::usleep(20000);
+    const QByteArray cache = Read(cacheFile);
     EXPECT_TRUE(cache.contains("application/zip=quillbox-lite.desktop;")) << cache.toStdString();
+}
+
+TEST_F(FileAssociationTest, NeverWaitsForTheDesktopDatabase) {
+    // A refresh that takes its time (here, half a minute) must not hold up the start.
+    const QString bin = dir_.filePath("bin"), ran = dir_.filePath("ran");
+    Make(bin + "/update-desktop-database",
+         ("#!/bin/sh\necho \"$$ $1\" >'" + ran + ".part' && mv '" + ran + ".part' '" + ran +
+          "'\nexec sleep 30\n")
+             .toUtf8());
+    ASSERT_TRUE(QFile::setPermissions(bin + "/update-desktop-database",
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin.toStdString() + ":" + oldPath).c_str(), 1);
+    QElapsedTimer clock;
+    clock.start();
+    const bool written = FileAssociation::Write(program_, data_, config_);
+    const qint64 took = clock.elapsed();
+    setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_TRUE(written);
+    EXPECT_LT(took, 5000) << "the association waited for the desktop database";
+    // It was started all the same, on the applications directory.
+    while (!QFile::exists(ran) && clock.elapsed() < 30000)
+        ::usleep(20000);
+    const QList<QByteArray> words = Read(ran).trimmed().split(' ');
+    ASSERT_EQ(words.size(), 2) << Read(ran).toStdString();
+    EXPECT_EQ(words[1], (data_ + "/applications").toUtf8());
+    ::kill(words[0].toInt(), SIGTERM);
 }
 
 TEST_F(FileAssociationTest, FailsQuietlyWhereNothingCanBeWritten) {

@@ -123,3 +123,60 @@ TEST(SortKeyCache, FreedRecordsAndAGoneCache) {
 }
 
 } // namespace
+
+namespace {
+
+// Keys made in steps of little work order every pair as keys made at once do.
+TEST(SortKeyCache, KeysMadeInStepsOrderAsKeysMadeAtOnce) {
+    for (int16_t code :
+         {sortcode::Index, sortcode::FileName, sortcode::Date, sortcode::Extension}) {
+        Store s(600);
+        SortKeyCache whole(s.rows, SortOrder::Collator());
+        SortKeyCache stepped(s.rows, SortOrder::Collator());
+        whole.Cover(code, 0);
+        int steps = 0;
+        while (!stepped.CoverInSteps(code, 50))
+            ++steps;
+        EXPECT_GT(steps, 3) << code;
+        for (uint32_t a = 0; a < 600; a += 7)
+            for (uint32_t b = 0; b < 600; b += 11) {
+                ASSERT_TRUE(stepped.Alive(a) && stepped.Alive(b));
+                ASSERT_EQ(stepped.Compare(a, b), whole.Compare(a, b))
+                    << code << " " << a << " " << b;
+            }
+    }
+}
+
+// A comparison in the middle of keys made in steps finishes them first: its keys are whole.
+TEST(SortKeyCache, ACoverMidwayFinishesTheSteps) {
+    Store s(600);
+    SortKeyCache stepped(s.rows, SortOrder::Collator());
+    SortKeyCache whole(s.rows, SortOrder::Collator());
+    whole.Cover(sortcode::FileName, 0);
+    for (int i = 0; i < 30; ++i)
+        ASSERT_FALSE(stepped.CoverInSteps(sortcode::FileName, 50));
+    stepped.Cover(sortcode::FileName, 5);
+    EXPECT_TRUE(stepped.CoverInSteps(sortcode::FileName, 1));
+    for (uint32_t a = 0; a < 600; a += 13)
+        ASSERT_EQ(stepped.Compare(a, 599 - a), whole.Compare(a, 599 - a)) << a;
+}
+
+// Steps under way for a code another comparison no longer uses are dropped, and so is what a
+// release drops.
+TEST(SortKeyCache, StepsForAnotherCodeOrAfterAReleaseStartAgain) {
+    Store s(600);
+    SortKeyCache keys(s.rows, SortOrder::Collator());
+    for (int i = 0; i < 20; ++i)
+        keys.CoverInSteps(sortcode::FileName, 50);
+    keys.Cover(sortcode::Index, 3);
+    EXPECT_EQ(keys.Compare(0, 1), 1); // Index: 600 before 599
+    keys.Drop();
+    int steps = 0;
+    while (!keys.CoverInSteps(sortcode::FileName, 50))
+        ++steps;
+    EXPECT_GT(steps, 3);
+    EXPECT_EQ(keys.Compare(0, 1),
+              SortOrder::CompareEntries(sortcode::FileName, s.Record(0), s.Record(1)));
+}
+
+} // namespace

@@ -288,6 +288,27 @@ INSTANTIATE_TEST_SUITE_P(TextCodes, TextRanksTest,
                                           testing::Values(TextRanks::Way::Quickest,
                                                           TextRanks::Way::Buckets)));
 
+// Ranks made in steps of little work are the ranks made at once, by either way.
+TEST_P(TextRanksTest, RanksMadeInStepsAreTheSame) {
+    const auto [code, way] = GetParam();
+    EntryRows rows;
+    std::vector<EntryRows::ItemData> made;
+    FillRows(rows, made, 3000);
+    std::vector<uint8_t> alive(rows.HandleLimit(), 1);
+    alive[7] = 0;
+    std::vector<uint64_t> whole(alive.size(), UINT64_MAX), stepped(alive.size(), UINT64_MAX);
+    const bool bytes = TextRanks::Rank(rows, code, SortOrder::Collator(), alive, whole, way);
+    TextRanks job(rows, code, SortOrder::Collator(), alive, stepped, way);
+    int steps = 0;
+    while (!job.Step(100))
+        ++steps;
+    EXPECT_GT(steps, 100);
+    EXPECT_EQ(job.ByBytes(), bytes);
+    EXPECT_EQ(stepped, whole);
+    for (auto row : made)
+        rows.DeleteRow(row);
+}
+
 // Records marked as gone get no rank and do not disturb the others.
 TEST(TextRanks, SkipsRecordsNotAlive) {
     EntryRows rows;
