@@ -33,6 +33,8 @@ uint16_t EntryRun::Run(const QString& archivePath, const std::vector<ExtractionE
     ENGINECMDSTRUCT cmd;
     meter_.PrepareUnzipCmd(&cmd);
     SetRunFlags(cmd, dest);
+    if (mode_ == Mode::Extract)
+        PlanRun(cmd, archive, rows);
     uint16_t code = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
         ENGINEITEMSTRUCT item;
@@ -92,6 +94,25 @@ void EntryRun::SetRunFlags(ENGINECMDSTRUCT& cmd, const QByteArray& dest) const {
     }
     cmd.LfToCrLfFlag = options_.LfToCrLfBox;
     cmd.EngineMode = kExtractionMode;
+}
+
+void EntryRun::PlanRun(ENGINECMDSTRUCT cmd, const QByteArray& archive,
+                       const std::vector<ExtractionEntry>& rows) {
+    // Told which entries follow, the engine decodes ahead of the calls.
+    std::vector<uint32_t> indices;
+    indices.reserve(rows.size());
+    for (const ExtractionEntry& row : rows)
+        indices.push_back(row.Index);
+    cmd.EngineAction = DUNZIP_ACTION_PLAN_RUN;
+    meter_.SetEntryStatus(cmd);
+    cmd.ZipFileName = archive.constData();
+    if (options_.HasPassword()) {
+        cmd.PasswordFlag = 1;
+        cmd.PasswordPtr = options_.PasswordText;
+    }
+    cmd.RunIndices = indices.data();
+    cmd.RunCount = static_cast<uint32_t>(indices.size());
+    meter_.RunEngine(&cmd);
 }
 
 void EntryRun::EndRun(const QByteArray& archive, const QByteArray& dest) {

@@ -57,6 +57,9 @@ private:
     void SetRunFlags(ENGINECMDSTRUCT& cmd, const QByteArray& dest) const;
     // Test: notes the entry's outcome; true when the run is to stop.
     bool NoteTest(const ExtractionEntry& entry, uint16_t code, const QStringList& said);
+    // Announces the run's entries to the engine with the run's flags and password.
+    void PlanRun(ENGINECMDSTRUCT cmd, const QByteArray& archive,
+                 const std::vector<ExtractionEntry>& rows);
     void EndRun(const QByteArray& archive, const QByteArray& dest);
 
     RunMeter& meter_;

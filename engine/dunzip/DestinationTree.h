@@ -30,6 +30,8 @@ public:
     Result SetRoot(const char* destDir);
     // Lets the run's destination go: the next call of SetRoot opens its destination anew.
     void EndRun();
+    // The held destination's descriptor, or -1 before the run's first SetRoot opened it.
+    int Root() const { return root_; }
     // The directory dirs (key: dirs joined with '/') below the destination, created as needed;
     // made tells whether this call created it (so it holds nothing it was not given since). The
     // descriptor stays owned by the tree, valid until the next call. Each call looks the

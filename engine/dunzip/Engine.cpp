@@ -8,9 +8,11 @@
 #include "EntryFacts.h"
 #include "Extractor.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <openssl/crypto.h>
 #include <sys/stat.h>
 
 namespace dunzip {
@@ -82,8 +84,14 @@ uint16_t Engine::Dispatch(ENGINECMDSTRUCT& cmd, CallbackChannel& channel) {
         Release(cmd.ZipFileName);
         return code::Ok;
     case DUNZIP_ACTION_END_RUN:
+        DropWorkers(true);
         tree_.EndRun();
         return code::Ok;
+    case DUNZIP_ACTION_PLAN_RUN:
+        // The record's original layout has no list of entries.
+        if (cmd.StructSize != sizeof(ENGINECMDSTRUCT))
+            return code::NothingToDo;
+        return PlanRun(cmd, channel);
     default:
         return code::NothingToDo;
     }
@@ -110,6 +118,7 @@ uint16_t Engine::Prepare(const char* path, bool mayTrust, const CallbackChannel&
             checked_ = {}; // the next call looks again
         return rc;
     }
+    DropWorkers(false); // they read the archive that is about to close
     next_ = 0;
     path_.clear();
     dirTimes_.Forget();
@@ -157,7 +166,13 @@ uint16_t Engine::Extract(ENGINECMDSTRUCT& cmd, CallbackChannel& channel) {
     if (cmd.ItemInfo != nullptr)
         FillItem(cmd.ItemIndex, *cmd.ItemInfo);
     Extractor extractor(archive_, tree_, sweeper_, dirTimes_, channel, cmd, buffer_, umask_);
-    return extractor.Run(cmd.ItemIndex);
+    extractor.UsePrepared(TakePrepared(cmd));
+    const uint16_t rc = extractor.Run(cmd.ItemIndex);
+    if (rc == code::Cancelled)
+        DropWorkers(false); // the run ends: nothing more is decoded
+    else
+        StartWorkers(cmd);
+    return rc;
 }
 
 uint16_t Engine::Test(ENGINECMDSTRUCT& cmd, CallbackChannel& channel) {
@@ -176,6 +191,7 @@ uint16_t Engine::Test(ENGINECMDSTRUCT& cmd, CallbackChannel& channel) {
 void Engine::Release(const char* path) {
     if (path_ != path)
         return;
+    DropWorkers(true);
     archive_.Close();
     dirTimes_.Forget();
     // What is given back includes the descriptors of the run's subdirectories; the run keeps
@@ -183,6 +199,98 @@ void Engine::Release(const char* path) {
     tree_.CloseSubdirectories();
     path_.clear();
     next_ = 0;
+}
+
+uint16_t Engine::PlanRun(const ENGINECMDSTRUCT& cmd, const CallbackChannel& /*channel*/) {
+    DropWorkers(true);
+    if (cmd.DestDir == nullptr || cmd.RunIndices == nullptr || cmd.RunCount == 0)
+        return code::Ok;
+    RunPlan plan;
+    plan.Archive = cmd.ZipFileName;
+    plan.Indices.assign(cmd.RunIndices, cmd.RunIndices + cmd.RunCount);
+    plan.Dest = cmd.DestDir;
+    plan.HasPassword = cmd.PasswordFlag == 1 && cmd.PasswordPtr != nullptr;
+    if (plan.HasPassword)
+        plan.Password = cmd.PasswordPtr;
+    plan.LfToCrLf = cmd.LfToCrLfFlag != 0;
+    plan_ = std::move(plan);
+    return code::Ok;
+}
+
+void Engine::StartWorkers(const ENGINECMDSTRUCT& cmd) {
+    // Split sets read through one segment descriptor at a time: their entries stay in the calls.
+    if (!plan_ || plan_->Started || tree_.Root() < 0 || archive_.IsSplit() ||
+        plan_->Archive != path_ || plan_->Dest != cmd.DestDir)
+        return;
+    const std::vector<uint32_t>& indices = plan_->Indices;
+    const auto at = std::find(indices.begin(), indices.end(), cmd.ItemIndex);
+    if (at == indices.end())
+        return;
+    plan_->Started = true;
+    const unsigned count = WorkAhead::WorkerCount();
+    if (count == 0 || at + 1 == indices.end())
+        return;
+    std::vector<WorkAhead::Job> jobs;
+    jobs.reserve(static_cast<size_t>(indices.end() - at - 1));
+    for (auto it = at + 1; it != indices.end(); ++it)
+        jobs.push_back(JobOf(*it));
+    workers_ = std::make_unique<WorkAhead>(archive_, tree_.Root(), std::move(jobs), plan_->Password,
+                                           count);
+}
+
+WorkAhead::Job Engine::JobOf(uint32_t index) const {
+    WorkAhead::Job job;
+    job.Index = index;
+    if (index >= archive_.Count())
+        return job;
+    const CdEntry& cd = archive_.Entry(index);
+    const EntryFacts facts(cd, archive_.Name(index));
+    // Methods whose decoders keep little memory; the others, and entries a question may come
+    // with or that are not plain files, are done in their calls.
+    constexpr uint16_t kSmallMethods[] = {0, 1, 2, 3, 4, 5, 6, 8, 9, 12};
+    const bool small = std::find(std::begin(kSmallMethods), std::end(kSmallMethods), cd.Method) !=
+                       std::end(kSmallMethods);
+    const bool needsPassword =
+        facts.IsEncrypted() && (!plan_->HasPassword || facts.IsStrongEncrypted());
+    job.Decodable = small && !needsPassword && !facts.IsDirectory() && !facts.IsVolumeLabel() &&
+                    !facts.IsSymlink() && !archive_.NameHasNul(index) &&
+                    cd.UncompressedSize <= WorkAhead::kMaxBytesAhead;
+    if (!job.Decodable)
+        return job;
+    job.Size = cd.UncompressedSize;
+    job.Permissions = facts.Permissions(umask_);
+    if (plan_->LfToCrLf)
+        job.LineEnds =
+            facts.IsMarkedText() ? LineEndTranslator::Mode::Text : LineEndTranslator::Mode::Sniff;
+    return job;
+}
+
+std::unique_ptr<OutputFile> Engine::TakePrepared(const ENGINECMDSTRUCT& cmd) {
+    if (workers_ == nullptr)
+        return nullptr;
+    if (plan_->Dest != cmd.DestDir) {
+        DropWorkers(false); // the run went elsewhere
+        return nullptr;
+    }
+    std::unique_ptr<OutputFile> file = workers_->Take(cmd.ItemIndex);
+    if (file == nullptr)
+        return nullptr;
+    // Decoded with the plan's options: used only when the call asks for the same.
+    const EntryFacts facts(archive_.Entry(cmd.ItemIndex), archive_.Name(cmd.ItemIndex));
+    const char* password = cmd.PasswordFlag == 1 ? cmd.PasswordPtr : nullptr;
+    const bool samePassword =
+        !facts.IsEncrypted() || (password != nullptr && plan_->Password == password);
+    if (!samePassword || (cmd.LfToCrLfFlag != 0) != plan_->LfToCrLf)
+        return nullptr;
+    return file;
+}
+
+void Engine::DropWorkers(bool forget) {
+    workers_.reset();
+    if (forget && plan_) {
+        OPENSSL_cleanse(plan_->Password.data(), plan_->Password.size());
+        plan_.reset();
+    }
 }
 
 void Engine::FillItem(uint32_t index, ENGINEITEMSTRUCT& item) {

@@ -7,11 +7,14 @@
 #include "DestinationTree.h"
 #include "DirectoryTimes.h"
 #include "PartSweeper.h"
+#include "WorkAhead.h"
 #include "ZipArchive.h"
 #include "dunzip/dunzip.h"
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,17 @@ private:
     // Closes the open archive when path names it, and the run's descriptors below its
     // destination.
     void Release(const char* path);
+    // Keeps the run's entries, destination and options for the workers.
+    uint16_t PlanRun(const ENGINECMDSTRUCT& cmd, const CallbackChannel& channel);
+    // Once the run holds its destination, starts workers on the run's entries after the
+    // command's.
+    void StartWorkers(const ENGINECMDSTRUCT& cmd);
+    WorkAhead::Job JobOf(uint32_t index) const;
+    // The file a worker decoded for the command's entry when it was decoded as the command
+    // asks; null when the call must decode it itself.
+    std::unique_ptr<OutputFile> TakePrepared(const ENGINECMDSTRUCT& cmd);
+    // Stops the workers and drops all they did; forget also drops the run's plan.
+    void DropWorkers(bool forget);
     void FillItem(uint32_t index, ENGINEITEMSTRUCT& item);
 
     ZipArchive archive_;
@@ -50,6 +64,18 @@ private:
     mode_t umask_ = 022;
     struct timespec checked_ {};
     bool running_ = false;
+    // What the run said it will extract, from its DUNZIP_ACTION_PLAN_RUN until its end.
+    struct RunPlan {
+        std::string Archive;
+        std::vector<uint32_t> Indices;
+        std::string Dest;
+        std::string Password; // empty with HasPassword false
+        bool HasPassword = false;
+        bool LfToCrLf = false;
+        bool Started = false; // workers were started for it
+    };
+    std::optional<RunPlan> plan_;
+    std::unique_ptr<WorkAhead> workers_; // last: stopped before the archive and tree it reads
 };
 
 } // namespace dunzip

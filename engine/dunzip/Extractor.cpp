@@ -42,13 +42,22 @@ uint16_t Extractor::RunEntry(uint32_t index) {
         return noDirs ? code::Skipped : MakeDirectory(target);
     if (const uint16_t rc = CheckEntry(facts); rc != code::Ok)
         return rc;
-    // The entry is opened first: a wrong password or an unknown method creates nothing.
+    // The entry is opened first: a wrong password or an unknown method creates nothing. A file
+    // decoded ahead was opened the same way already.
     EntryStream stream;
-    if (const uint16_t rc = OpenStream(stream); rc != code::Ok)
-        return rc;
+    if (prepared_ == nullptr || facts.IsSymlink())
+        if (const uint16_t rc = KeepPrepared(false, stream); rc != code::Ok)
+            return rc;
     int dirFd = -1;
     if (const uint16_t rc = OpenDirectory(target, dirFd); rc != code::Ok)
         return rc;
+    // An unnamed file can be linked only into its own file system (not below a mount point).
+    if (prepared_ != nullptr) {
+        struct stat st {};
+        const bool same = fstat(dirFd, &st) == 0 && st.st_dev == prepared_->Device();
+        if (const uint16_t rc = KeepPrepared(same, stream); rc != code::Ok)
+            return rc;
+    }
     // Local time from the DOS fields costs a time-zone lookup: made once per entry.
     const time_t mtime = facts.ModificationTime();
     if (const uint16_t rc = DecideExisting(dirFd, target, mtime, facts.HasDosTimeOnly());
@@ -59,7 +68,33 @@ uint16_t Extractor::RunEntry(uint32_t index) {
     if (const uint16_t rc = CheckRoom(dirFd, archive_.Entry(index).UncompressedSize);
         rc != code::Ok)
         return rc;
+    if (prepared_ != nullptr) {
+        // Translated line ends may have made it larger than the room there.
+        if (const uint16_t rc = KeepPrepared(prepared_->Written() <= room_, stream); rc != code::Ok)
+            return rc;
+        if (prepared_ != nullptr)
+            return CommitPrepared(dirFd, target, mtime);
+    }
     return WriteFile(stream, dirFd, target, facts, mtime);
+}
+
+uint16_t Extractor::KeepPrepared(bool keep, EntryStream& stream) {
+    if (keep && prepared_ != nullptr)
+        return code::Ok;
+    prepared_.reset();
+    return OpenStream(stream);
+}
+
+uint16_t Extractor::CommitPrepared(int dirFd, const TargetPath& target, time_t mtime) {
+    sweeper_.Sweep(dirFd, std::string(cmd_.DestDir) + "/" + target.DirKey());
+    prepared_->Place(dirFd, target.Leaf(), replacing_);
+    const uint64_t total = archive_.Entry(index_).UncompressedSize;
+    if (channel_.Progress(name_, 0, total, true))
+        return code::Cancelled;
+    if (const uint16_t rc = prepared_->Commit(mtime); rc != code::Ok)
+        return rc;
+    channel_.Progress(name_, total, total, true);
+    return code::Ok;
 }
 
 uint16_t Extractor::Test(uint32_t index) {

@@ -7,12 +7,14 @@
 #include "DirectoryTimes.h"
 #include "EntryFacts.h"
 #include "LocalHeader.h"
+#include "OutputFile.h"
 #include "PartSweeper.h"
 #include "TargetPath.h"
 #include "ZipArchive.h"
 #include "dunzip/dunzip.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace dunzip {
@@ -33,6 +35,10 @@ public:
     // on, or the code that ends the run; warnings and questions have been shown, the code's text
     // not yet.
     uint16_t Run(uint32_t index);
+    // The entry's data as a worker decoded it ahead (unnamed, line ends as the command says):
+    // put in place instead of decoding, unless the target lies on another file system or it
+    // does not fit the room there, when the entry is decoded after all.
+    void UsePrepared(std::unique_ptr<OutputFile> file) { prepared_ = std::move(file); }
     // Reads entry index as Run would, checking its records, password, data and CRC, and writes
     // nothing. Returns code::Ok for a whole entry, else the code Run would end with.
     uint16_t Test(uint32_t index);
@@ -53,6 +59,9 @@ private:
     uint16_t MakeDirectory(const TargetPath& target);
     uint16_t WriteFile(EntryStream& stream, int dirFd, const TargetPath& target,
                        const EntryFacts& facts, time_t mtime);
+    // Keeps the prepared file when keep is set, else decodes the entry in this call after all.
+    uint16_t KeepPrepared(bool keep, EntryStream& stream);
+    uint16_t CommitPrepared(int dirFd, const TargetPath& target, time_t mtime);
     uint16_t WriteLink(EntryStream& stream, int dirFd, const TargetPath& target);
 
     const ZipArchive& archive_;
@@ -69,6 +78,7 @@ private:
     std::string touchedKey_;     // and its key
     bool replacing_ = false;     // a file of the target's name exists
     uint64_t room_ = UINT64_MAX; // what the destination takes, as far as it was looked at
+    std::unique_ptr<OutputFile> prepared_;
 };
 
 } // namespace dunzip

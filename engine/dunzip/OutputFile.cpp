@@ -60,6 +60,34 @@ uint16_t OutputFile::Create(int dirFd, const std::string& leaf, bool replace, mo
     return CreateNamed();
 }
 
+uint16_t OutputFile::CreateUnnamed(int dirFd, mode_t permissions) {
+    Discard();
+    dir_ = dirFd;
+    written_ = 0;
+    lineEnds_.Start(LineEndTranslator::Mode::Off);
+    permissions_ = permissions;
+    static const bool procFds = access("/proc/self/fd", X_OK) == 0;
+    if (!procFds)
+        return code::CannotCreate; // it could not be linked in
+    fd_ = openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, permissions_);
+    if (fd_ >= 0) {
+        unnamed_ = true;
+        return code::Ok;
+    }
+    return errno == ENOSPC || errno == EDQUOT ? code::DiskFull : code::CannotCreate;
+}
+
+void OutputFile::Place(int dirFd, const std::string& leaf, bool replace) {
+    dir_ = dirFd;
+    leaf_ = leaf;
+    replace_ = replace;
+}
+
+dev_t OutputFile::Device() const {
+    struct stat st {};
+    return fd_ >= 0 && fstat(fd_, &st) == 0 ? st.st_dev : 0;
+}
+
 uint16_t OutputFile::CreateNamed() {
     unnamed_ = false;
     for (int attempt = 0; attempt < 100; ++attempt) {

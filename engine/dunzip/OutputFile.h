@@ -24,6 +24,14 @@ public:
     // exists) with permissions, from which the caller has taken the umask's bits (and every bit
     // but rwx). Returns code::Ok, CannotCreate or DiskFull.
     uint16_t Create(int dirFd, const std::string& leaf, bool replace, mode_t permissions);
+    // Creates the file unnamed in dirFd, never under a temporary name, for a worker that decodes
+    // ahead of the entry's call: Place names where it goes. Returns code::Ok, or CannotCreate
+    // when the file system makes no unnamed files (or DiskFull).
+    uint16_t CreateUnnamed(int dirFd, mode_t permissions);
+    // Where Commit puts a file made by CreateUnnamed: leaf in dirFd (replace as for Create).
+    void Place(int dirFd, const std::string& leaf, bool replace);
+    // The file system the file lies on; 0 when that cannot be told.
+    dev_t Device() const;
     // How line ends are written from now on (Off after Create); set before the first Write.
     void TranslateLineEnds(LineEndTranslator::Mode mode) { lineEnds_.Start(mode); }
     // Appends data, line ends as TranslateLineEnds said. Returns code::Ok, WriteFailure or

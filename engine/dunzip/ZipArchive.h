@@ -38,6 +38,9 @@ public:
     // not changed since.
     bool IsCurrent(const char* path) const;
     bool IsOpen() const { return fd_ >= 0; }
+    // True when the archive is a split set, whose reads share one segment descriptor and so
+    // must all come from one thread.
+    bool IsSplit() const { return segments_ != nullptr; }
     // True when path names the split set that is open and its last segment has not changed,
     // but another segment has gone or changed.
     bool OnlySegmentsChanged(const char* path) const;

@@ -52,6 +52,9 @@ public:
     std::function<void(ENGINECMDSTRUCT* cmd)> onCount; // runs inside each count call
     std::vector<std::string> releases;                 // the archive of every release call
     std::vector<size_t> runEnds; // for each run's end, the extraction calls made before it
+    // For each announced run, the extraction calls made before it and the entries it named.
+    std::vector<std::pair<size_t, std::vector<uint32_t>>> plans;
+    std::vector<ENGINECMDSTRUCT> planCmds; // each announcement's record as received
 
     ScriptedEngine() {
         ZMeterDlg::SetEngine([this](ENGINECMDSTRUCT* cmd) { return Call(cmd); });
@@ -70,13 +73,14 @@ private:
             faults.push_back("ZipFileName");
         else
             path = cmd->ZipFileName;
-        const bool extraction = cmd->EngineAction == DUNZIP_ACTION_EXTRACT;
+        const bool extraction = cmd->EngineAction == DUNZIP_ACTION_EXTRACT ||
+                                cmd->EngineAction == DUNZIP_ACTION_PLAN_RUN;
         if (cmd->EngineMode != (extraction ? 2 : 0))
             faults.push_back("EngineMode");
         if (extraction && (cmd->StatusProc != &ZMeterDlg::MinorStatusProc ||
                            cmd->StatusProcData != cmd->MessageProcData))
             faults.push_back("StatusProc");
-        if (extraction && (!cmd->ItemInfo || !cmd->DestDir))
+        if (cmd->EngineAction == DUNZIP_ACTION_EXTRACT && (!cmd->ItemInfo || !cmd->DestDir))
             faults.push_back("ItemInfo or DestDir");
         if (extraction && (cmd->PasswordFlag == 1) != (cmd->PasswordPtr != nullptr))
             faults.push_back("PasswordFlag");
@@ -111,6 +115,13 @@ private:
         }
         if (cmd->EngineAction == DUNZIP_ACTION_EXTRACT)
             return Extract(cmd);
+        if (cmd->EngineAction == DUNZIP_ACTION_PLAN_RUN) {
+            plans.push_back(
+                {extracts.size(),
+                 std::vector<uint32_t>(cmd->RunIndices, cmd->RunIndices + cmd->RunCount)});
+            planCmds.push_back(*cmd);
+            return 0;
+        }
         if (cmd->EngineAction == DUNZIP_ACTION_RELEASE) {
             releases.push_back(cmd->ZipFileName ? cmd->ZipFileName : "");
             return 0;

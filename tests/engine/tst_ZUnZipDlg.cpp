@@ -220,6 +220,10 @@ void TestZUnZipDlg::codesThatEndOrGoOn() {
     QCOMPARE(int(engine.extracts.size()), calls);
     // The engine is told once that the run is over, after its last entry, however it ended.
     QCOMPARE(engine.runEnds, std::vector<size_t>{size_t(calls)});
+    // And once, before the first, which entries it will extract: every row, however it ends.
+    QCOMPARE(engine.plans.size(), size_t(1));
+    QCOMPARE(engine.plans[0].first, size_t(0));
+    QCOMPARE(engine.plans[0].second, std::vector<uint32_t>({10, 11, 12}));
     for (int k = 0; k < calls; ++k)
         QCOMPARE(engine.extracts[size_t(k)].cmd.ItemIndex, uint32_t(10 + k));
     QTRY_COMPARE(window.blocks.size(), size_t(1));
@@ -318,6 +322,11 @@ void TestZUnZipDlg::flagsHandedToTheEngine() {
     QVERIFY2(engine.faults.empty(), engine.faults.empty() ? "" : engine.faults[0].c_str());
     QCOMPARE(engine.extracts.size(), size_t(3));
     const uint32_t indexes[] = {7, 2, 70000};
+    // The run is announced with the rows' entries and the flags its entries are decoded by.
+    QCOMPARE(engine.plans.size(), size_t(1));
+    QCOMPARE(engine.plans[0].second, std::vector<uint32_t>(std::begin(indexes), std::end(indexes)));
+    QCOMPARE(int(engine.planCmds[0].LfToCrLfFlag), lf);
+    QCOMPARE(engine.planCmds[0].ItemInfo, nullptr);
     for (size_t k = 0; k < 3; ++k) {
         const ScriptedExtract& e = engine.extracts[k];
         QCOMPARE(e.cmd.EngineAction, DUNZIP_ACTION_EXTRACT);

@@ -17,6 +17,12 @@ constexpr uint16_t DUNZIP_ACTION_RELEASE = 16;
 // below that same directory, stopping with 15 once the name no longer leads to it; after this
 // action the next extraction opens its destination by name again. Returns 0.
 constexpr uint16_t DUNZIP_ACTION_END_RUN = 32;
+// Announce an extraction run, once, before its first extraction: RunIndices holds the RunCount
+// entry Index values the run will extract by action 8, in that order, into DestDir, with this
+// command's flags and password. The engine may then decode entries ahead of their calls; what
+// each call does and returns stays the same. DUNZIP_ACTION_END_RUN drops whatever was not used.
+// Optional: a run that does not announce itself extracts each entry in its call. Returns 0.
+constexpr uint16_t DUNZIP_ACTION_PLAN_RUN = 128;
 // Test entry ItemIndex of ZipFileName: its local header, sizes and password are checked as for
 // action 8 and all its data is decrypted and decoded, its CRC (and an AES entry's authentication
 // code) checked, but nothing is written anywhere; DestDir and the flags but PasswordFlag are not
@@ -76,7 +82,9 @@ struct ENGINECMDSTRUCT {
     const char* PasswordPtr = nullptr; // only when PasswordFlag is 1
     DUNZIPMESSAGEPROC MessageProc = nullptr;
     void* MessageProcData = nullptr;
-    uint16_t EngineMode = 0; // 2 for extraction, 0 for the listing
+    uint16_t EngineMode = 0;              // 2 for extraction, 0 for the listing
+    const uint32_t* RunIndices = nullptr; // action 64: the entries of the run, in order
+    uint32_t RunCount = 0;                // action 64: how many RunIndices holds
 };
 
 // Runs one action; returns 0 on success, else the engine code.

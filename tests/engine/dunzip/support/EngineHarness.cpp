@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace dunzip::test {
@@ -45,6 +46,7 @@ void EngineHarness::Prepare(ENGINECMDSTRUCT& cmd) {
 int EngineHarness::OnMessage(uint16_t kind, uint16_t, int16_t a, int16_t b, const char* text,
                              char* caption, void* context) {
     auto* self = static_cast<EngineHarness*>(context);
+    self->NoteThread();
     self->Messages.push_back({kind, a, text != nullptr ? text : "", b});
     if ((kind == 0 || kind == 1 || kind == 10) && self->DiskBox)
         return self->DiskBox(self->Messages.back());
@@ -59,6 +61,7 @@ int EngineHarness::OnMessage(uint16_t kind, uint16_t, int16_t a, int16_t b, cons
 
 int EngineHarness::OnStatus(const char* text, int32_t percent, void* context) {
     auto* self = static_cast<EngineHarness*>(context);
+    self->NoteThread();
     self->StatusTexts.push_back(text != nullptr ? text : "");
     self->StatusPercents.push_back(percent);
     if (self->StatusDelayMs > 0)
@@ -66,6 +69,11 @@ int EngineHarness::OnStatus(const char* text, int32_t percent, void* context) {
     if (self->OnEachStatus)
         self->OnEachStatus(self->StatusCalls);
     return self->StatusCalls++ == self->CancelAtStatus ? 1 : 0;
+}
+
+void EngineHarness::NoteThread() {
+    if (std::this_thread::get_id() != owner_)
+        ++ForeignThreadCalls;
 }
 
 uint16_t EngineHarness::Count(const std::string& zip, uint32_t& count) {
@@ -102,13 +110,29 @@ uint16_t EngineHarness::List(const std::string& zip, std::vector<Item>& items) {
 uint16_t EngineHarness::Extract(const std::string& zip, uint32_t index, const std::string& dest,
                                 const ExtractOptions& options) {
     ENGINECMDSTRUCT cmd;
-    Prepare(cmd);
     ENGINEITEMSTRUCT info;
+    SetRun(cmd, zip, dest, options);
     cmd.EngineAction = DUNZIP_ACTION_EXTRACT;
-    cmd.EngineMode = 2;
-    cmd.ZipFileName = zip.c_str();
     cmd.ItemInfo = &info;
     cmd.ItemIndex = index;
+    return DUNZIP(&cmd);
+}
+
+uint16_t EngineHarness::PlanRun(const std::string& zip, const std::vector<uint32_t>& indices,
+                                const std::string& dest, const ExtractOptions& options) {
+    ENGINECMDSTRUCT cmd;
+    SetRun(cmd, zip, dest, options);
+    cmd.EngineAction = DUNZIP_ACTION_PLAN_RUN;
+    cmd.RunIndices = indices.data();
+    cmd.RunCount = static_cast<uint32_t>(indices.size());
+    return DUNZIP(&cmd);
+}
+
+void EngineHarness::SetRun(ENGINECMDSTRUCT& cmd, const std::string& zip, const std::string& dest,
+                           const ExtractOptions& options) {
+    Prepare(cmd);
+    cmd.EngineMode = 2;
+    cmd.ZipFileName = zip.c_str();
     cmd.DestDir = dest.c_str();
     cmd.OverwriteFlag = options.Overwrite ? 1 : 0;
     cmd.NoDirsA = cmd.NoDirsB = options.NoDirs ? 1 : 0;
@@ -121,7 +145,6 @@ uint16_t EngineHarness::Extract(const std::string& zip, uint32_t index, const st
         cmd.PasswordFlag = options.PasswordFlag;
         cmd.PasswordPtr = options.Password;
     }
-    return DUNZIP(&cmd);
 }
 
 uint16_t EngineHarness::Test(const std::string& zip, uint32_t index,

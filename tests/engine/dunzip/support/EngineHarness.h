@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace dunzip::test {
@@ -62,6 +63,9 @@ public:
     uint16_t List(const std::string& zip, std::vector<Item>& items);
     uint16_t Extract(const std::string& zip, uint32_t index, const std::string& dest,
                      const ExtractOptions& options = {});
+    // Tells the engine which entries the run will extract, in order, as the meter does first.
+    uint16_t PlanRun(const std::string& zip, const std::vector<uint32_t>& indices,
+                     const std::string& dest, const ExtractOptions& options = {});
     // Tests entry index (nothing written); only options.Password and PasswordFlag are read.
     uint16_t Test(const std::string& zip, uint32_t index, const ExtractOptions& options = {});
     // Tells the engine that the extraction run is over, as the meter does after its last entry.
@@ -79,15 +83,22 @@ public:
     std::function<void(int)> OnEachStatus;
     std::vector<std::string> StatusTexts;
     std::vector<int32_t> StatusPercents;
+    // Callbacks that came on another thread than the one that made the harness.
+    int ForeignThreadCalls = 0;
 
     // The messages of one kind.
     std::vector<Message> OfKind(uint16_t kind) const;
 
 private:
     void Prepare(ENGINECMDSTRUCT& cmd);
+    void NoteThread();
+    void SetRun(ENGINECMDSTRUCT& cmd, const std::string& zip, const std::string& dest,
+                const ExtractOptions& options);
     static int OnMessage(uint16_t kind, uint16_t reserved, int16_t a, int16_t b, const char* text,
                          char* caption, void* context);
     static int OnStatus(const char* text, int32_t percent, void* context);
+
+    std::thread::id owner_ = std::this_thread::get_id();
 };
 
 // Runs a shell command (the oracles: zip, 7z, python3); true when it exits with 0.

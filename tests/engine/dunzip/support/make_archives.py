@@ -289,5 +289,47 @@ def oddnames(out):
     open(out, "wb").write(data)
 
 
+def run_entries(z, first, count):
+    # Small files over several directories, text and binary, stored and deflated, as a run
+    # of many entries meets them; a few larger ones take more than one chunk.
+    for i in range(first, first + count):
+        method = zipfile.ZIP_STORED if i % 3 == 0 else zipfile.ZIP_DEFLATED
+        if i % 2 == 0:
+            data = b"".join(b"line %d of file %d\n" % (k, i) for k in range(40 + i % 100))
+        else:
+            data = bytes((k * 7 + i) % 256 for k in range(1000 + (i * 37) % 3000))
+        info = entry("d%02d/f%04d.%s" % (i % 10, i, "txt" if i % 2 == 0 else "bin"))
+        info.compress_type = method
+        z.writestr(info, data)
+        if i % 50 == 25:
+            big = entry("big/b%04d.txt" % i)
+            big.compress_type = zipfile.ZIP_DEFLATED
+            z.writestr(big, b"".join(b"big %d row %d\n" % (i, k) for k in range(150000)))
+
+
+def run(out):
+    with zipfile.ZipFile(out, "w") as z:
+        z.writestr(entry("d00/", mode=0o040755), b"")
+        run_entries(z, 0, 150)
+        z.writestr(entry("links/to-f0001", mode=0o120777), b"../d01/f0001.bin")
+        run_entries(z, 150, 150)
+
+
+def run_damaged(out):
+    # As run, with an entry whose data is damaged in the middle and one whose name is refused.
+    with zipfile.ZipFile(out, "w") as z:
+        run_entries(z, 0, 100)
+        damaged = entry("damaged/stored.txt")
+        z.writestr(damaged, b"the stored bytes of the damaged entry\n" * 20)
+        z.writestr(entry("../escape.txt"), b"never written")
+        run_entries(z, 100, 100)
+    with zipfile.ZipFile(out) as z:
+        info = z.getinfo("damaged/stored.txt")
+    data = bytearray(open(out, "rb").read())
+    start = info.header_offset + 30 + len(info.filename) + len(info.extra)
+    data[start + 5] ^= 0x20
+    open(out, "wb").write(data)
+
+
 if __name__ == "__main__":
     globals()[sys.argv[1]](sys.argv[2])

@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: MIT
+// Extracting 100,000 small files with the engine's worker threads, in whole processes, cold,
+// against `unzip` and `bsdtar` in the same rounds; a table of worker counts against time.
+//   bench_engine_threads_bench [DIR]   (DIR: where to work, on the file system to measure)
+#include "dunzip/dunzip.h"
+#include "tests/engine/dunzip/support/QuietCommand.h"
+
+#include "bench/ChildProcess.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kRounds = 5;
+constexpr int kEntries = 100000;
+constexpr double kVsUnzip = 0.25, kVsBsdtar = 0.3, kTwoVsUnzip = 0.6;
+
+// Files of 1 to 4 KB of text, deflated, alternating between 100 directories.
+const char* const kSmallArchive = R"(
+import sys, zipfile, random
+random.seed(4)
+words = [''.join(random.choice('abcdefghij') for _ in range(random.randint(2, 9)))
+         for _ in range(2000)]
+with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
+    for i in range(int(sys.argv[2])):
+        size = random.randint(1024, 4096)
+        text = ' '.join(random.choice(words) for _ in range(size // 5))
+        z.writestr('d%02d/f%06d.txt' % (i % 100, i), text[:size])
+)";
+
+// The child: lists the archive as the program does, announces the run (unless planned is
+// false, the engine as it was before it had workers), extracts every entry, ends the run.
+int ChildExtract(const char* zip, const char* dest, bool planned) {
+    ENGINECMDSTRUCT count = QuietCommand(DUNZIP_ACTION_COUNT, zip);
+    if (DUNZIP(&count) != 0)
+        return 1;
+    std::vector<uint32_t> indices(count.EntryCount);
+    ENGINEITEMSTRUCT item;
+    for (uint32_t i = 0; i < count.EntryCount; ++i) {
+        ENGINECMDSTRUCT next = QuietCommand(DUNZIP_ACTION_NEXT, zip);
+        next.ItemInfo = &item;
+        if (DUNZIP(&next) != 0)
+            return 1;
+        indices[i] = item.Index;
+    }
+    ENGINECMDSTRUCT cmd = QuietCommand(DUNZIP_ACTION_PLAN_RUN, zip);
+    cmd.DestDir = dest;
+    cmd.OverwriteFlag = 1;
+    cmd.EngineMode = 2;
+    cmd.RunIndices = indices.data();
+    cmd.RunCount = count.EntryCount;
+    if (planned && DUNZIP(&cmd) != 0)
+        return 1;
+    cmd.EngineAction = DUNZIP_ACTION_EXTRACT;
+    cmd.ItemInfo = &item;
+    for (const uint32_t index : indices) {
+        cmd.ItemIndex = index;
+        if (DUNZIP(&cmd) != 0)
+            return 1;
+    }
+    cmd.EngineAction = DUNZIP_ACTION_END_RUN;
+    return DUNZIP(&cmd);
+}
+
+// Runs argv to its end; its wall seconds, or a negative number when it failed.
+double TimeProcess(const std::vector<std::string>& argv) {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = SpawnChild(argv, "/dev/null", "/dev/null");
+    int status = -1;
+    if (pid > 0)
+        waitpid(pid, &status, 0);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? took.count() : -1;
+}
+
+// Cold for every reader alike: the archive's pages leave the page cache before each run.
+void Evict(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY);
+    fdatasync(fd);
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    close(fd);
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+struct Contestant {
+    std::string Label;
+    std::string Threads; // QUILLBOX_THREADS for ours, empty: unset
+    std::vector<std::string> Argv;
+    std::vector<double> Times;
+};
+
+bool Verdict(const char* what, double ratio, double target) {
+    const bool met = ratio <= target;
+    std::printf("  %-34s %7.3f   target <= %.2f: %s\n", what, ratio, target,
+                met ? "met" : "MISSED");
+    return met;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--extract") == 0)
+        return ChildExtract(argv[2], argv[3], true);
+    if (argc == 4 && std::strcmp(argv[1], "--unplanned") == 0)
+        return ChildExtract(argv[2], argv[3], false);
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    std::string pattern =
+        (argc > 1 ? std::string(argv[1]) : fs::current_path().string()) + "/qbx-threads-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr)
+        return 1;
+    const fs::path dir = pattern;
+    const std::string zip = dir / "small.zip", dest = dir / "out";
+    if (TimeProcess({"python3", "-c", kSmallArchive, zip, std::to_string(kEntries)}) < 0)
+        return 1;
+    std::vector<Contestant> all = {
+        {"ours (default workers)", "", {self, "--extract", zip, dest}, {}},
+        {"ours, 1 worker", "1", {self, "--extract", zip, dest}, {}},
+        {"ours, 2 workers", "2", {self, "--extract", zip, dest}, {}},
+        {"ours, 4 workers", "4", {self, "--extract", zip, dest}, {}},
+        {"ours, 8 workers", "8", {self, "--extract", zip, dest}, {}},
+        {"ours, 16 workers", "16", {self, "--extract", zip, dest}, {}},
+        {"ours, run not announced (before)", "", {self, "--unplanned", zip, dest}, {}},
+        {"unzip -o -q", "", {"unzip", "-o", "-q", zip, "-d", dest}, {}},
+        {"bsdtar -xf", "", {"bsdtar", "-xf", zip, "-C", dest}, {}},
+    };
+    for (int round = 0; round < kRounds; ++round) {
+        for (Contestant& c : all) {
+            fs::remove_all(dest);
+            fs::create_directories(dest);
+            sync();
+            Evict(zip);
+            if (c.Threads.empty())
+                unsetenv("QUILLBOX_THREADS");
+            else
+                setenv("QUILLBOX_THREADS", c.Threads.c_str(), 1);
+            c.Times.push_back(TimeProcess(c.Argv));
+        }
+    }
+    unsetenv("QUILLBOX_THREADS");
+    std::printf("extracting %d files of 1-4 KB into %s, cold, median of %d rounds "
+                "(%ld online CPUs, a machine shared with others):\n",
+                kEntries, dir.c_str(), kRounds, sysconf(_SC_NPROCESSORS_ONLN));
+    for (const Contestant& c : all) {
+        std::printf("  %-34s %7.3f s   (", c.Label.c_str(), Median(c.Times));
+        for (const double t : c.Times)
+            std::printf(" %.3f", t);
+        std::printf(" )\n");
+    }
+    const double unzip = Median(all[7].Times), bsdtar = Median(all[8].Times);
+    bool ok = Verdict("ours / unzip", Median(all[0].Times) / unzip, kVsUnzip);
+    ok &= Verdict("ours / bsdtar", Median(all[0].Times) / bsdtar, kVsBsdtar);
+    ok &= Verdict("ours, 2 workers / unzip", Median(all[2].Times) / unzip, kTwoVsUnzip);
+    ok &= Verdict("ours, 1 worker / before", Median(all[1].Times) / Median(all[6].Times), 1.0);
+    fs::remove_all(dir);
+    return ok ? 0 : 2;
+}
