@@ -150,9 +150,16 @@ head -c 60000000 /dev/urandom | base64 >"$src/big.txt"
 rm -f "$src/big.txt"
 "$program" --extract-here "$cancel/big.zip" >/dev/null &
 pid=$!
-meter=$(wait_window "^UnZip Status$" 30) || fail "no meter for the large archive"
-focus_window "$meter"
-xdotool key --window "$meter" Escape
+wait_window "^UnZip Status$" 30 >/dev/null || fail "no meter for the large archive"
+# Escape goes to the meter shown now, again until the run ends: the window first found may be
+# gone by the time the key is sent, and a key sent before the run starts is not seen.
+i=0
+while kill -0 "$pid" 2>/dev/null && [ $i -lt 300 ]; do
+    meter=$(xdotool search --onlyvisible --name "^UnZip Status$" 2>/dev/null | head -n 1)
+    [ -n "$meter" ] && xdotool key --window "$meter" Escape 2>/dev/null || true
+    sleep 0.2
+    i=$((i + 1))
+done
 set +e
 wait "$pid"
 status=$?
