@@ -2,10 +2,12 @@
 // Starts the programs a benchmark measures, with their output where it does not disturb it.
 #pragma once
 
+#include <chrono>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h> // environ
 #include <vector>
 
@@ -27,4 +29,24 @@ inline pid_t SpawnChild(const std::vector<std::string>& argv, const char* out, c
         pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
+}
+
+// Runs argv to its end with stderr into err (or the null device) and stdout discarded; returns
+// its wall time in seconds, or a negative number when it failed.
+inline double TimeProcess(const std::vector<std::string>& argv, const char* err = "/dev/null") {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = SpawnChild(argv, "/dev/null", err);
+    int status = -1;
+    if (pid > 0)
+        waitpid(pid, &status, 0);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? took.count() : -1;
+}
+
+// Cold for every reader alike: the file's pages leave the page cache.
+inline void Evict(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY);
+    fdatasync(fd);
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    close(fd);
 }

@@ -101,23 +101,6 @@ int ChildOne(const char* zip, uint32_t index, const char* dest) {
     return Extract(zip, index, dest) == 0 ? 0 : 1;
 }
 
-double TimeProcess(const std::vector<std::string>& argv, const char* err = "/dev/null") {
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = SpawnChild(argv, "/dev/null", err);
-    int status = -1;
-    if (pid > 0)
-        waitpid(pid, &status, 0);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? took.count() : -1;
-}
-
-void Evict(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY);
-    fdatasync(fd);
-    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    close(fd);
-}
-
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];

@@ -114,18 +114,6 @@ int ChildExtract(const char* zip, const char* dest) {
     return 0;
 }
 
-// Runs argv to its end with stderr into err (or the null device) and stdout discarded; returns
-// its wall time in seconds, or a negative number when it failed.
-double TimeProcess(const std::vector<std::string>& argv, const char* err = "/dev/null") {
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = SpawnChild(argv, "/dev/null", err);
-    int status = -1;
-    if (pid > 0)
-        waitpid(pid, &status, 0);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? took.count() : -1;
-}
-
 // Share of the file's pages in the page cache.
 double Resident(const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY);
@@ -139,15 +127,6 @@ double Resident(const std::string& path) {
     close(fd);
     return double(std::count_if(in.begin(), in.end(), [](unsigned char c) { return c & 1; })) /
            double(in.size());
-}
-
-// Cold for every reader alike: the archive's pages are written out and dropped from the page
-// cache before each run (the programs themselves stay cached).
-void Evict(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY);
-    fdatasync(fd);
-    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    close(fd);
 }
 
 double Median(std::vector<double> v) {

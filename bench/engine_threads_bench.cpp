@@ -74,25 +74,6 @@ int ChildExtract(const char* zip, const char* dest, bool planned) {
     return DUNZIP(&cmd);
 }
 
-// Runs argv to its end; its wall seconds, or a negative number when it failed.
-double TimeProcess(const std::vector<std::string>& argv) {
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = SpawnChild(argv, "/dev/null", "/dev/null");
-    int status = -1;
-    if (pid > 0)
-        waitpid(pid, &status, 0);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? took.count() : -1;
-}
-
-// Cold for every reader alike: the archive's pages leave the page cache before each run.
-void Evict(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY);
-    fdatasync(fd);
-    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    close(fd);
-}
-
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
