@@ -1,5 +1,42 @@
 // SPDX-License-Identifier: MIT
 // The PPMd variant I (revision 1) context model: predicts each byte from the bytes before it.
+//
+// Words used here and in the other Ppmd files:
+//   symbol       a byte value 0..255 (the encoder's end mark is an escape from the order-0
+//   context). context      a node of the model's tree for one run of preceding bytes, at most the
+//   model's
+//                order long; it holds the states of the symbols seen after that run.
+//   order        how many preceding bytes a context stands for; the root, order 0, holds all 256.
+//   suffix       the context one byte shorter (its order less one); the root has none.
+//   state        one symbol of a context: the symbol, its frequency (a count; past 124 the
+//                context's counts are halved, which is rescaling) and its successor.
+//   successor    what comes after a state's symbol: the context one order longer, or, until that
+//                context is made, the offset in the text area where the symbols that followed it
+//                are (so the context can be made from them later).
+//   total        a context's total frequency: its states' frequencies plus its escape count.
+//   escape       the coded event "none of this context's symbols": decoding goes on in the suffix,
+//                with the symbols already tried excluded (masked), until one codes the symbol.
+//   single-state (binary) context
+//                a context that has seen one symbol; it keeps that state in its own record and
+//                codes "this symbol or escape" with a probability learnt across such contexts.
+//   SEE          secondary escape estimation: escape counts learnt across contexts of a kind
+//                (symbol counts, totals, flags) instead of each context's own (PpmdEstimator).
+//   flags        bits of a context: 0x08 some symbol is 0x40 or above, 0x10 the symbol that led
+//                to the context was, 0x04 the context was rescaled.
+//   coded state  the state of the symbol just decoded, in the context that coded it.
+//   longest and coding context
+//                the context of the longest run at this point in the data, and the one the
+//                current symbol is being coded in (its suffixes after escapes).
+//   orders short how many orders the longest context is below the model's order, after a
+//                restart or when there is no longer context yet.
+//   run length   counts the symbols coded with no escape by a single-state context or by a
+//                context's first state, from a start below zero to which an escape resets it;
+//                while it is below zero, single-state contexts use estimates of their own.
+//   text area    the low end of the heap, where the decoded symbols are written for successors
+//                that point into it.
+//   unit         12 bytes, the heap's allocation grain: a context takes one, two states share one.
+//   size class   (index) one of 38 block sizes of 1..128 units, each with its free list.
+//   restoration  what happens when the heap is full: restart the model, or cut the tree down.
 #include "decoders/PpmdModel.h"
 
 #include <algorithm>
