@@ -44,18 +44,13 @@
 namespace dunzip {
 
 namespace {
-constexpr uint32_t kState = 6;
 constexpr unsigned kMaxFreq = 124;
 constexpr unsigned kIntBits = 7, kPeriodBits = 7, kBinScale = 1u << 14;
 constexpr uint8_t kExpEscape[16] = {25, 14, 9, 7, 5, 5, 4, 4, 4, 3, 3, 3, 2, 2, 2, 2};
-
-uint8_t HighFlag(uint8_t symbol, uint8_t flag) {
-    return symbol >= 0x40 ? flag : 0;
-}
 } // namespace
 
 PpmdModel::PpmdModel(PpmdHeap& heap, unsigned maxOrder, bool cutOff)
-    : heap_(heap), pruner_(heap, maxOrder), maxOrder_(maxOrder), cutOff_(cutOff) {
+    : PpmdRecords(heap), pruner_(heap, maxOrder), maxOrder_(maxOrder), cutOff_(cutOff) {
     Restart();
 }
 
@@ -71,20 +66,14 @@ void PpmdModel::Restart() {
     heap_.loUnit += 128 * PpmdHeap::kUnit;
     maxContext_ = minContext_ = mc;
     foundState_ = stats;
-    heap_.SetU8(mc, 255);
-    heap_.SetU8(mc + 1, 0);
-    SetSummFreq(mc, 257);
-    heap_.SetU32(mc + 4, stats);
-    heap_.SetU32(mc + 8, 0);
+    SetLastIndex(mc, 255);
+    SetFlags(mc, 0);
+    SetTotalFreq(mc, 257);
+    SetStates(mc, stats);
+    SetSuffix(mc, 0);
     for (unsigned s = 0; s < 256; ++s)
-        WriteState(stats + s * kState, {static_cast<uint8_t>(s), 1, 0});
+        WriteState(stats + s * kStateSize, {static_cast<uint8_t>(s), 1, 0});
     estimator_.Reset();
-}
-
-void PpmdModel::WriteState(uint32_t s, const State& st) {
-    heap_.SetU8(s, st.symbol);
-    heap_.SetU8(s + 1, st.freq);
-    heap_.SetU32(s + 2, st.successor);
 }
 
 void PpmdModel::SwapStates(uint32_t a, uint32_t b) {
@@ -95,32 +84,32 @@ void PpmdModel::SwapStates(uint32_t a, uint32_t b) {
 
 // The state of symbol among c's states; a sound model always has it.
 uint32_t PpmdModel::FindSymbol(uint32_t c, uint8_t symbol) const {
-    const uint32_t stats = Stats(c);
-    const unsigned n = NumStats(c) + 1;
+    const uint32_t stats = States(c);
+    const unsigned n = LastIndex(c) + 1;
     for (unsigned i = 0; i < n; ++i)
-        if (Sym(stats + i * kState) == symbol)
-            return stats + i * kState;
+        if (Symbol(stats + i * kStateSize) == symbol)
+            return stats + i * kStateSize;
     const_cast<PpmdModel*>(this)->broken_ = true;
     return stats;
 }
 
 int PpmdModel::DecodeSymbol(PpmdRangeDecoder& rc) {
-    int symbol = NumStats(minContext_) != 0 ? DecodeFirst(rc) : DecodeBinary(rc);
+    int symbol = LastIndex(minContext_) != 0 ? DecodeFirst(rc) : DecodeBinary(rc);
     if (symbol == kEscaped)
         symbol = DecodeMasked(rc);
     return broken_ || heap_.Broken() ? kDamaged : symbol;
 }
 
 int PpmdModel::DecodeBinary(PpmdRangeDecoder& rc) {
-    const uint32_t one = OneState(minContext_);
+    const uint32_t one = OnlyState(minContext_);
     uint16_t& prob =
-        estimator_.Binary(Freq(one), NumStats(Suffix(minContext_)),
+        estimator_.Binary(Freq(one), LastIndex(Suffix(minContext_)),
                           prevSuccess_ + Flags(minContext_) + ((runLength_ >> 26) & 0x20));
     if (rc.BinaryThreshold() < prob) {
         rc.Decode(0, prob);
         prob = static_cast<uint16_t>(prob + (1u << kIntBits) - ((prob + 32u) >> kPeriodBits));
         foundState_ = one;
-        const uint8_t symbol = Sym(one);
+        const uint8_t symbol = Symbol(one);
         UpdateBin();
         return symbol;
     }
@@ -128,31 +117,31 @@ int PpmdModel::DecodeBinary(PpmdRangeDecoder& rc) {
     prob = static_cast<uint16_t>(prob - ((prob + 32u) >> kPeriodBits));
     initEsc_ = kExpEscape[prob >> 10];
     masked_.fill(0);
-    masked_[Sym(one)] = 1;
+    masked_[Symbol(one)] = 1;
     prevSuccess_ = 0;
     return kEscaped;
 }
 
 int PpmdModel::DecodeFirst(PpmdRangeDecoder& rc) {
-    uint32_t s = Stats(minContext_);
-    const unsigned total = SummFreq(minContext_);
+    uint32_t s = States(minContext_);
+    const unsigned total = TotalFreq(minContext_);
     const uint32_t count = rc.Threshold(total);
     uint32_t hi = Freq(s);
     if (count < hi) {
         rc.Decode(0, hi);
         foundState_ = s;
-        const uint8_t symbol = Sym(s);
+        const uint8_t symbol = Symbol(s);
         Update1First();
         return symbol;
     }
     prevSuccess_ = 0;
-    for (unsigned i = NumStats(minContext_); i > 0; --i) {
-        s += kState;
+    for (unsigned i = LastIndex(minContext_); i > 0; --i) {
+        s += kStateSize;
         hi += Freq(s);
         if (hi > count) {
             rc.Decode(hi - Freq(s), Freq(s));
             foundState_ = s;
-            const uint8_t symbol = Sym(s);
+            const uint8_t symbol = Symbol(s);
             Update1();
             return symbol;
         }
@@ -161,8 +150,8 @@ int PpmdModel::DecodeFirst(PpmdRangeDecoder& rc) {
         return kDamaged;
     rc.Decode(hi, total - hi);
     masked_.fill(0);
-    for (uint32_t t = Stats(minContext_); t <= s; t += kState)
-        masked_[Sym(t)] = 1;
+    for (uint32_t t = States(minContext_); t <= s; t += kStateSize)
+        masked_[Symbol(t)] = 1;
     return kEscaped;
 }
 
@@ -170,21 +159,21 @@ int PpmdModel::DecodeFirst(PpmdRangeDecoder& rc) {
 int PpmdModel::DecodeMasked(PpmdRangeDecoder& rc) {
     std::array<uint32_t, 256> ps;
     for (;;) {
-        const unsigned numMasked = NumStats(minContext_);
+        const unsigned numMasked = LastIndex(minContext_);
         do {
             ++orderFall_;
             if (Suffix(minContext_) == 0)
                 return kEndMark;
             minContext_ = Suffix(minContext_);
-        } while (NumStats(minContext_) == numMasked && !heap_.Broken());
-        if (NumStats(minContext_) < numMasked)
+        } while (LastIndex(minContext_) == numMasked && !heap_.Broken());
+        if (LastIndex(minContext_) < numMasked)
             return kDamaged;
         uint32_t hi = 0;
-        const unsigned n = Unmasked(NumStats(minContext_) - numMasked, ps, hi);
+        const unsigned n = Unmasked(LastIndex(minContext_) - numMasked, ps, hi);
         uint32_t freqSum = 0;
         const uint32_t mc = minContext_;
         PpmdEstimator::See& see = estimator_.Escape(
-            NumStats(mc), SummFreq(mc), NumStats(Suffix(mc)), numMasked, Flags(mc), freqSum);
+            LastIndex(mc), TotalFreq(mc), LastIndex(Suffix(mc)), numMasked, Flags(mc), freqSum);
         freqSum += hi;
         const uint32_t count = rc.Threshold(freqSum);
         if (count < hi) {
@@ -195,7 +184,7 @@ int PpmdModel::DecodeMasked(PpmdRangeDecoder& rc) {
             rc.Decode(acc - Freq(ps[k]), Freq(ps[k]));
             PpmdEstimator::Hit(see);
             foundState_ = ps[k];
-            const uint8_t symbol = Sym(ps[k]);
+            const uint8_t symbol = Symbol(ps[k]);
             Update2();
             return symbol;
         }
@@ -204,16 +193,16 @@ int PpmdModel::DecodeMasked(PpmdRangeDecoder& rc) {
         rc.Decode(hi, freqSum - hi);
         see.summ = static_cast<uint16_t>(see.summ + freqSum);
         for (unsigned k = 0; k < n; ++k)
-            masked_[Sym(ps[k])] = 1;
+            masked_[Symbol(ps[k])] = 1;
     }
 }
 
 // Collects the first want states of minContext_ not yet excluded, and the sum of their counts.
 unsigned PpmdModel::Unmasked(unsigned want, std::array<uint32_t, 256>& ps, uint32_t& hi) const {
     unsigned n = 0;
-    uint32_t s = Stats(minContext_);
-    for (unsigned i = 0; i <= NumStats(minContext_) && n < want; ++i, s += kState)
-        if (!masked_[Sym(s)]) {
+    uint32_t s = States(minContext_);
+    for (unsigned i = 0; i <= LastIndex(minContext_) && n < want; ++i, s += kStateSize)
+        if (!masked_[Symbol(s)]) {
             ps[n++] = s;
             hi += Freq(s);
         }
@@ -223,10 +212,10 @@ unsigned PpmdModel::Unmasked(unsigned want, std::array<uint32_t, 256>& ps, uint3
 void PpmdModel::Update1() {
     uint32_t s = foundState_;
     SetFreq(s, Freq(s) + 4u);
-    SetSummFreq(minContext_, SummFreq(minContext_) + 4);
-    if (Freq(s) > Freq(s - kState)) {
-        SwapStates(s, s - kState);
-        foundState_ = s -= kState;
+    SetTotalFreq(minContext_, TotalFreq(minContext_) + 4);
+    if (Freq(s) > Freq(s - kStateSize)) {
+        SwapStates(s, s - kStateSize);
+        foundState_ = s -= kStateSize;
         if (Freq(s) > kMaxFreq)
             Rescale();
     }
@@ -234,10 +223,10 @@ void PpmdModel::Update1() {
 }
 
 void PpmdModel::Update1First() {
-    const unsigned freq = Freq(foundState_), summ = SummFreq(minContext_);
+    const unsigned freq = Freq(foundState_), summ = TotalFreq(minContext_);
     prevSuccess_ = 2 * freq >= summ ? 1 : 0;
     runLength_ += prevSuccess_;
-    SetSummFreq(minContext_, summ + 4);
+    SetTotalFreq(minContext_, summ + 4);
     SetFreq(foundState_, freq + 4);
     if (freq + 4 > kMaxFreq)
         Rescale();
@@ -245,7 +234,7 @@ void PpmdModel::Update1First() {
 }
 
 void PpmdModel::Update2() {
-    SetSummFreq(minContext_, SummFreq(minContext_) + 4);
+    SetTotalFreq(minContext_, TotalFreq(minContext_) + 4);
     const unsigned freq = Freq(foundState_) + 4u;
     SetFreq(foundState_, freq);
     if (freq > kMaxFreq)
@@ -264,7 +253,7 @@ void PpmdModel::UpdateBin() {
 }
 
 void PpmdModel::NextContext() {
-    const uint32_t c = Succ(foundState_);
+    const uint32_t c = Successor(foundState_);
     if (orderFall_ == 0 && c >= heap_.unitsStart) {
         minContext_ = maxContext_ = c;
     } else {
@@ -279,14 +268,14 @@ void PpmdModel::Rescale() {
 
 // Adds the symbol just coded to the contexts that lacked it and grows the tree by one order.
 void PpmdModel::UpdateModel() {
-    uint32_t fSuccessor = Succ(foundState_);
+    uint32_t fSuccessor = Successor(foundState_);
     const unsigned fFreq = Freq(foundState_);
-    const uint8_t fSymbol = Sym(foundState_);
+    const uint8_t fSymbol = Symbol(foundState_);
     const uint32_t s = BumpSuffix();
     const uint32_t c = maxContext_;
     if (orderFall_ == 0 && fSuccessor != 0) {
         const uint32_t cs = CreateSuccessors(true, s, minContext_);
-        SetSucc(foundState_, cs);
+        SetSuccessor(foundState_, cs);
         if (cs == 0)
             RestoreModel(c);
         else
@@ -307,8 +296,8 @@ void PpmdModel::UpdateModel() {
         successor = fSuccessor;
         heap_.text -= maxContext_ != minContext_ ? 1 : 0;
     }
-    const unsigned ns = NumStats(minContext_);
-    const unsigned s0 = SummFreq(minContext_) - ns - fFreq;
+    const unsigned ns = LastIndex(minContext_);
+    const unsigned s0 = TotalFreq(minContext_) - ns - fFreq;
     for (uint32_t at = c; at != minContext_; at = Suffix(at)) {
         if (at == 0 || broken_ || !AddSymbol(at, ns, s0, successor, fSymbol, fFreq))
             return RestoreModel(at);
@@ -321,23 +310,23 @@ uint32_t PpmdModel::BumpSuffix() {
     if (Freq(foundState_) >= kMaxFreq / 4 || Suffix(minContext_) == 0)
         return 0;
     const uint32_t c = Suffix(minContext_);
-    if (NumStats(c) == 0) {
-        const uint32_t s = OneState(c);
+    if (LastIndex(c) == 0) {
+        const uint32_t s = OnlyState(c);
         if (Freq(s) < 32)
             SetFreq(s, Freq(s) + 1u);
         return s;
     }
-    uint32_t s = Stats(c);
-    if (Sym(s) != Sym(foundState_)) {
-        s = FindSymbol(c, Sym(foundState_));
-        if (s != Stats(c) && Freq(s) >= Freq(s - kState)) {
-            SwapStates(s, s - kState);
-            s -= kState;
+    uint32_t s = States(c);
+    if (Symbol(s) != Symbol(foundState_)) {
+        s = FindSymbol(c, Symbol(foundState_));
+        if (s != States(c) && Freq(s) >= Freq(s - kStateSize)) {
+            SwapStates(s, s - kStateSize);
+            s -= kStateSize;
         }
     }
     if (Freq(s) < kMaxFreq - 9) {
         SetFreq(s, Freq(s) + 2u);
-        SetSummFreq(c, SummFreq(c) + 2);
+        SetTotalFreq(c, TotalFreq(c) + 2);
     }
     return s;
 }
@@ -345,33 +334,33 @@ uint32_t PpmdModel::BumpSuffix() {
 // Appends the coded symbol to context c; false when memory ran out.
 bool PpmdModel::AddSymbol(uint32_t c, unsigned ns, unsigned s0, uint32_t successor, uint8_t fSymbol,
                           unsigned fFreq) {
-    const unsigned ns1 = NumStats(c);
+    const unsigned ns1 = LastIndex(c);
     if (ns1 != 0) {
         if (!Grow(c, ns1))
             return false;
-        SetSummFreq(c, SummFreq(c) + (3 * ns1 + 1 < ns ? 1 : 0));
+        SetTotalFreq(c, TotalFreq(c) + (3 * ns1 + 1 < ns ? 1 : 0));
     } else {
         const uint32_t s2 = heap_.AllocUnits(0);
         if (s2 == 0)
             return false;
-        WriteState(s2, ReadState(OneState(c)));
-        heap_.SetU32(c + 4, s2);
+        WriteState(s2, ReadState(OnlyState(c)));
+        SetStates(c, s2);
         const unsigned f = Freq(s2) < kMaxFreq / 4 - 1 ? Freq(s2) * 2u : kMaxFreq - 4;
         SetFreq(s2, f);
-        SetSummFreq(c, f + initEsc_ + (ns > 2 ? 1 : 0));
+        SetTotalFreq(c, f + initEsc_ + (ns > 2 ? 1 : 0));
     }
-    uint32_t cf = 2 * fFreq * (SummFreq(c) + 6);
-    const uint32_t sf = s0 + SummFreq(c);
+    uint32_t cf = 2 * fFreq * (TotalFreq(c) + 6);
+    const uint32_t sf = s0 + TotalFreq(c);
     if (cf < 6 * sf) {
         cf = 1 + (cf > sf ? 1 : 0) + (cf >= 4 * sf ? 1 : 0);
-        SetSummFreq(c, SummFreq(c) + 4);
+        SetTotalFreq(c, TotalFreq(c) + 4);
     } else {
         cf = 4 + (cf > 9 * sf ? 1 : 0) + (cf > 12 * sf ? 1 : 0) + (cf > 15 * sf ? 1 : 0);
-        SetSummFreq(c, SummFreq(c) + cf);
+        SetTotalFreq(c, TotalFreq(c) + cf);
     }
-    WriteState(Stats(c) + (ns1 + 1) * kState, {fSymbol, static_cast<uint8_t>(cf), successor});
-    heap_.SetU8(c + 1, Flags(c) | HighFlag(fSymbol, 0x08));
-    heap_.SetU8(c, static_cast<uint8_t>(ns1 + 1));
+    WriteState(States(c) + (ns1 + 1) * kStateSize, {fSymbol, static_cast<uint8_t>(cf), successor});
+    SetFlags(c, Flags(c) | HighFlag(fSymbol, kHighSymbol));
+    SetLastIndex(c, ns1 + 1);
     return true;
 }
 
@@ -386,17 +375,17 @@ bool PpmdModel::Grow(uint32_t c, unsigned ns1) {
     const uint32_t block = heap_.AllocUnits(i + 1);
     if (block == 0)
         return false;
-    const uint32_t old = Stats(c);
+    const uint32_t old = States(c);
     heap_.Copy(block, old, oldUnits * PpmdHeap::kUnit);
     heap_.InsertNode(old, i);
-    heap_.SetU32(c + 4, block);
+    SetStates(c, block);
     return true;
 }
 
 // Makes the chain of single-state contexts that continue the found state's branch; returns its
 // deepest context, or 0 when memory ran out.
 uint32_t PpmdModel::CreateSuccessors(bool skip, uint32_t s1, uint32_t c) {
-    const uint32_t upBranch = Succ(foundState_);
+    const uint32_t upBranch = Successor(foundState_);
     Chain ps;
     unsigned n = 0;
     if (!skip)
@@ -405,14 +394,14 @@ uint32_t PpmdModel::CreateSuccessors(bool skip, uint32_t s1, uint32_t c) {
     if (n == 0 || broken_)
         return broken_ ? 0 : c;
     State up{heap_.U8(upBranch), 0, upBranch + 1};
-    const uint8_t flags =
-        static_cast<uint8_t>(HighFlag(Sym(foundState_), 0x10) + HighFlag(up.symbol, 0x08));
-    if (NumStats(c) == 0) {
-        up.freq = Freq(OneState(c));
+    const uint8_t flags = static_cast<uint8_t>(HighFlag(Symbol(foundState_), kHighLead) +
+                                               HighFlag(up.symbol, kHighSymbol));
+    if (LastIndex(c) == 0) {
+        up.freq = Freq(OnlyState(c));
     } else {
         const uint32_t s = FindSymbol(c, up.symbol);
         const uint32_t cf = Freq(s) - 1u;
-        const uint32_t s0 = SummFreq(c) - NumStats(c) - cf;
+        const uint32_t s0 = TotalFreq(c) - LastIndex(c) - cf;
         if (s0 == 0) {
             broken_ = true;
             return 0;
@@ -424,11 +413,11 @@ uint32_t PpmdModel::CreateSuccessors(bool skip, uint32_t s1, uint32_t c) {
         const uint32_t c1 = heap_.AllocContext();
         if (c1 == 0)
             return 0;
-        heap_.SetU8(c1, 0);
-        heap_.SetU8(c1 + 1, flags);
-        WriteState(OneState(c1), up);
-        heap_.SetU32(c1 + 8, c);
-        SetSucc(ps[--n], c1);
+        SetLastIndex(c1, 0);
+        SetFlags(c1, flags);
+        WriteState(OnlyState(c1), up);
+        SetSuffix(c1, c);
+        SetSuccessor(ps[--n], c1);
         c = c1;
     } while (n != 0);
     return c;
@@ -438,24 +427,24 @@ uint32_t PpmdModel::CreateSuccessors(bool skip, uint32_t s1, uint32_t c) {
 // and stacks in ps the states that still lead to upBranch; gives the context to grow from.
 uint32_t PpmdModel::WalkToBranch(uint32_t upBranch, uint32_t s1, uint32_t c, Chain& ps,
                                  unsigned& n) {
-    const uint8_t fSymbol = Sym(foundState_);
+    const uint8_t fSymbol = Symbol(foundState_);
     while (Suffix(c) != 0) {
         c = Suffix(c);
         uint32_t s = s1;
         if (s1 != 0) {
             s1 = 0;
-        } else if (NumStats(c) != 0) {
+        } else if (LastIndex(c) != 0) {
             s = FindSymbol(c, fSymbol);
             if (Freq(s) < kMaxFreq - 9) {
                 SetFreq(s, Freq(s) + 1u);
-                SetSummFreq(c, SummFreq(c) + 1);
+                SetTotalFreq(c, TotalFreq(c) + 1);
             }
         } else {
-            s = OneState(c);
-            SetFreq(s, Freq(s) + (NumStats(Suffix(c)) == 0 && Freq(s) < 24 ? 1u : 0u));
+            s = OnlyState(c);
+            SetFreq(s, Freq(s) + (LastIndex(Suffix(c)) == 0 && Freq(s) < 24 ? 1u : 0u));
         }
-        if (Succ(s) != upBranch)
-            return Succ(s);
+        if (Successor(s) != upBranch)
+            return Successor(s);
         if (n == ps.size() || broken_) {
             broken_ = true;
             return 0;
@@ -470,8 +459,8 @@ uint32_t PpmdModel::WalkToBranch(uint32_t upBranch, uint32_t s1, uint32_t c, Cha
 uint32_t PpmdModel::ReduceOrder(uint32_t s1, uint32_t c) {
     const uint32_t c1 = c;
     const uint32_t upBranch = heap_.text;
-    const uint8_t fSymbol = Sym(foundState_);
-    SetSucc(foundState_, upBranch);
+    const uint8_t fSymbol = Symbol(foundState_);
+    SetSuccessor(foundState_, upBranch);
     ++orderFall_;
     uint32_t s = 0;
     for (unsigned steps = 0;; ++steps) {
@@ -489,35 +478,35 @@ uint32_t PpmdModel::ReduceOrder(uint32_t s1, uint32_t c) {
             c = Suffix(c);
             s = Credit(c, fSymbol);
         }
-        if (Succ(s) != 0)
+        if (Successor(s) != 0)
             break;
-        SetSucc(s, upBranch);
+        SetSuccessor(s, upBranch);
         ++orderFall_;
     }
-    if (Succ(s) <= upBranch) {
+    if (Successor(s) <= upBranch) {
         const uint32_t found = foundState_;
         foundState_ = s;
-        SetSucc(s, CreateSuccessors(false, 0, c));
+        SetSuccessor(s, CreateSuccessors(false, 0, c));
         foundState_ = found;
     }
     if (orderFall_ == 1 && c1 == maxContext_) {
-        SetSucc(foundState_, Succ(s));
+        SetSuccessor(foundState_, Successor(s));
         --heap_.text;
     }
-    return Succ(s);
+    return Successor(s);
 }
 
 // Credits symbol in context c as a branch is reduced; gives its state there.
 uint32_t PpmdModel::Credit(uint32_t c, uint8_t symbol) {
-    if (NumStats(c) == 0) {
-        const uint32_t s = OneState(c);
+    if (LastIndex(c) == 0) {
+        const uint32_t s = OnlyState(c);
         SetFreq(s, Freq(s) + (Freq(s) < 32 ? 1u : 0u));
         return s;
     }
     const uint32_t s = FindSymbol(c, symbol);
     if (Freq(s) < kMaxFreq - 9) {
         SetFreq(s, Freq(s) + 2u);
-        SetSummFreq(c, SummFreq(c) + 2);
+        SetTotalFreq(c, TotalFreq(c) + 2);
     }
     return s;
 }
