@@ -50,22 +50,22 @@ constexpr uint8_t kExpEscape[16] = {25, 14, 9, 7, 5, 5, 4, 4, 4, 3, 3, 3, 2, 2, 
 } // namespace
 
 PpmdModel::PpmdModel(PpmdHeap& heap, unsigned maxOrder, bool cutOff)
-    : PpmdRecords(heap), pruner_(heap, maxOrder), maxOrder_(maxOrder), cutOff_(cutOff) {
+    : PpmdRecords(heap), pruner_(heap, maxOrder), maxOrder_(maxOrder), cutOffWhenFull_(cutOff) {
     Restart();
 }
 
 void PpmdModel::Restart() {
     heap_.Reset();
-    orderFall_ = maxOrder_;
-    runLength_ = initRL_ =
+    ordersShort_ = maxOrder_;
+    runLength_ = runStart_ =
         static_cast<uint32_t>(-static_cast<int32_t>(std::min(maxOrder_, 12u)) - 1);
-    prevSuccess_ = 0;
+    lastWasLikely_ = 0;
     heap_.hiUnit -= PpmdHeap::kUnit;
     const uint32_t mc = heap_.hiUnit;
     const uint32_t stats = heap_.loUnit;
     heap_.loUnit += 128 * PpmdHeap::kUnit;
-    maxContext_ = minContext_ = mc;
-    foundState_ = stats;
+    longestContext_ = codingContext_ = mc;
+    codedState_ = stats;
     SetLastIndex(mc, 255);
     SetFlags(mc, 0);
     SetTotalFreq(mc, 257);
@@ -94,84 +94,84 @@ uint32_t PpmdModel::FindSymbol(uint32_t c, uint8_t symbol) const {
 }
 
 int PpmdModel::DecodeSymbol(PpmdRangeDecoder& rc) {
-    int symbol = LastIndex(minContext_) != 0 ? DecodeFirst(rc) : DecodeBinary(rc);
+    int symbol = LastIndex(codingContext_) != 0 ? DecodeMultiState(rc) : DecodeSingleState(rc);
     if (symbol == kEscaped)
-        symbol = DecodeMasked(rc);
+        symbol = DecodeAfterEscape(rc);
     return broken_ || heap_.Broken() ? kDamaged : symbol;
 }
 
-int PpmdModel::DecodeBinary(PpmdRangeDecoder& rc) {
-    const uint32_t one = OnlyState(minContext_);
+int PpmdModel::DecodeSingleState(PpmdRangeDecoder& rc) {
+    const uint32_t one = OnlyState(codingContext_);
     uint16_t& prob =
-        estimator_.Binary(Freq(one), LastIndex(Suffix(minContext_)),
-                          prevSuccess_ + Flags(minContext_) + ((runLength_ >> 26) & 0x20));
+        estimator_.Binary(Freq(one), LastIndex(Suffix(codingContext_)),
+                          lastWasLikely_ + Flags(codingContext_) + ((runLength_ >> 26) & 0x20));
     if (rc.BinaryThreshold() < prob) {
         rc.Decode(0, prob);
         prob = static_cast<uint16_t>(prob + (1u << kIntBits) - ((prob + 32u) >> kPeriodBits));
-        foundState_ = one;
+        codedState_ = one;
         const uint8_t symbol = Symbol(one);
-        UpdateBin();
+        UpdateSingleState();
         return symbol;
     }
     rc.Decode(prob, kBinScale - prob);
     prob = static_cast<uint16_t>(prob - ((prob + 32u) >> kPeriodBits));
-    initEsc_ = kExpEscape[prob >> 10];
-    masked_.fill(0);
-    masked_[Symbol(one)] = 1;
-    prevSuccess_ = 0;
+    binaryEscape_ = kExpEscape[prob >> 10];
+    excluded_.fill(0);
+    excluded_[Symbol(one)] = 1;
+    lastWasLikely_ = 0;
     return kEscaped;
 }
 
-int PpmdModel::DecodeFirst(PpmdRangeDecoder& rc) {
-    uint32_t s = States(minContext_);
-    const unsigned total = TotalFreq(minContext_);
+int PpmdModel::DecodeMultiState(PpmdRangeDecoder& rc) {
+    uint32_t s = States(codingContext_);
+    const unsigned total = TotalFreq(codingContext_);
     const uint32_t count = rc.Threshold(total);
     uint32_t hi = Freq(s);
     if (count < hi) {
         rc.Decode(0, hi);
-        foundState_ = s;
+        codedState_ = s;
         const uint8_t symbol = Symbol(s);
-        Update1First();
+        UpdateFirstState();
         return symbol;
     }
-    prevSuccess_ = 0;
-    for (unsigned i = LastIndex(minContext_); i > 0; --i) {
+    lastWasLikely_ = 0;
+    for (unsigned i = LastIndex(codingContext_); i > 0; --i) {
         s += kStateSize;
         hi += Freq(s);
         if (hi > count) {
             rc.Decode(hi - Freq(s), Freq(s));
-            foundState_ = s;
+            codedState_ = s;
             const uint8_t symbol = Symbol(s);
-            Update1();
+            UpdateLaterState();
             return symbol;
         }
     }
     if (count >= total)
         return kDamaged;
     rc.Decode(hi, total - hi);
-    masked_.fill(0);
-    for (uint32_t t = States(minContext_); t <= s; t += kStateSize)
-        masked_[Symbol(t)] = 1;
+    excluded_.fill(0);
+    for (uint32_t t = States(codingContext_); t <= s; t += kStateSize)
+        excluded_[Symbol(t)] = 1;
     return kEscaped;
 }
 
 // Escapes to ever shorter contexts until one codes a symbol not yet excluded.
-int PpmdModel::DecodeMasked(PpmdRangeDecoder& rc) {
+int PpmdModel::DecodeAfterEscape(PpmdRangeDecoder& rc) {
     std::array<uint32_t, 256> ps;
     for (;;) {
-        const unsigned numMasked = LastIndex(minContext_);
+        const unsigned numMasked = LastIndex(codingContext_);
         do {
-            ++orderFall_;
-            if (Suffix(minContext_) == 0)
+            ++ordersShort_;
+            if (Suffix(codingContext_) == 0)
                 return kEndMark;
-            minContext_ = Suffix(minContext_);
-        } while (LastIndex(minContext_) == numMasked && !heap_.Broken());
-        if (LastIndex(minContext_) < numMasked)
+            codingContext_ = Suffix(codingContext_);
+        } while (LastIndex(codingContext_) == numMasked && !heap_.Broken());
+        if (LastIndex(codingContext_) < numMasked)
             return kDamaged;
         uint32_t hi = 0;
-        const unsigned n = Unmasked(LastIndex(minContext_) - numMasked, ps, hi);
+        const unsigned n = CollectCandidates(LastIndex(codingContext_) - numMasked, ps, hi);
         uint32_t freqSum = 0;
-        const uint32_t mc = minContext_;
+        const uint32_t mc = codingContext_;
         PpmdEstimator::See& see = estimator_.Escape(
             LastIndex(mc), TotalFreq(mc), LastIndex(Suffix(mc)), numMasked, Flags(mc), freqSum);
         freqSum += hi;
@@ -183,9 +183,9 @@ int PpmdModel::DecodeMasked(PpmdRangeDecoder& rc) {
                 acc += Freq(ps[++k]);
             rc.Decode(acc - Freq(ps[k]), Freq(ps[k]));
             PpmdEstimator::Hit(see);
-            foundState_ = ps[k];
+            codedState_ = ps[k];
             const uint8_t symbol = Symbol(ps[k]);
-            Update2();
+            UpdateAfterEscape();
             return symbol;
         }
         if (count >= freqSum)
@@ -193,93 +193,94 @@ int PpmdModel::DecodeMasked(PpmdRangeDecoder& rc) {
         rc.Decode(hi, freqSum - hi);
         see.summ = static_cast<uint16_t>(see.summ + freqSum);
         for (unsigned k = 0; k < n; ++k)
-            masked_[Symbol(ps[k])] = 1;
+            excluded_[Symbol(ps[k])] = 1;
     }
 }
 
-// Collects the first want states of minContext_ not yet excluded, and the sum of their counts.
-unsigned PpmdModel::Unmasked(unsigned want, std::array<uint32_t, 256>& ps, uint32_t& hi) const {
+// Collects the first want states of codingContext_ not yet excluded, and the sum of their counts.
+unsigned PpmdModel::CollectCandidates(unsigned want, std::array<uint32_t, 256>& ps,
+                                      uint32_t& hi) const {
     unsigned n = 0;
-    uint32_t s = States(minContext_);
-    for (unsigned i = 0; i <= LastIndex(minContext_) && n < want; ++i, s += kStateSize)
-        if (!masked_[Symbol(s)]) {
+    uint32_t s = States(codingContext_);
+    for (unsigned i = 0; i <= LastIndex(codingContext_) && n < want; ++i, s += kStateSize)
+        if (!excluded_[Symbol(s)]) {
             ps[n++] = s;
             hi += Freq(s);
         }
     return n;
 }
 
-void PpmdModel::Update1() {
-    uint32_t s = foundState_;
+void PpmdModel::UpdateLaterState() {
+    uint32_t s = codedState_;
     SetFreq(s, Freq(s) + 4u);
-    SetTotalFreq(minContext_, TotalFreq(minContext_) + 4);
+    SetTotalFreq(codingContext_, TotalFreq(codingContext_) + 4);
     if (Freq(s) > Freq(s - kStateSize)) {
         SwapStates(s, s - kStateSize);
-        foundState_ = s -= kStateSize;
+        codedState_ = s -= kStateSize;
         if (Freq(s) > kMaxFreq)
             Rescale();
     }
-    NextContext();
+    MoveToSuccessor();
 }
 
-void PpmdModel::Update1First() {
-    const unsigned freq = Freq(foundState_), summ = TotalFreq(minContext_);
-    prevSuccess_ = 2 * freq >= summ ? 1 : 0;
-    runLength_ += prevSuccess_;
-    SetTotalFreq(minContext_, summ + 4);
-    SetFreq(foundState_, freq + 4);
+void PpmdModel::UpdateFirstState() {
+    const unsigned freq = Freq(codedState_), summ = TotalFreq(codingContext_);
+    lastWasLikely_ = 2 * freq >= summ ? 1 : 0;
+    runLength_ += lastWasLikely_;
+    SetTotalFreq(codingContext_, summ + 4);
+    SetFreq(codedState_, freq + 4);
     if (freq + 4 > kMaxFreq)
         Rescale();
-    NextContext();
+    MoveToSuccessor();
 }
 
-void PpmdModel::Update2() {
-    SetTotalFreq(minContext_, TotalFreq(minContext_) + 4);
-    const unsigned freq = Freq(foundState_) + 4u;
-    SetFreq(foundState_, freq);
+void PpmdModel::UpdateAfterEscape() {
+    SetTotalFreq(codingContext_, TotalFreq(codingContext_) + 4);
+    const unsigned freq = Freq(codedState_) + 4u;
+    SetFreq(codedState_, freq);
     if (freq > kMaxFreq)
         Rescale();
-    runLength_ = initRL_;
+    runLength_ = runStart_;
     UpdateModel();
-    minContext_ = maxContext_;
+    codingContext_ = longestContext_;
 }
 
-void PpmdModel::UpdateBin() {
-    const unsigned freq = Freq(foundState_);
-    SetFreq(foundState_, freq + (freq < 196 ? 1 : 0));
-    prevSuccess_ = 1;
+void PpmdModel::UpdateSingleState() {
+    const unsigned freq = Freq(codedState_);
+    SetFreq(codedState_, freq + (freq < 196 ? 1 : 0));
+    lastWasLikely_ = 1;
     ++runLength_;
-    NextContext();
+    MoveToSuccessor();
 }
 
-void PpmdModel::NextContext() {
-    const uint32_t c = Successor(foundState_);
-    if (orderFall_ == 0 && c >= heap_.unitsStart) {
-        minContext_ = maxContext_ = c;
+void PpmdModel::MoveToSuccessor() {
+    const uint32_t c = Successor(codedState_);
+    if (ordersShort_ == 0 && c >= heap_.unitsStart) {
+        codingContext_ = longestContext_ = c;
     } else {
         UpdateModel();
-        minContext_ = maxContext_;
+        codingContext_ = longestContext_;
     }
 }
 
 void PpmdModel::Rescale() {
-    foundState_ = pruner_.Rescale(minContext_, foundState_, orderFall_ != 0 ? 1 : 0);
+    codedState_ = pruner_.Rescale(codingContext_, codedState_, ordersShort_ != 0 ? 1 : 0);
 }
 
 // Adds the symbol just coded to the contexts that lacked it and grows the tree by one order.
 void PpmdModel::UpdateModel() {
-    uint32_t fSuccessor = Successor(foundState_);
-    const unsigned fFreq = Freq(foundState_);
-    const uint8_t fSymbol = Symbol(foundState_);
-    const uint32_t s = BumpSuffix();
-    const uint32_t c = maxContext_;
-    if (orderFall_ == 0 && fSuccessor != 0) {
-        const uint32_t cs = CreateSuccessors(true, s, minContext_);
-        SetSuccessor(foundState_, cs);
+    uint32_t fSuccessor = Successor(codedState_);
+    const unsigned fFreq = Freq(codedState_);
+    const uint8_t fSymbol = Symbol(codedState_);
+    const uint32_t s = CreditInSuffix();
+    const uint32_t c = longestContext_;
+    if (ordersShort_ == 0 && fSuccessor != 0) {
+        const uint32_t cs = CreateSuccessors(true, s, codingContext_);
+        SetSuccessor(codedState_, cs);
         if (cs == 0)
             RestoreModel(c);
         else
-            maxContext_ = cs;
+            longestContext_ = cs;
         return;
     }
     heap_.SetU8(heap_.text++, fSymbol);
@@ -287,29 +288,29 @@ void PpmdModel::UpdateModel() {
     if (heap_.text >= heap_.unitsStart)
         return RestoreModel(c);
     if (fSuccessor == 0 || fSuccessor < heap_.unitsStart) {
-        fSuccessor =
-            fSuccessor == 0 ? ReduceOrder(s, minContext_) : CreateSuccessors(false, s, minContext_);
+        fSuccessor = fSuccessor == 0 ? ReduceOrder(s, codingContext_)
+                                     : CreateSuccessors(false, s, codingContext_);
         if (fSuccessor == 0)
             return RestoreModel(c);
     }
-    if (--orderFall_ == 0) {
+    if (--ordersShort_ == 0) {
         successor = fSuccessor;
-        heap_.text -= maxContext_ != minContext_ ? 1 : 0;
+        heap_.text -= longestContext_ != codingContext_ ? 1 : 0;
     }
-    const unsigned ns = LastIndex(minContext_);
-    const unsigned s0 = TotalFreq(minContext_) - ns - fFreq;
-    for (uint32_t at = c; at != minContext_; at = Suffix(at)) {
+    const unsigned ns = LastIndex(codingContext_);
+    const unsigned s0 = TotalFreq(codingContext_) - ns - fFreq;
+    for (uint32_t at = c; at != codingContext_; at = Suffix(at)) {
         if (at == 0 || broken_ || !AddSymbol(at, ns, s0, successor, fSymbol, fFreq))
             return RestoreModel(at);
     }
-    maxContext_ = minContext_ = fSuccessor;
+    longestContext_ = codingContext_ = fSuccessor;
 }
 
-// Credits the symbol just coded in the suffix of minContext_; gives its state there, or 0.
-uint32_t PpmdModel::BumpSuffix() {
-    if (Freq(foundState_) >= kMaxFreq / 4 || Suffix(minContext_) == 0)
+// Credits the symbol just coded in the suffix of codingContext_; gives its state there, or 0.
+uint32_t PpmdModel::CreditInSuffix() {
+    if (Freq(codedState_) >= kMaxFreq / 4 || Suffix(codingContext_) == 0)
         return 0;
-    const uint32_t c = Suffix(minContext_);
+    const uint32_t c = Suffix(codingContext_);
     if (LastIndex(c) == 0) {
         const uint32_t s = OnlyState(c);
         if (Freq(s) < 32)
@@ -317,8 +318,8 @@ uint32_t PpmdModel::BumpSuffix() {
         return s;
     }
     uint32_t s = States(c);
-    if (Symbol(s) != Symbol(foundState_)) {
-        s = FindSymbol(c, Symbol(foundState_));
+    if (Symbol(s) != Symbol(codedState_)) {
+        s = FindSymbol(c, Symbol(codedState_));
         if (s != States(c) && Freq(s) >= Freq(s - kStateSize)) {
             SwapStates(s, s - kStateSize);
             s -= kStateSize;
@@ -336,7 +337,7 @@ bool PpmdModel::AddSymbol(uint32_t c, unsigned ns, unsigned s0, uint32_t success
                           unsigned fFreq) {
     const unsigned ns1 = LastIndex(c);
     if (ns1 != 0) {
-        if (!Grow(c, ns1))
+        if (!MakeRoomForState(c, ns1))
             return false;
         SetTotalFreq(c, TotalFreq(c) + (3 * ns1 + 1 < ns ? 1 : 0));
     } else {
@@ -347,7 +348,7 @@ bool PpmdModel::AddSymbol(uint32_t c, unsigned ns, unsigned s0, uint32_t success
         SetStates(c, s2);
         const unsigned f = Freq(s2) < kMaxFreq / 4 - 1 ? Freq(s2) * 2u : kMaxFreq - 4;
         SetFreq(s2, f);
-        SetTotalFreq(c, f + initEsc_ + (ns > 2 ? 1 : 0));
+        SetTotalFreq(c, f + binaryEscape_ + (ns > 2 ? 1 : 0));
     }
     uint32_t cf = 2 * fFreq * (TotalFreq(c) + 6);
     const uint32_t sf = s0 + TotalFreq(c);
@@ -365,7 +366,7 @@ bool PpmdModel::AddSymbol(uint32_t c, unsigned ns, unsigned s0, uint32_t success
 }
 
 // Makes room for one more state in c, which has ns1 + 1; false when memory ran out.
-bool PpmdModel::Grow(uint32_t c, unsigned ns1) {
+bool PpmdModel::MakeRoomForState(uint32_t c, unsigned ns1) {
     if ((ns1 & 1) == 0)
         return true; // the last unit still has room for a state
     const unsigned oldUnits = (ns1 + 1) >> 1;
@@ -382,19 +383,19 @@ bool PpmdModel::Grow(uint32_t c, unsigned ns1) {
     return true;
 }
 
-// Makes the chain of single-state contexts that continue the found state's branch; returns its
+// Makes the chain of single-state contexts that continue the coded state's branch; returns its
 // deepest context, or 0 when memory ran out.
 uint32_t PpmdModel::CreateSuccessors(bool skip, uint32_t s1, uint32_t c) {
-    const uint32_t upBranch = Successor(foundState_);
-    Chain ps;
+    const uint32_t upBranch = Successor(codedState_);
+    StateStack ps;
     unsigned n = 0;
     if (!skip)
-        ps[n++] = foundState_;
+        ps[n++] = codedState_;
     c = WalkToBranch(upBranch, s1, c, ps, n);
     if (n == 0 || broken_)
         return broken_ ? 0 : c;
     State up{heap_.U8(upBranch), 0, upBranch + 1};
-    const uint8_t flags = static_cast<uint8_t>(HighFlag(Symbol(foundState_), kHighLead) +
+    const uint8_t flags = static_cast<uint8_t>(HighFlag(Symbol(codedState_), kHighLead) +
                                                HighFlag(up.symbol, kHighSymbol));
     if (LastIndex(c) == 0) {
         up.freq = Freq(OnlyState(c));
@@ -423,11 +424,11 @@ uint32_t PpmdModel::CreateSuccessors(bool skip, uint32_t s1, uint32_t c) {
     return c;
 }
 
-// Walks up from c, crediting the found symbol in each suffix (s1 is its state in the first),
+// Walks up from c, crediting the coded symbol in each suffix (s1 is its state in the first),
 // and stacks in ps the states that still lead to upBranch; gives the context to grow from.
-uint32_t PpmdModel::WalkToBranch(uint32_t upBranch, uint32_t s1, uint32_t c, Chain& ps,
+uint32_t PpmdModel::WalkToBranch(uint32_t upBranch, uint32_t s1, uint32_t c, StateStack& ps,
                                  unsigned& n) {
-    const uint8_t fSymbol = Symbol(foundState_);
+    const uint8_t fSymbol = Symbol(codedState_);
     while (Suffix(c) != 0) {
         c = Suffix(c);
         uint32_t s = s1;
@@ -454,14 +455,14 @@ uint32_t PpmdModel::WalkToBranch(uint32_t upBranch, uint32_t s1, uint32_t c, Cha
     return c;
 }
 
-// For a found state with no successor yet: points it and its suffixes' states at the text, then
+// For a coded state with no successor yet: points it and its suffixes' states at the text, then
 // finds or makes the context that follows.
 uint32_t PpmdModel::ReduceOrder(uint32_t s1, uint32_t c) {
     const uint32_t c1 = c;
     const uint32_t upBranch = heap_.text;
-    const uint8_t fSymbol = Symbol(foundState_);
-    SetSuccessor(foundState_, upBranch);
-    ++orderFall_;
+    const uint8_t fSymbol = Symbol(codedState_);
+    SetSuccessor(codedState_, upBranch);
+    ++ordersShort_;
     uint32_t s = 0;
     for (unsigned steps = 0;; ++steps) {
         if (steps > kMaxOrder + 1 || broken_) {
@@ -476,28 +477,28 @@ uint32_t PpmdModel::ReduceOrder(uint32_t s1, uint32_t c) {
             if (Suffix(c) == 0)
                 return c;
             c = Suffix(c);
-            s = Credit(c, fSymbol);
+            s = CreditOnBranch(c, fSymbol);
         }
         if (Successor(s) != 0)
             break;
         SetSuccessor(s, upBranch);
-        ++orderFall_;
+        ++ordersShort_;
     }
     if (Successor(s) <= upBranch) {
-        const uint32_t found = foundState_;
-        foundState_ = s;
+        const uint32_t found = codedState_;
+        codedState_ = s;
         SetSuccessor(s, CreateSuccessors(false, 0, c));
-        foundState_ = found;
+        codedState_ = found;
     }
-    if (orderFall_ == 1 && c1 == maxContext_) {
-        SetSuccessor(foundState_, Successor(s));
+    if (ordersShort_ == 1 && c1 == longestContext_) {
+        SetSuccessor(codedState_, Successor(s));
         --heap_.text;
     }
     return Successor(s);
 }
 
 // Credits symbol in context c as a branch is reduced; gives its state there.
-uint32_t PpmdModel::Credit(uint32_t c, uint8_t symbol) {
+uint32_t PpmdModel::CreditOnBranch(uint32_t c, uint8_t symbol) {
     if (LastIndex(c) == 0) {
         const uint32_t s = OnlyState(c);
         SetFreq(s, Freq(s) + (Freq(s) < 32 ? 1u : 0u));
@@ -515,17 +516,17 @@ uint32_t PpmdModel::Credit(uint32_t c, uint8_t symbol) {
 // still worth keeping.
 void PpmdModel::RestoreModel(uint32_t c1) {
     heap_.text = heap_.TextStart();
-    const uint32_t c = pruner_.UndoAdded(maxContext_, c1);
-    pruner_.Soften(c, minContext_);
-    if (!cutOff_ || heap_.UsedMemory() < (heap_.Size() >> 1)) {
+    const uint32_t c = pruner_.UndoAdded(longestContext_, c1);
+    pruner_.Soften(c, codingContext_);
+    if (!cutOffWhenFull_ || heap_.UsedMemory() < (heap_.Size() >> 1)) {
         Restart();
         return;
     }
-    for (unsigned steps = 0; Suffix(maxContext_) != 0 && steps <= kMaxOrder + 1; ++steps)
-        maxContext_ = Suffix(maxContext_);
-    pruner_.CutDown(maxContext_);
+    for (unsigned steps = 0; Suffix(longestContext_) != 0 && steps <= kMaxOrder + 1; ++steps)
+        longestContext_ = Suffix(longestContext_);
+    pruner_.CutDown(longestContext_);
     heap_.glueCount = 0;
-    orderFall_ = maxOrder_;
+    ordersShort_ = maxOrder_;
 }
 
 } // namespace dunzip

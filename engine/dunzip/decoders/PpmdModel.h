@@ -34,41 +34,51 @@ private:
 
     static constexpr int kEscaped = -3;
 
-    int DecodeBinary(PpmdRangeDecoder& rc);
-    int DecodeFirst(PpmdRangeDecoder& rc);
-    int DecodeMasked(PpmdRangeDecoder& rc);
-    unsigned Unmasked(unsigned want, std::array<uint32_t, 256>& ps, uint32_t& hi) const;
+    // Decoding one symbol: in a single-state context, among all states of a larger one, or, after
+    // an escape, in the suffixes with the symbols tried excluded. Each gives the symbol, kEscaped,
+    // kEndMark or kDamaged.
+    int DecodeSingleState(PpmdRangeDecoder& rc);
+    int DecodeMultiState(PpmdRangeDecoder& rc);
+    int DecodeAfterEscape(PpmdRangeDecoder& rc);
+    unsigned CollectCandidates(unsigned want, std::array<uint32_t, 256>& ps, uint32_t& hi) const;
 
-    void Update1();
-    void Update1First();
-    void Update2();
-    void UpdateBin();
-    void NextContext();
+    // Learning from the symbol just coded, by where it was found; then on to the next context.
+    void UpdateLaterState();
+    void UpdateFirstState();
+    void UpdateAfterEscape();
+    void UpdateSingleState();
+    void MoveToSuccessor();
     void Rescale();
 
     void UpdateModel();
-    uint32_t BumpSuffix();
+    uint32_t CreditInSuffix();
     bool AddSymbol(uint32_t c, unsigned ns, unsigned s0, uint32_t successor, uint8_t fSymbol,
                    unsigned fFreq);
-    using Chain = std::array<uint32_t, kMaxOrder + 1>;
+    using StateStack = std::array<uint32_t, kMaxOrder + 1>;
     uint32_t CreateSuccessors(bool skip, uint32_t s1, uint32_t c);
-    uint32_t WalkToBranch(uint32_t upBranch, uint32_t s1, uint32_t c, Chain& ps, unsigned& n);
-    uint32_t Credit(uint32_t c, uint8_t symbol);
-    bool Grow(uint32_t c, unsigned ns1);
+    uint32_t WalkToBranch(uint32_t upBranch, uint32_t s1, uint32_t c, StateStack& ps, unsigned& n);
+    uint32_t CreditOnBranch(uint32_t c, uint8_t symbol);
+    bool MakeRoomForState(uint32_t c, unsigned ns1);
     uint32_t ReduceOrder(uint32_t s1, uint32_t c);
     void RestoreModel(uint32_t c1);
     void Restart();
 
     PpmdPruner pruner_;
     unsigned maxOrder_;
-    uint32_t maxContext_ = 0, minContext_ = 0;
-    unsigned orderFall_ = 0;
-    bool cutOff_;
-    bool broken_ = false;
-    uint32_t foundState_ = 0;
-    unsigned initEsc_ = 0, prevSuccess_ = 0;
-    uint32_t runLength_ = 0, initRL_ = 0; // signed counts kept in two's complement
-    std::array<uint8_t, 256> masked_{};
+    // The context of the longest run ending here, and the one the current symbol is coded in.
+    uint32_t longestContext_ = 0, codingContext_ = 0;
+    unsigned ordersShort_ = 0; // how many orders longestContext_ is below maxOrder_
+    bool cutOffWhenFull_;      // restoration by cutting the tree down rather than restarting
+    bool broken_ = false;      // the model reached a state no sound stream leads to
+    uint32_t codedState_ = 0;  // the state of the symbol just coded
+    // The escape count a single-state context starts with when it gains a second symbol, learnt
+    // from the binary estimate at the last escape from one.
+    unsigned binaryEscape_ = 0;
+    // 1 when the last symbol was coded by a single-state context, or by the first state of a larger
+    // one holding half its total or more.
+    unsigned lastWasLikely_ = 0;
+    uint32_t runLength_ = 0, runStart_ = 0; // signed counts kept in two's complement
+    std::array<uint8_t, 256> excluded_{};   // symbols already tried since the last escape
     PpmdEstimator estimator_;
 };
 
