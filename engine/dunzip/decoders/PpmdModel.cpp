@@ -45,8 +45,8 @@ namespace dunzip {
 
 namespace {
 constexpr unsigned kMaxFreq = 124;
-constexpr unsigned kIntBits = 7, kPeriodBits = 7, kBinScale = 1u << 14;
-constexpr uint8_t kExpEscape[16] = {25, 14, 9, 7, 5, 5, 4, 4, 4, 3, 3, 3, 2, 2, 2, 2};
+constexpr unsigned kBinaryStepBits = 7, kAdaptBits = 7, kBinaryScale = 1u << 14;
+constexpr uint8_t kBinaryEscapeInit[16] = {25, 14, 9, 7, 5, 5, 4, 4, 4, 3, 3, 3, 2, 2, 2, 2};
 } // namespace
 
 PpmdModel::PpmdModel(PpmdHeap& heap, unsigned maxOrder, bool cutOff)
@@ -61,36 +61,36 @@ void PpmdModel::Restart() {
         static_cast<uint32_t>(-static_cast<int32_t>(std::min(maxOrder_, 12u)) - 1);
     lastWasLikely_ = 0;
     heap_.hiUnit -= PpmdHeap::kUnit;
-    const uint32_t mc = heap_.hiUnit;
-    const uint32_t stats = heap_.loUnit;
+    const uint32_t root = heap_.hiUnit;
+    const uint32_t rootStates = heap_.loUnit;
     heap_.loUnit += 128 * PpmdHeap::kUnit;
-    longestContext_ = codingContext_ = mc;
-    codedState_ = stats;
-    SetLastIndex(mc, 255);
-    SetFlags(mc, 0);
-    SetTotalFreq(mc, 257);
-    SetStates(mc, stats);
-    SetSuffix(mc, 0);
-    for (unsigned s = 0; s < 256; ++s)
-        WriteState(stats + s * kStateSize, {static_cast<uint8_t>(s), 1, 0});
+    longestContext_ = codingContext_ = root;
+    codedState_ = rootStates;
+    SetLastIndex(root, 255);
+    SetFlags(root, 0);
+    SetTotalFreq(root, 257);
+    SetStates(root, rootStates);
+    SetSuffix(root, 0);
+    for (unsigned symbol = 0; symbol < 256; ++symbol)
+        WriteState(rootStates + symbol * kStateSize, {static_cast<uint8_t>(symbol), 1, 0});
     estimator_.Reset();
 }
 
 void PpmdModel::SwapStates(uint32_t a, uint32_t b) {
-    const State t = ReadState(a);
+    const State held = ReadState(a);
     WriteState(a, ReadState(b));
-    WriteState(b, t);
+    WriteState(b, held);
 }
 
-// The state of symbol among c's states; a sound model always has it.
-uint32_t PpmdModel::FindSymbol(uint32_t c, uint8_t symbol) const {
-    const uint32_t stats = States(c);
-    const unsigned n = LastIndex(c) + 1;
-    for (unsigned i = 0; i < n; ++i)
-        if (Symbol(stats + i * kStateSize) == symbol)
-            return stats + i * kStateSize;
+// The state of symbol among ctx's states; a sound model always has it.
+uint32_t PpmdModel::FindSymbol(uint32_t ctx, uint8_t symbol) const {
+    const uint32_t states = States(ctx);
+    const unsigned count = LastIndex(ctx) + 1;
+    for (unsigned index = 0; index < count; ++index)
+        if (Symbol(states + index * kStateSize) == symbol)
+            return states + index * kStateSize;
     const_cast<PpmdModel*>(this)->broken_ = true;
-    return stats;
+    return states;
 }
 
 int PpmdModel::DecodeSymbol(PpmdRangeDecoder& rc) {
@@ -101,133 +101,137 @@ int PpmdModel::DecodeSymbol(PpmdRangeDecoder& rc) {
 }
 
 int PpmdModel::DecodeSingleState(PpmdRangeDecoder& rc) {
-    const uint32_t one = OnlyState(codingContext_);
+    const uint32_t state = OnlyState(codingContext_);
     uint16_t& prob =
-        estimator_.Binary(Freq(one), LastIndex(Suffix(codingContext_)),
+        estimator_.Binary(Freq(state), LastIndex(Suffix(codingContext_)),
                           lastWasLikely_ + Flags(codingContext_) + ((runLength_ >> 26) & 0x20));
     if (rc.BinaryThreshold() < prob) {
         rc.Decode(0, prob);
-        prob = static_cast<uint16_t>(prob + (1u << kIntBits) - ((prob + 32u) >> kPeriodBits));
-        codedState_ = one;
-        const uint8_t symbol = Symbol(one);
+        prob = static_cast<uint16_t>(prob + (1u << kBinaryStepBits) - ((prob + 32u) >> kAdaptBits));
+        codedState_ = state;
+        const uint8_t symbol = Symbol(state);
         UpdateSingleState();
         return symbol;
     }
-    rc.Decode(prob, kBinScale - prob);
-    prob = static_cast<uint16_t>(prob - ((prob + 32u) >> kPeriodBits));
-    binaryEscape_ = kExpEscape[prob >> 10];
+    rc.Decode(prob, kBinaryScale - prob);
+    prob = static_cast<uint16_t>(prob - ((prob + 32u) >> kAdaptBits));
+    binaryEscape_ = kBinaryEscapeInit[prob >> 10];
     excluded_.fill(0);
-    excluded_[Symbol(one)] = 1;
+    excluded_[Symbol(state)] = 1;
     lastWasLikely_ = 0;
     return kEscaped;
 }
 
 int PpmdModel::DecodeMultiState(PpmdRangeDecoder& rc) {
-    uint32_t s = States(codingContext_);
+    uint32_t state = States(codingContext_);
     const unsigned total = TotalFreq(codingContext_);
-    const uint32_t count = rc.Threshold(total);
-    uint32_t hi = Freq(s);
-    if (count < hi) {
-        rc.Decode(0, hi);
-        codedState_ = s;
-        const uint8_t symbol = Symbol(s);
+    const uint32_t target = rc.Threshold(total);
+    uint32_t cumFreq = Freq(state);
+    if (target < cumFreq) {
+        rc.Decode(0, cumFreq);
+        codedState_ = state;
+        const uint8_t symbol = Symbol(state);
         UpdateFirstState();
         return symbol;
     }
     lastWasLikely_ = 0;
-    for (unsigned i = LastIndex(codingContext_); i > 0; --i) {
-        s += kStateSize;
-        hi += Freq(s);
-        if (hi > count) {
-            rc.Decode(hi - Freq(s), Freq(s));
-            codedState_ = s;
-            const uint8_t symbol = Symbol(s);
+    for (unsigned left = LastIndex(codingContext_); left > 0; --left) {
+        state += kStateSize;
+        cumFreq += Freq(state);
+        if (cumFreq > target) {
+            rc.Decode(cumFreq - Freq(state), Freq(state));
+            codedState_ = state;
+            const uint8_t symbol = Symbol(state);
             UpdateLaterState();
             return symbol;
         }
     }
-    if (count >= total)
+    if (target >= total)
         return kDamaged;
-    rc.Decode(hi, total - hi);
+    rc.Decode(cumFreq, total - cumFreq);
     excluded_.fill(0);
-    for (uint32_t t = States(codingContext_); t <= s; t += kStateSize)
-        excluded_[Symbol(t)] = 1;
+    for (uint32_t tried = States(codingContext_); tried <= state; tried += kStateSize)
+        excluded_[Symbol(tried)] = 1;
     return kEscaped;
 }
 
 // Escapes to ever shorter contexts until one codes a symbol not yet excluded.
 int PpmdModel::DecodeAfterEscape(PpmdRangeDecoder& rc) {
-    std::array<uint32_t, 256> ps;
+    std::array<uint32_t, 256> candidates;
     for (;;) {
-        const unsigned numMasked = LastIndex(codingContext_);
+        const unsigned excludedLastIndex = LastIndex(codingContext_);
         do {
             ++ordersShort_;
             if (Suffix(codingContext_) == 0)
                 return kEndMark;
             codingContext_ = Suffix(codingContext_);
-        } while (LastIndex(codingContext_) == numMasked && !heap_.Broken());
-        if (LastIndex(codingContext_) < numMasked)
+        } while (LastIndex(codingContext_) == excludedLastIndex && !heap_.Broken());
+        if (LastIndex(codingContext_) < excludedLastIndex)
             return kDamaged;
-        uint32_t hi = 0;
-        const unsigned n = CollectCandidates(LastIndex(codingContext_) - numMasked, ps, hi);
-        uint32_t freqSum = 0;
-        const uint32_t mc = codingContext_;
-        PpmdEstimator::See& see = estimator_.Escape(
-            LastIndex(mc), TotalFreq(mc), LastIndex(Suffix(mc)), numMasked, Flags(mc), freqSum);
-        freqSum += hi;
-        const uint32_t count = rc.Threshold(freqSum);
-        if (count < hi) {
-            unsigned k = 0;
-            uint32_t acc = Freq(ps[0]);
-            while (acc <= count && k + 1 < n)
-                acc += Freq(ps[++k]);
-            rc.Decode(acc - Freq(ps[k]), Freq(ps[k]));
+        uint32_t candidatesFreq = 0;
+        const unsigned candidateCount = CollectCandidates(
+            LastIndex(codingContext_) - excludedLastIndex, candidates, candidatesFreq);
+        uint32_t total = 0;
+        const uint32_t ctx = codingContext_;
+        PpmdEstimator::See& see =
+            estimator_.Escape(LastIndex(ctx), TotalFreq(ctx), LastIndex(Suffix(ctx)),
+                              excludedLastIndex, Flags(ctx), total);
+        total += candidatesFreq;
+        const uint32_t target = rc.Threshold(total);
+        if (target < candidatesFreq) {
+            unsigned chosen = 0;
+            uint32_t cumFreq = Freq(candidates[0]);
+            while (cumFreq <= target && chosen + 1 < candidateCount)
+                cumFreq += Freq(candidates[++chosen]);
+            rc.Decode(cumFreq - Freq(candidates[chosen]), Freq(candidates[chosen]));
             PpmdEstimator::Hit(see);
-            codedState_ = ps[k];
-            const uint8_t symbol = Symbol(ps[k]);
+            codedState_ = candidates[chosen];
+            const uint8_t symbol = Symbol(candidates[chosen]);
             UpdateAfterEscape();
             return symbol;
         }
-        if (count >= freqSum)
+        if (target >= total)
             return kDamaged;
-        rc.Decode(hi, freqSum - hi);
-        see.summ = static_cast<uint16_t>(see.summ + freqSum);
-        for (unsigned k = 0; k < n; ++k)
-            excluded_[Symbol(ps[k])] = 1;
+        rc.Decode(candidatesFreq, total - candidatesFreq);
+        see.summ = static_cast<uint16_t>(see.summ + total);
+        for (unsigned chosen = 0; chosen < candidateCount; ++chosen)
+            excluded_[Symbol(candidates[chosen])] = 1;
     }
 }
 
-// Collects the first want states of codingContext_ not yet excluded, and the sum of their counts.
-unsigned PpmdModel::CollectCandidates(unsigned want, std::array<uint32_t, 256>& ps,
-                                      uint32_t& hi) const {
-    unsigned n = 0;
-    uint32_t s = States(codingContext_);
-    for (unsigned i = 0; i <= LastIndex(codingContext_) && n < want; ++i, s += kStateSize)
-        if (!excluded_[Symbol(s)]) {
-            ps[n++] = s;
-            hi += Freq(s);
+// Collects the first want states of codingContext_ not yet excluded, adding their counts to
+// freqSum.
+unsigned PpmdModel::CollectCandidates(unsigned want, std::array<uint32_t, 256>& candidates,
+                                      uint32_t& freqSum) const {
+    unsigned count = 0;
+    uint32_t state = States(codingContext_);
+    for (unsigned index = 0; index <= LastIndex(codingContext_) && count < want;
+         ++index, state += kStateSize)
+        if (!excluded_[Symbol(state)]) {
+            candidates[count++] = state;
+            freqSum += Freq(state);
         }
-    return n;
+    return count;
 }
 
 void PpmdModel::UpdateLaterState() {
-    uint32_t s = codedState_;
-    SetFreq(s, Freq(s) + 4u);
+    uint32_t state = codedState_;
+    SetFreq(state, Freq(state) + 4u);
     SetTotalFreq(codingContext_, TotalFreq(codingContext_) + 4);
-    if (Freq(s) > Freq(s - kStateSize)) {
-        SwapStates(s, s - kStateSize);
-        codedState_ = s -= kStateSize;
-        if (Freq(s) > kMaxFreq)
+    if (Freq(state) > Freq(state - kStateSize)) {
+        SwapStates(state, state - kStateSize);
+        codedState_ = state -= kStateSize;
+        if (Freq(state) > kMaxFreq)
             Rescale();
     }
     MoveToSuccessor();
 }
 
 void PpmdModel::UpdateFirstState() {
-    const unsigned freq = Freq(codedState_), summ = TotalFreq(codingContext_);
-    lastWasLikely_ = 2 * freq >= summ ? 1 : 0;
+    const unsigned freq = Freq(codedState_), total = TotalFreq(codingContext_);
+    lastWasLikely_ = 2 * freq >= total ? 1 : 0;
     runLength_ += lastWasLikely_;
-    SetTotalFreq(codingContext_, summ + 4);
+    SetTotalFreq(codingContext_, total + 4);
     SetFreq(codedState_, freq + 4);
     if (freq + 4 > kMaxFreq)
         Rescale();
@@ -254,9 +258,9 @@ void PpmdModel::UpdateSingleState() {
 }
 
 void PpmdModel::MoveToSuccessor() {
-    const uint32_t c = Successor(codedState_);
-    if (ordersShort_ == 0 && c >= heap_.unitsStart) {
-        codingContext_ = longestContext_ = c;
+    const uint32_t successor = Successor(codedState_);
+    if (ordersShort_ == 0 && successor >= heap_.unitsStart) {
+        codingContext_ = longestContext_ = successor;
     } else {
         UpdateModel();
         codingContext_ = longestContext_;
@@ -269,255 +273,264 @@ void PpmdModel::Rescale() {
 
 // Adds the symbol just coded to the contexts that lacked it and grows the tree by one order.
 void PpmdModel::UpdateModel() {
-    uint32_t fSuccessor = Successor(codedState_);
-    const unsigned fFreq = Freq(codedState_);
-    const uint8_t fSymbol = Symbol(codedState_);
-    const uint32_t s = CreditInSuffix();
-    const uint32_t c = longestContext_;
-    if (ordersShort_ == 0 && fSuccessor != 0) {
-        const uint32_t cs = CreateSuccessors(true, s, codingContext_);
-        SetSuccessor(codedState_, cs);
-        if (cs == 0)
-            RestoreModel(c);
+    uint32_t codedSuccessor = Successor(codedState_);
+    const unsigned codedFreq = Freq(codedState_);
+    const uint8_t codedSymbol = Symbol(codedState_);
+    const uint32_t suffixState = CreditInSuffix();
+    const uint32_t longest = longestContext_;
+    if (ordersShort_ == 0 && codedSuccessor != 0) {
+        const uint32_t made = CreateSuccessors(true, suffixState, codingContext_);
+        SetSuccessor(codedState_, made);
+        if (made == 0)
+            RestoreModel(longest);
         else
-            longestContext_ = cs;
+            longestContext_ = made;
         return;
     }
-    heap_.SetU8(heap_.text++, fSymbol);
+    heap_.SetU8(heap_.text++, codedSymbol);
     uint32_t successor = heap_.text;
     if (heap_.text >= heap_.unitsStart)
-        return RestoreModel(c);
-    if (fSuccessor == 0 || fSuccessor < heap_.unitsStart) {
-        fSuccessor = fSuccessor == 0 ? ReduceOrder(s, codingContext_)
-                                     : CreateSuccessors(false, s, codingContext_);
-        if (fSuccessor == 0)
-            return RestoreModel(c);
+        return RestoreModel(longest);
+    if (codedSuccessor == 0 || codedSuccessor < heap_.unitsStart) {
+        codedSuccessor = codedSuccessor == 0 ? ReduceOrder(suffixState, codingContext_)
+                                             : CreateSuccessors(false, suffixState, codingContext_);
+        if (codedSuccessor == 0)
+            return RestoreModel(longest);
     }
     if (--ordersShort_ == 0) {
-        successor = fSuccessor;
+        successor = codedSuccessor;
         heap_.text -= longestContext_ != codingContext_ ? 1 : 0;
     }
-    const unsigned ns = LastIndex(codingContext_);
-    const unsigned s0 = TotalFreq(codingContext_) - ns - fFreq;
-    for (uint32_t at = c; at != codingContext_; at = Suffix(at)) {
-        if (at == 0 || broken_ || !AddSymbol(at, ns, s0, successor, fSymbol, fFreq))
-            return RestoreModel(at);
+    const unsigned codingLastIndex = LastIndex(codingContext_);
+    const unsigned othersFreq = TotalFreq(codingContext_) - codingLastIndex - codedFreq;
+    for (uint32_t ctx = longest; ctx != codingContext_; ctx = Suffix(ctx)) {
+        if (ctx == 0 || broken_ ||
+            !AddSymbol(ctx, codingLastIndex, othersFreq, successor, codedSymbol, codedFreq))
+            return RestoreModel(ctx);
     }
-    longestContext_ = codingContext_ = fSuccessor;
+    longestContext_ = codingContext_ = codedSuccessor;
 }
 
 // Credits the symbol just coded in the suffix of codingContext_; gives its state there, or 0.
 uint32_t PpmdModel::CreditInSuffix() {
     if (Freq(codedState_) >= kMaxFreq / 4 || Suffix(codingContext_) == 0)
         return 0;
-    const uint32_t c = Suffix(codingContext_);
-    if (LastIndex(c) == 0) {
-        const uint32_t s = OnlyState(c);
-        if (Freq(s) < 32)
-            SetFreq(s, Freq(s) + 1u);
-        return s;
+    const uint32_t suffix = Suffix(codingContext_);
+    if (LastIndex(suffix) == 0) {
+        const uint32_t state = OnlyState(suffix);
+        if (Freq(state) < 32)
+            SetFreq(state, Freq(state) + 1u);
+        return state;
     }
-    uint32_t s = States(c);
-    if (Symbol(s) != Symbol(codedState_)) {
-        s = FindSymbol(c, Symbol(codedState_));
-        if (s != States(c) && Freq(s) >= Freq(s - kStateSize)) {
-            SwapStates(s, s - kStateSize);
-            s -= kStateSize;
+    uint32_t state = States(suffix);
+    if (Symbol(state) != Symbol(codedState_)) {
+        state = FindSymbol(suffix, Symbol(codedState_));
+        if (state != States(suffix) && Freq(state) >= Freq(state - kStateSize)) {
+            SwapStates(state, state - kStateSize);
+            state -= kStateSize;
         }
     }
-    if (Freq(s) < kMaxFreq - 9) {
-        SetFreq(s, Freq(s) + 2u);
-        SetTotalFreq(c, TotalFreq(c) + 2);
+    if (Freq(state) < kMaxFreq - 9) {
+        SetFreq(state, Freq(state) + 2u);
+        SetTotalFreq(suffix, TotalFreq(suffix) + 2);
     }
-    return s;
+    return state;
 }
 
-// Appends the coded symbol to context c; false when memory ran out.
-bool PpmdModel::AddSymbol(uint32_t c, unsigned ns, unsigned s0, uint32_t successor, uint8_t fSymbol,
-                          unsigned fFreq) {
-    const unsigned ns1 = LastIndex(c);
-    if (ns1 != 0) {
-        if (!MakeRoomForState(c, ns1))
+// Appends symbol to ctx, with successor and a frequency weighed from symbolFreq against the coding
+// context (its last index and othersFreq, its total less that index and symbolFreq); false when
+// memory ran out.
+bool PpmdModel::AddSymbol(uint32_t ctx, unsigned codingLastIndex, unsigned othersFreq,
+                          uint32_t successor, uint8_t symbol, unsigned symbolFreq) {
+    const unsigned lastIndex = LastIndex(ctx);
+    if (lastIndex != 0) {
+        if (!MakeRoomForState(ctx, lastIndex))
             return false;
-        SetTotalFreq(c, TotalFreq(c) + (3 * ns1 + 1 < ns ? 1 : 0));
+        SetTotalFreq(ctx, TotalFreq(ctx) + (3 * lastIndex + 1 < codingLastIndex ? 1 : 0));
     } else {
-        const uint32_t s2 = heap_.AllocUnits(0);
-        if (s2 == 0)
+        const uint32_t states = heap_.AllocUnits(0);
+        if (states == 0)
             return false;
-        WriteState(s2, ReadState(OnlyState(c)));
-        SetStates(c, s2);
-        const unsigned f = Freq(s2) < kMaxFreq / 4 - 1 ? Freq(s2) * 2u : kMaxFreq - 4;
-        SetFreq(s2, f);
-        SetTotalFreq(c, f + binaryEscape_ + (ns > 2 ? 1 : 0));
+        WriteState(states, ReadState(OnlyState(ctx)));
+        SetStates(ctx, states);
+        const unsigned freq = Freq(states) < kMaxFreq / 4 - 1 ? Freq(states) * 2u : kMaxFreq - 4;
+        SetFreq(states, freq);
+        SetTotalFreq(ctx, freq + binaryEscape_ + (codingLastIndex > 2 ? 1 : 0));
     }
-    uint32_t cf = 2 * fFreq * (TotalFreq(c) + 6);
-    const uint32_t sf = s0 + TotalFreq(c);
-    if (cf < 6 * sf) {
-        cf = 1 + (cf > sf ? 1 : 0) + (cf >= 4 * sf ? 1 : 0);
-        SetTotalFreq(c, TotalFreq(c) + 4);
+    uint32_t newFreq = 2 * symbolFreq * (TotalFreq(ctx) + 6);
+    const uint32_t weight = othersFreq + TotalFreq(ctx);
+    if (newFreq < 6 * weight) {
+        newFreq = 1 + (newFreq > weight ? 1 : 0) + (newFreq >= 4 * weight ? 1 : 0);
+        SetTotalFreq(ctx, TotalFreq(ctx) + 4);
     } else {
-        cf = 4 + (cf > 9 * sf ? 1 : 0) + (cf > 12 * sf ? 1 : 0) + (cf > 15 * sf ? 1 : 0);
-        SetTotalFreq(c, TotalFreq(c) + cf);
+        newFreq = 4 + (newFreq > 9 * weight ? 1 : 0) + (newFreq > 12 * weight ? 1 : 0) +
+                  (newFreq > 15 * weight ? 1 : 0);
+        SetTotalFreq(ctx, TotalFreq(ctx) + newFreq);
     }
-    WriteState(States(c) + (ns1 + 1) * kStateSize, {fSymbol, static_cast<uint8_t>(cf), successor});
-    SetFlags(c, Flags(c) | HighFlag(fSymbol, kHighSymbol));
-    SetLastIndex(c, ns1 + 1);
+    WriteState(States(ctx) + (lastIndex + 1) * kStateSize,
+               {symbol, static_cast<uint8_t>(newFreq), successor});
+    SetFlags(ctx, Flags(ctx) | HighFlag(symbol, kHighSymbol));
+    SetLastIndex(ctx, lastIndex + 1);
     return true;
 }
 
-// Makes room for one more state in c, which has ns1 + 1; false when memory ran out.
-bool PpmdModel::MakeRoomForState(uint32_t c, unsigned ns1) {
-    if ((ns1 & 1) == 0)
+// Makes room for one more state in ctx, which has lastIndex + 1; false when memory ran out.
+bool PpmdModel::MakeRoomForState(uint32_t ctx, unsigned lastIndex) {
+    if ((lastIndex & 1) == 0)
         return true; // the last unit still has room for a state
-    const unsigned oldUnits = (ns1 + 1) >> 1;
-    const unsigned i = heap_.IndexOf(oldUnits);
-    if (i == heap_.IndexOf(oldUnits + 1))
+    const unsigned oldUnits = (lastIndex + 1) >> 1;
+    const unsigned sizeClass = heap_.IndexOf(oldUnits);
+    if (sizeClass == heap_.IndexOf(oldUnits + 1))
         return true; // the block's size class already holds one unit more
-    const uint32_t block = heap_.AllocUnits(i + 1);
+    const uint32_t block = heap_.AllocUnits(sizeClass + 1);
     if (block == 0)
         return false;
-    const uint32_t old = States(c);
-    heap_.Copy(block, old, oldUnits * PpmdHeap::kUnit);
-    heap_.InsertNode(old, i);
-    SetStates(c, block);
+    const uint32_t oldStates = States(ctx);
+    heap_.Copy(block, oldStates, oldUnits * PpmdHeap::kUnit);
+    heap_.InsertNode(oldStates, sizeClass);
+    SetStates(ctx, block);
     return true;
 }
 
-// Makes the chain of single-state contexts that continue the coded state's branch; returns its
-// deepest context, or 0 when memory ran out.
-uint32_t PpmdModel::CreateSuccessors(bool skip, uint32_t s1, uint32_t c) {
-    const uint32_t upBranch = Successor(codedState_);
-    StateStack ps;
-    unsigned n = 0;
-    if (!skip)
-        ps[n++] = codedState_;
-    c = WalkToBranch(upBranch, s1, c, ps, n);
-    if (n == 0 || broken_)
-        return broken_ ? 0 : c;
-    State up{heap_.U8(upBranch), 0, upBranch + 1};
+// Makes the chain of single-state contexts that continue the coded state's branch, from ctx up
+// (suffixState as in WalkToBranch; skipCoded when the coded state is not to point at the chain);
+// returns its deepest context, or 0 when memory ran out.
+uint32_t PpmdModel::CreateSuccessors(bool skipCoded, uint32_t suffixState, uint32_t ctx) {
+    const uint32_t branch = Successor(codedState_);
+    StateStack pending;
+    unsigned depth = 0;
+    if (!skipCoded)
+        pending[depth++] = codedState_;
+    ctx = WalkToBranch(branch, suffixState, ctx, pending, depth);
+    if (depth == 0 || broken_)
+        return broken_ ? 0 : ctx;
+    State newState{heap_.U8(branch), 0, branch + 1};
     const uint8_t flags = static_cast<uint8_t>(HighFlag(Symbol(codedState_), kHighLead) +
-                                               HighFlag(up.symbol, kHighSymbol));
-    if (LastIndex(c) == 0) {
-        up.freq = Freq(OnlyState(c));
+                                               HighFlag(newState.symbol, kHighSymbol));
+    if (LastIndex(ctx) == 0) {
+        newState.freq = Freq(OnlyState(ctx));
     } else {
-        const uint32_t s = FindSymbol(c, up.symbol);
-        const uint32_t cf = Freq(s) - 1u;
-        const uint32_t s0 = TotalFreq(c) - LastIndex(c) - cf;
-        if (s0 == 0) {
+        const uint32_t state = FindSymbol(ctx, newState.symbol);
+        const uint32_t symbolFreq = Freq(state) - 1u;
+        const uint32_t othersFreq = TotalFreq(ctx) - LastIndex(ctx) - symbolFreq;
+        if (othersFreq == 0) {
             broken_ = true;
             return 0;
         }
-        up.freq = static_cast<uint8_t>(
-            1 + (2 * cf <= s0 ? (5 * cf > s0 ? 1 : 0) : (cf + 2 * s0 - 3) / s0));
+        newState.freq = static_cast<uint8_t>(
+            1 + (2 * symbolFreq <= othersFreq ? (5 * symbolFreq > othersFreq ? 1 : 0)
+                                              : (symbolFreq + 2 * othersFreq - 3) / othersFreq));
     }
     do {
-        const uint32_t c1 = heap_.AllocContext();
-        if (c1 == 0)
+        const uint32_t made = heap_.AllocContext();
+        if (made == 0)
             return 0;
-        SetLastIndex(c1, 0);
-        SetFlags(c1, flags);
-        WriteState(OnlyState(c1), up);
-        SetSuffix(c1, c);
-        SetSuccessor(ps[--n], c1);
-        c = c1;
-    } while (n != 0);
-    return c;
+        SetLastIndex(made, 0);
+        SetFlags(made, flags);
+        WriteState(OnlyState(made), newState);
+        SetSuffix(made, ctx);
+        SetSuccessor(pending[--depth], made);
+        ctx = made;
+    } while (depth != 0);
+    return ctx;
 }
 
-// Walks up from c, crediting the coded symbol in each suffix (s1 is its state in the first),
-// and stacks in ps the states that still lead to upBranch; gives the context to grow from.
-uint32_t PpmdModel::WalkToBranch(uint32_t upBranch, uint32_t s1, uint32_t c, StateStack& ps,
-                                 unsigned& n) {
-    const uint8_t fSymbol = Symbol(codedState_);
-    while (Suffix(c) != 0) {
-        c = Suffix(c);
-        uint32_t s = s1;
-        if (s1 != 0) {
-            s1 = 0;
-        } else if (LastIndex(c) != 0) {
-            s = FindSymbol(c, fSymbol);
-            if (Freq(s) < kMaxFreq - 9) {
-                SetFreq(s, Freq(s) + 1u);
-                SetTotalFreq(c, TotalFreq(c) + 1);
+// Walks up from ctx, crediting the coded symbol in each suffix (suffixState is its state in the
+// first, when already credited) and stacks in pending the states that still lead to branch (the
+// text where the coded symbol's continuation is); gives the context to grow from.
+uint32_t PpmdModel::WalkToBranch(uint32_t branch, uint32_t suffixState, uint32_t ctx,
+                                 StateStack& pending, unsigned& depth) {
+    const uint8_t symbol = Symbol(codedState_);
+    while (Suffix(ctx) != 0) {
+        ctx = Suffix(ctx);
+        uint32_t state = suffixState;
+        if (suffixState != 0) {
+            suffixState = 0;
+        } else if (LastIndex(ctx) != 0) {
+            state = FindSymbol(ctx, symbol);
+            if (Freq(state) < kMaxFreq - 9) {
+                SetFreq(state, Freq(state) + 1u);
+                SetTotalFreq(ctx, TotalFreq(ctx) + 1);
             }
         } else {
-            s = OnlyState(c);
-            SetFreq(s, Freq(s) + (LastIndex(Suffix(c)) == 0 && Freq(s) < 24 ? 1u : 0u));
+            state = OnlyState(ctx);
+            SetFreq(state,
+                    Freq(state) + (LastIndex(Suffix(ctx)) == 0 && Freq(state) < 24 ? 1u : 0u));
         }
-        if (Successor(s) != upBranch)
-            return Successor(s);
-        if (n == ps.size() || broken_) {
+        if (Successor(state) != branch)
+            return Successor(state);
+        if (depth == pending.size() || broken_) {
             broken_ = true;
             return 0;
         }
-        ps[n++] = s;
+        pending[depth++] = state;
     }
-    return c;
+    return ctx;
 }
 
 // For a coded state with no successor yet: points it and its suffixes' states at the text, then
 // finds or makes the context that follows.
-uint32_t PpmdModel::ReduceOrder(uint32_t s1, uint32_t c) {
-    const uint32_t c1 = c;
-    const uint32_t upBranch = heap_.text;
-    const uint8_t fSymbol = Symbol(codedState_);
-    SetSuccessor(codedState_, upBranch);
+uint32_t PpmdModel::ReduceOrder(uint32_t suffixState, uint32_t ctx) {
+    const uint32_t start = ctx;
+    const uint32_t text = heap_.text;
+    const uint8_t symbol = Symbol(codedState_);
+    SetSuccessor(codedState_, text);
     ++ordersShort_;
-    uint32_t s = 0;
+    uint32_t state = 0;
     for (unsigned steps = 0;; ++steps) {
         if (steps > kMaxOrder + 1 || broken_) {
             broken_ = true;
             return 0;
         }
-        if (s1 != 0) {
-            c = Suffix(c);
-            s = s1;
-            s1 = 0;
+        if (suffixState != 0) {
+            ctx = Suffix(ctx);
+            state = suffixState;
+            suffixState = 0;
         } else {
-            if (Suffix(c) == 0)
-                return c;
-            c = Suffix(c);
-            s = CreditOnBranch(c, fSymbol);
+            if (Suffix(ctx) == 0)
+                return ctx;
+            ctx = Suffix(ctx);
+            state = CreditOnBranch(ctx, symbol);
         }
-        if (Successor(s) != 0)
+        if (Successor(state) != 0)
             break;
-        SetSuccessor(s, upBranch);
+        SetSuccessor(state, text);
         ++ordersShort_;
     }
-    if (Successor(s) <= upBranch) {
-        const uint32_t found = codedState_;
-        codedState_ = s;
-        SetSuccessor(s, CreateSuccessors(false, 0, c));
-        codedState_ = found;
+    if (Successor(state) <= text) {
+        const uint32_t coded = codedState_;
+        codedState_ = state;
+        SetSuccessor(state, CreateSuccessors(false, 0, ctx));
+        codedState_ = coded;
     }
-    if (ordersShort_ == 1 && c1 == longestContext_) {
-        SetSuccessor(codedState_, Successor(s));
+    if (ordersShort_ == 1 && start == longestContext_) {
+        SetSuccessor(codedState_, Successor(state));
         --heap_.text;
     }
-    return Successor(s);
+    return Successor(state);
 }
 
-// Credits symbol in context c as a branch is reduced; gives its state there.
-uint32_t PpmdModel::CreditOnBranch(uint32_t c, uint8_t symbol) {
-    if (LastIndex(c) == 0) {
-        const uint32_t s = OnlyState(c);
-        SetFreq(s, Freq(s) + (Freq(s) < 32 ? 1u : 0u));
-        return s;
+// Credits symbol in ctx as a branch is reduced; gives its state there.
+uint32_t PpmdModel::CreditOnBranch(uint32_t ctx, uint8_t symbol) {
+    if (LastIndex(ctx) == 0) {
+        const uint32_t state = OnlyState(ctx);
+        SetFreq(state, Freq(state) + (Freq(state) < 32 ? 1u : 0u));
+        return state;
     }
-    const uint32_t s = FindSymbol(c, symbol);
-    if (Freq(s) < kMaxFreq - 9) {
-        SetFreq(s, Freq(s) + 2u);
-        SetTotalFreq(c, TotalFreq(c) + 2);
+    const uint32_t state = FindSymbol(ctx, symbol);
+    if (Freq(state) < kMaxFreq - 9) {
+        SetFreq(state, Freq(state) + 2u);
+        SetTotalFreq(ctx, TotalFreq(ctx) + 2);
     }
-    return s;
+    return state;
 }
 
-// Memory ran out while updating: restart, or cut the model down when so configured and it is
-// still worth keeping.
-void PpmdModel::RestoreModel(uint32_t c1) {
+// Memory ran out while updating the contexts from longestContext_ down to stop (excluded):
+// undo that, then restart, or cut the model down when so configured and it is still worth keeping.
+void PpmdModel::RestoreModel(uint32_t stop) {
     heap_.text = heap_.TextStart();
-    const uint32_t c = pruner_.UndoAdded(longestContext_, c1);
-    pruner_.Soften(c, codingContext_);
+    const uint32_t undone = pruner_.UndoAdded(longestContext_, stop);
+    pruner_.Soften(undone, codingContext_);
     if (!cutOffWhenFull_ || heap_.UsedMemory() < (heap_.Size() >> 1)) {
         Restart();
         return;

@@ -30,7 +30,7 @@ public:
 
 private:
     void SwapStates(uint32_t a, uint32_t b);
-    uint32_t FindSymbol(uint32_t c, uint8_t symbol) const;
+    uint32_t FindSymbol(uint32_t ctx, uint8_t symbol) const;
 
     static constexpr int kEscaped = -3;
 
@@ -40,7 +40,8 @@ private:
     int DecodeSingleState(PpmdRangeDecoder& rc);
     int DecodeMultiState(PpmdRangeDecoder& rc);
     int DecodeAfterEscape(PpmdRangeDecoder& rc);
-    unsigned CollectCandidates(unsigned want, std::array<uint32_t, 256>& ps, uint32_t& hi) const;
+    unsigned CollectCandidates(unsigned want, std::array<uint32_t, 256>& candidates,
+                               uint32_t& freqSum) const;
 
     // Learning from the symbol just coded, by where it was found; then on to the next context.
     void UpdateLaterState();
@@ -52,15 +53,16 @@ private:
 
     void UpdateModel();
     uint32_t CreditInSuffix();
-    bool AddSymbol(uint32_t c, unsigned ns, unsigned s0, uint32_t successor, uint8_t fSymbol,
-                   unsigned fFreq);
+    bool AddSymbol(uint32_t ctx, unsigned codingLastIndex, unsigned othersFreq, uint32_t successor,
+                   uint8_t symbol, unsigned symbolFreq);
     using StateStack = std::array<uint32_t, kMaxOrder + 1>;
-    uint32_t CreateSuccessors(bool skip, uint32_t s1, uint32_t c);
-    uint32_t WalkToBranch(uint32_t upBranch, uint32_t s1, uint32_t c, StateStack& ps, unsigned& n);
-    uint32_t CreditOnBranch(uint32_t c, uint8_t symbol);
-    bool MakeRoomForState(uint32_t c, unsigned ns1);
-    uint32_t ReduceOrder(uint32_t s1, uint32_t c);
-    void RestoreModel(uint32_t c1);
+    uint32_t CreateSuccessors(bool skipCoded, uint32_t suffixState, uint32_t ctx);
+    uint32_t WalkToBranch(uint32_t branch, uint32_t suffixState, uint32_t ctx, StateStack& pending,
+                          unsigned& depth);
+    uint32_t CreditOnBranch(uint32_t ctx, uint8_t symbol);
+    bool MakeRoomForState(uint32_t ctx, unsigned lastIndex);
+    uint32_t ReduceOrder(uint32_t suffixState, uint32_t ctx);
+    void RestoreModel(uint32_t stop);
     void Restart();
 
     PpmdPruner pruner_;
