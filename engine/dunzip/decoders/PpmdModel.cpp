@@ -76,12 +76,6 @@ void PpmdModel::Restart() {
     estimator_.Reset();
 }
 
-void PpmdModel::SwapStates(uint32_t a, uint32_t b) {
-    const State held = ReadState(a);
-    WriteState(a, ReadState(b));
-    WriteState(b, held);
-}
-
 // The state of symbol among ctx's states; a sound model always has it.
 uint32_t PpmdModel::FindSymbol(uint32_t ctx, uint8_t symbol) const {
     const uint32_t states = States(ctx);
@@ -393,7 +387,7 @@ bool PpmdModel::MakeRoomForState(uint32_t ctx, unsigned lastIndex) {
 }
 
 // Makes the chain of single-state contexts that continue the coded state's branch, from ctx up
-// (suffixState as in WalkToBranch; skipCoded when the coded state is not to point at the chain);
+// (suffixState as in WalkToBranch; skipCoded when the caller points the coded state at it);
 // returns its deepest context, or 0 when memory ran out.
 uint32_t PpmdModel::CreateSuccessors(bool skipCoded, uint32_t suffixState, uint32_t ctx) {
     const uint32_t branch = Successor(codedState_);

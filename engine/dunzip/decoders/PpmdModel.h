@@ -29,7 +29,6 @@ public:
     int DecodeSymbol(PpmdRangeDecoder& rc);
 
 private:
-    void SwapStates(uint32_t a, uint32_t b);
     uint32_t FindSymbol(uint32_t ctx, uint8_t symbol) const;
 
     static constexpr int kEscaped = -3;

@@ -46,6 +46,11 @@ protected:
         heap_.SetU8(state + kFreqAt, st.freq);
         heap_.SetU32(state + kSuccessorAt, st.successor);
     }
+    void SwapStates(uint32_t a, uint32_t b) {
+        const State held = ReadState(a);
+        WriteState(a, ReadState(b));
+        WriteState(b, held);
+    }
 
     unsigned LastIndex(uint32_t ctx) const { return heap_.U8(ctx + kLastIndexAt); }
     void SetLastIndex(uint32_t ctx, unsigned v) {
