@@ -187,7 +187,7 @@ int PpmdModel::DecodeAfterEscape(PpmdRangeDecoder& rc) {
         if (target >= total)
             return kDamaged;
         rc.Decode(candidatesFreq, total - candidatesFreq);
-        see.summ = static_cast<uint16_t>(see.summ + total);
+        see.scaledSum = static_cast<uint16_t>(see.scaledSum + total);
         for (unsigned chosen = 0; chosen < candidateCount; ++chosen)
             excluded_[Symbol(candidates[chosen])] = 1;
     }
