@@ -60,10 +60,10 @@ void PpmdModel::Restart() {
     runLength_ = runStart_ =
         static_cast<uint32_t>(-static_cast<int32_t>(std::min(maxOrder_, 12u)) - 1);
     lastWasLikely_ = 0;
-    heap_.hiUnit -= PpmdHeap::kUnit;
-    const uint32_t root = heap_.hiUnit;
-    const uint32_t rootStates = heap_.loUnit;
-    heap_.loUnit += 128 * PpmdHeap::kUnit;
+    heap_.gapHigh -= PpmdHeap::kUnit;
+    const uint32_t root = heap_.gapHigh;
+    const uint32_t rootStates = heap_.gapLow;
+    heap_.gapLow += 128 * PpmdHeap::kUnit;
     longestContext_ = codingContext_ = root;
     codedState_ = rootStates;
     SetLastIndex(root, 255);
@@ -381,7 +381,7 @@ bool PpmdModel::MakeRoomForState(uint32_t ctx, unsigned lastIndex) {
         return false;
     const uint32_t oldStates = States(ctx);
     heap_.Copy(block, oldStates, oldUnits * PpmdHeap::kUnit);
-    heap_.InsertNode(oldStates, sizeClass);
+    heap_.PushFree(oldStates, sizeClass);
     SetStates(ctx, block);
     return true;
 }

@@ -190,7 +190,7 @@ uint32_t PpmdPruner::DropZeros(uint32_t ctx, uint32_t last, unsigned escapeFreq,
             SetFlags(ctx, (Flags(ctx) & kHighLead) + HighFlag(symbol, kHighSymbol));
             heap_.Copy(OnlyState(ctx), states, kStateSize);
             SetFreq(OnlyState(ctx), freq < kMaxFreq / 3 ? freq : kMaxFreq / 3);
-            heap_.InsertNode(states, heap_.IndexOf((lastIndex + 2) >> 1));
+            heap_.PushFree(states, heap_.IndexOf((lastIndex + 2) >> 1));
             return OnlyState(ctx);
         }
         const unsigned oldUnits = (lastIndex + 2) >> 1, newUnits = (left + 2) >> 1;
