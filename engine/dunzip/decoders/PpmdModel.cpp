@@ -2,9 +2,8 @@
 // The PPMd variant I (revision 1) context model: predicts each byte from the bytes before it.
 //
 // Words used here and in the other Ppmd files:
-//   symbol       a byte value 0..255 (the encoder's end mark is an escape from the order-0
-//   context). context      a node of the model's tree for one run of preceding bytes, at most the
-//   model's
+//   symbol       a byte value 0..255; the encoder's end mark is an escape from the root.
+//   context      a node of the model's tree for one run of preceding bytes, at most the model's
 //                order long; it holds the states of the symbols seen after that run.
 //   order        how many preceding bytes a context stands for; the root, order 0, holds all 256.
 //   suffix       the context one byte shorter (its order less one); the root has none.
@@ -14,6 +13,8 @@
 //                context is made, the offset in the text area where the symbols that followed it
 //                are (so the context can be made from them later).
 //   total        a context's total frequency: its states' frequencies plus its escape count.
+//   last index   a context's symbol count - 1, as its record keeps it (so 0 is a single-state
+//                context and 255 the root); PpmdRecords lays the records out.
 //   escape       the coded event "none of this context's symbols": decoding goes on in the suffix,
 //                with the symbols already tried excluded (masked), until one codes the symbol.
 //   single-state (binary) context
@@ -21,8 +22,8 @@
 //                codes "this symbol or escape" with a probability learnt across such contexts.
 //   SEE          secondary escape estimation: escape counts learnt across contexts of a kind
 //                (symbol counts, totals, flags) instead of each context's own (PpmdEstimator).
-//   flags        bits of a context: 0x08 some symbol is 0x40 or above, 0x10 the symbol that led
-//                to the context was, 0x04 the context was rescaled.
+//   flags        bits of a context: some symbol is 0x40 or above (kHighSymbol), the symbol that
+//                led to the context was (kHighLead), the context was rescaled (kRescaled).
 //   coded state  the state of the symbol just decoded, in the context that coded it.
 //   longest and coding context
 //                the context of the longest run at this point in the data, and the one the
@@ -188,8 +189,8 @@ int PpmdModel::DecodeAfterEscape(PpmdRangeDecoder& rc) {
             return kDamaged;
         rc.Decode(candidatesFreq, total - candidatesFreq);
         see.scaledSum = static_cast<uint16_t>(see.scaledSum + total);
-        for (unsigned chosen = 0; chosen < candidateCount; ++chosen)
-            excluded_[Symbol(candidates[chosen])] = 1;
+        for (unsigned index = 0; index < candidateCount; ++index)
+            excluded_[Symbol(candidates[index])] = 1;
     }
 }
 
