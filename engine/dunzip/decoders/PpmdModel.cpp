@@ -28,8 +28,9 @@
 //   longest and coding context
 //                the context of the longest run at this point in the data, and the one the
 //                current symbol is being coded in (its suffixes after escapes).
-//   orders short how many orders the longest context is below the model's order, after a
-//                restart or when there is no longer context yet.
+//   orders short how far the model stands below its full order: the order itself at a restart,
+//                raised by each escape, lowered as longer contexts are made; at 0 a coded
+//                state's successor context is taken as it stands.
 //   run length   counts the symbols coded with no escape by a single-state context or by a
 //                context's first state, from a start below zero to which an escape resets it;
 //                while it is below zero, single-state contexts use estimates of their own.

@@ -68,7 +68,7 @@ private:
     unsigned maxOrder_;
     // The context of the longest run ending here, and the one the current symbol is coded in.
     uint32_t longestContext_ = 0, codingContext_ = 0;
-    unsigned ordersShort_ = 0; // how many orders longestContext_ is below maxOrder_
+    unsigned ordersShort_ = 0; // how far the model stands below its full order (see the glossary)
     bool cutOffWhenFull_;      // restoration by cutting the tree down rather than restarting
     bool broken_ = false;      // the model reached a state no sound stream leads to
     uint32_t codedState_ = 0;  // the state of the symbol just coded
