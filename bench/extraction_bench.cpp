@@ -154,7 +154,7 @@ int Files(const QString& dir) {
 int DialogChild(int argc, char** argv, const QByteArray& archive, const QString& dest,
                 bool cancel) {
     QApplication app(argc, argv);
-    SetMessageBoxResponder([](const MessageBoxCall& call) {
+    const MessageBoxResponderScope answers([](const MessageBoxCall& call) {
         std::fprintf(stderr, "engine message: %s\n", qPrintable(call.text));
         return mb::IDOK;
     });

@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    SetMessageBoxResponder([](const MessageBoxCall& call) {
+    const MessageBoxResponderScope answers([](const MessageBoxCall& call) {
         std::printf("engine message: %s\n", qPrintable(call.text));
         return mb::IDOK;
     });
@@ -132,6 +132,5 @@ int main(int argc, char** argv) {
         }
         delete list;
     }
-    SetMessageBoxResponder({});
     return ok ? 0 : 1;
 }

@@ -207,7 +207,7 @@ int main(int argc, char** argv) {
     qputenv("XDG_CACHE_HOME", QFile::encodeName(home + "/.cache"));
     qputenv("QUILLBOX_CONFIG_DIR", QFile::encodeName(home + "/.config/quillbox"));
     ZApp app(argc, argv);
-    SetMessageBoxResponder([](const MessageBoxCall& call) {
+    const MessageBoxResponderScope answers([](const MessageBoxCall& call) {
         std::printf("message: %s\n", qPrintable(call.text));
         return mb::IDOK;
     });

@@ -178,7 +178,7 @@ int ProgramChild(int argc, char** argv, const QString& zip, const QString& dest,
     ZApp app(argc, argv);
     if (reportOnly)
         ZMeterDlg::SetEngine(&ReportOnly);
-    SetMessageBoxResponder([](const MessageBoxCall& call) {
+    const MessageBoxResponderScope answers([](const MessageBoxCall& call) {
         std::fprintf(stderr, "message: %s\n", qPrintable(call.text));
         return mb::IDOK;
     });

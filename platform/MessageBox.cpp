@@ -2,6 +2,7 @@
 // Modal message boxes on QMessageBox.
 #include "platform/MessageBox.h"
 
+#include "platform/WindowAttachment.h"
 #include "platform/WindowPlacement.h"
 #include "resources/ShellTexts.h"
 
@@ -13,9 +14,10 @@
 
 namespace {
 
-MessageBoxResponder& Responder() {
-    static MessageBoxResponder r;
-    return r;
+// The scopes in existence, innermost first through their outer_ links.
+MessageBoxResponderScope*& Scopes() {
+    static MessageBoxResponderScope* innermost = nullptr;
+    return innermost;
 }
 
 struct Button {
@@ -120,14 +122,39 @@ int RunBox(const MessageBoxCall& call) {
 
 } // namespace
 
-void SetMessageBoxResponder(MessageBoxResponder responder) {
-    Responder() = std::move(responder);
+void AttachMessageBoxResponder(QWidget* window, MessageBoxResponder responder) {
+    if (responder)
+        AttachedValue<MessageBoxResponder>::Set(window, std::move(responder));
+    else
+        AttachedValue<MessageBoxResponder>::Clear(window);
+}
+
+MessageBoxResponderScope::MessageBoxResponderScope(MessageBoxResponder responder)
+    : responder_(std::move(responder)), outer_(Scopes()) {
+    Scopes() = this;
+}
+
+MessageBoxResponderScope::~MessageBoxResponderScope() {
+    // Scopes end in the reverse order as a rule; one ended out of turn is unlinked where it is.
+    for (MessageBoxResponderScope** link = &Scopes(); *link; link = &(*link)->outer_) {
+        if (*link == this) {
+            *link = outer_;
+            break;
+        }
+    }
+}
+
+MessageBoxResponder MessageBoxResponderScope::Innermost() {
+    return Scopes() ? Scopes()->responder_ : MessageBoxResponder();
 }
 
 int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned style) {
     MessageBoxCall call{owner, text, caption.isEmpty() ? ShellTexts::ErrorCaption() : caption,
                         style};
-    if (Responder())
-        return Responder()(call);
+    // A copy: a responder may hang another in its own place while it answers.
+    const MessageBoxResponder* attached = AttachedValue<MessageBoxResponder>::Find(owner);
+    if (const MessageBoxResponder responder =
+            attached ? *attached : MessageBoxResponderScope::Innermost())
+        return responder(call);
     return RunBox(call);
 }

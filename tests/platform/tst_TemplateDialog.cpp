@@ -256,21 +256,23 @@ void TestTemplateDialog::helpOpensTheGivenBook() {
 
 void TestTemplateDialog::helpWithoutABookDoesNothing() {
     int boxes = 0; // a search for a book would report it missing in a box
-    SetMessageBoxResponder([&boxes](const MessageBoxCall&) {
-        ++boxes;
-        return mb::IDOK;
-    });
     Buffer buffer{false, {}};
     SmallDialog dlg(nullptr, buffer);
     bool stayedOpen = false;
-    const int ended = RunDriven(dlg, [&stayedOpen](QDialog& d) {
-        Click(d, 988);
-        stayedOpen = d.isVisible();
-        d.done(2);
-    });
+    int ended = 0;
+    {
+        const MessageBoxResponderScope count([&boxes](const MessageBoxCall&) {
+            ++boxes;
+            return mb::IDOK;
+        });
+        ended = RunDriven(dlg, [&stayedOpen](QDialog& d) {
+            Click(d, 988);
+            stayedOpen = d.isVisible();
+            d.done(2);
+        });
+    }
     QCOMPARE(ended, 2);
     QVERIFY(stayedOpen);
-    SetMessageBoxResponder({});
     QVERIFY(!HelpWindow::Current());
     QCOMPARE(boxes, 0);
     QCOMPARE(dlg.outs, 0);

@@ -58,15 +58,14 @@ void ArchiveKeysTest::cleanupTestCase() {
 
 void ArchiveKeysTest::init() {
     App().Settings.GetWindowState() = WindowState{};
-    SetMessageBoxResponder([](const MessageBoxCall&) { return 1; });
     App().StartFrame({});
+    AttachMessageBoxResponder(&Frame(), [](const MessageBoxCall&) { return 1; });
     QVERIFY(QTest::qWaitForWindowExposed(&Frame()));
 }
 
 void ArchiveKeysTest::cleanup() {
     delete HelpWindow::Current();
     App().EndFrame();
-    SetMessageBoxResponder({});
 }
 
 ZAddExtract* ArchiveKeysTest::OpenArchive() {
