@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // An archive window opens at the same size whatever application style sheet is in force.
 #include "ShellTestSupport.h"
+#include "SmallArchive.h"
 
 #include <QMdiSubWindow>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,14 +27,10 @@ private:
 void ArchiveWindowSizeTest::initTestCase() {
     QVERIFY(dir_.isValid());
     archive_ = dir_.filePath(QStringLiteral("styled.zip"));
-    QProcess python;
-    python.start(QStringLiteral("python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import sys, zipfile\n"
-                                 "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-                                 "    for i in range(40): z.writestr('f%d.txt' % i, 'x' * i)\n"),
-                  archive_});
-    QVERIFY2(python.waitForFinished(30000) && python.exitCode() == 0,
+    std::vector<SmallEntry> entries;
+    for (int i = 0; i < 40; ++i)
+        entries.emplace_back(QStringLiteral("f%1.txt").arg(i), QString(i, QLatin1Char('x')));
+    QVERIFY2(MakeSmallArchive(archive_, entries),
              "python3 (installed by scripts) could not make the archive");
 }
 
