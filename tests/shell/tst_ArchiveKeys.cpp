@@ -38,14 +38,11 @@ private:
 };
 
 void ArchiveKeysTest::initTestCase() {
-    QVERIFY(dir_.isValid());
-    archive_ = dir_.filePath(QStringLiteral("keys.zip"));
-    std::vector<SmallEntry> entries;
-    for (const char* n : {"a", "b", "c"})
-        entries.emplace_back(QString::fromLatin1(n) + QStringLiteral(".txt"),
-                             QString::fromLatin1(n).repeated(5));
-    QVERIFY2(MakeSmallArchive(archive_, entries),
-             "python3 (installed by scripts) could not make the archive");
+    archive_ = MakeSmallArchive(dir_, QStringLiteral("keys.zip"),
+                                {{QStringLiteral("a.txt"), QStringLiteral("aaaaa")},
+                                 {QStringLiteral("b.txt"), QStringLiteral("bbbbb")},
+                                 {QStringLiteral("c.txt"), QStringLiteral("ccccc")}});
+    QVERIFY2(!archive_.isEmpty(), "python3 (installed by scripts) could not make the archive");
     QVERIFY(WriteHelpBook(book_, QStringLiteral("qboxlite"), "<html><body>Contents</body></html>"));
 }
 

@@ -25,13 +25,11 @@ private:
 };
 
 void ArchiveWindowSizeTest::initTestCase() {
-    QVERIFY(dir_.isValid());
-    archive_ = dir_.filePath(QStringLiteral("styled.zip"));
     std::vector<SmallEntry> entries;
     for (int i = 0; i < 40; ++i)
         entries.emplace_back(QStringLiteral("f%1.txt").arg(i), QString(i, QLatin1Char('x')));
-    QVERIFY2(MakeSmallArchive(archive_, entries),
-             "python3 (installed by scripts) could not make the archive");
+    archive_ = MakeSmallArchive(dir_, QStringLiteral("styled.zip"), entries);
+    QVERIFY2(!archive_.isEmpty(), "python3 (installed by scripts) could not make the archive");
 }
 
 void ArchiveWindowSizeTest::cleanup() {
