@@ -2,6 +2,7 @@
 // Archive window figures: selection commands and page scrolling on 100,000 rows, and opening
 // a 100,000-entry archive to a painted list against `unzip -l`.
 #include "platform/MessageBox.h"
+#include "platform/MessageBoxResponderScope.h"
 #include "shell/ZApp.h"
 #include "shell/ZMDIClient.h"
 #include "view/ZAddExtract.h"

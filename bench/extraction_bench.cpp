@@ -5,6 +5,7 @@
 #include "engine/ZUnZipDlg.h"
 #include "platform/DialogBuilder.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageBoxResponderScope.h"
 
 #include <QApplication>
 #include <QDir>

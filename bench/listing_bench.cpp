@@ -2,6 +2,7 @@
 // Reading a 100,000-entry archive into a list against `unzip -l`, re-sorts, bytes per entry.
 #include "engine/ZReadDlg.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageBoxResponderScope.h"
 #include "view/SortOrder.h"
 #include "view/ZReadSort.h"
 

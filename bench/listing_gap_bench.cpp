@@ -5,6 +5,7 @@
 #include "bench/VariedNames.h"
 #include "engine/ZReadDlg.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageBoxResponderScope.h"
 #include "shell/ZApp.h"
 #include "shell/ZMDIClient.h"
 #include "view/ZAddExtract.h"

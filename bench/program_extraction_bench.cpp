@@ -7,6 +7,7 @@
 #include "platform/CommandRouter.h"
 #include "platform/DialogBuilder.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageBoxResponderScope.h"
 #include "resources/CommandIds.h"
 #include "shell/ZApp.h"
 #include "shell/ZMDIClient.h"

@@ -55,16 +55,16 @@ DesignScale DesignScale::Current() {
 }
 
 DesignScale DesignScale::Of(const QWidget* widget) {
-    if (const DesignScale* pinned = AttachedValue<DesignScale>::Find(widget))
+    if (const DesignScale* pinned = WindowAttachment::Find<DesignScale>(widget))
         return *pinned;
     return Current();
 }
 
 void DesignScale::Pin(QWidget* window, std::optional<DesignScale> scale) {
     if (scale)
-        AttachedValue<DesignScale>::Set(window, *scale);
+        WindowAttachment::Set<DesignScale>(window, *scale);
     else
-        AttachedValue<DesignScale>::Clear(window);
+        WindowAttachment::Clear<DesignScale>(window);
 }
 
 qreal DesignScale::DeviceRatio(const QWidget* widget) {

@@ -41,18 +41,18 @@ std::unordered_map<const ListBox*, ListBoxAccessible*>& ListBoxAccessible::Made(
 
 void ListBoxAccessible::Observe(QWidget* window, Observer observer) {
     if (observer)
-        AttachedValue<Observer>::Set(window, std::move(observer));
+        WindowAttachment::Set<Observer>(window, std::move(observer));
     else
-        AttachedValue<Observer>::Clear(window);
+        WindowAttachment::Clear<Observer>(window);
 }
 
 bool ListBoxAccessible::Listening(const ListBox* list) {
-    return QAccessible::isActive() || AttachedValue<Observer>::Find(list);
+    return QAccessible::isActive() || WindowAttachment::Find<Observer>(list);
 }
 
 void ListBoxAccessible::Send(const ListBox* list, QAccessibleEvent& event) {
     // A copy: an observer may hang another in its own place while it looks.
-    if (const Observer* observer = AttachedValue<Observer>::Find(list)) {
+    if (const Observer* observer = WindowAttachment::Find<Observer>(list)) {
         const Observer copy = *observer;
         copy(&event);
     }

@@ -2,6 +2,7 @@
 // Modal message boxes on QMessageBox.
 #include "platform/MessageBox.h"
 
+#include "platform/MessageBoxResponderScope.h"
 #include "platform/WindowAttachment.h"
 #include "platform/WindowPlacement.h"
 #include "resources/ShellTexts.h"
@@ -13,12 +14,6 @@
 #include <vector>
 
 namespace {
-
-// The scopes in existence, innermost first through their outer_ links.
-MessageBoxResponderScope*& Scopes() {
-    static MessageBoxResponderScope* innermost = nullptr;
-    return innermost;
-}
 
 struct Button {
     QMessageBox::StandardButton button;
@@ -124,35 +119,16 @@ int RunBox(const MessageBoxCall& call) {
 
 void AttachMessageBoxResponder(QWidget* window, MessageBoxResponder responder) {
     if (responder)
-        AttachedValue<MessageBoxResponder>::Set(window, std::move(responder));
+        WindowAttachment::Set<MessageBoxResponder>(window, std::move(responder));
     else
-        AttachedValue<MessageBoxResponder>::Clear(window);
-}
-
-MessageBoxResponderScope::MessageBoxResponderScope(MessageBoxResponder responder)
-    : responder_(std::move(responder)), outer_(Scopes()) {
-    Scopes() = this;
-}
-
-MessageBoxResponderScope::~MessageBoxResponderScope() {
-    // Scopes end in the reverse order as a rule; one ended out of turn is unlinked where it is.
-    for (MessageBoxResponderScope** link = &Scopes(); *link; link = &(*link)->outer_) {
-        if (*link == this) {
-            *link = outer_;
-            break;
-        }
-    }
-}
-
-MessageBoxResponder MessageBoxResponderScope::Innermost() {
-    return Scopes() ? Scopes()->responder_ : MessageBoxResponder();
+        WindowAttachment::Clear<MessageBoxResponder>(window);
 }
 
 int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned style) {
     MessageBoxCall call{owner, text, caption.isEmpty() ? ShellTexts::ErrorCaption() : caption,
                         style};
     // A copy: a responder may hang another in its own place while it answers.
-    const MessageBoxResponder* attached = AttachedValue<MessageBoxResponder>::Find(owner);
+    const MessageBoxResponder* attached = WindowAttachment::Find<MessageBoxResponder>(owner);
     if (const MessageBoxResponder responder =
             attached ? *attached : MessageBoxResponderScope::Innermost())
         return responder(call);

@@ -57,20 +57,4 @@ using MessageBoxResponder = std::function<int(const MessageBoxCall&)>;
 // window lives. The responder nearest the box's owner wins; an empty function takes it off.
 void AttachMessageBoxResponder(QWidget* window, MessageBoxResponder responder);
 
-// Answers, while it exists, the boxes that no attached responder answers: those with no owner
-// (the program's own questions at start-up) and those whose owner's windows carry none. Scopes
-// nest; the innermost answers.
-class MessageBoxResponderScope {
-public:
-    explicit MessageBoxResponderScope(MessageBoxResponder responder);
-    ~MessageBoxResponderScope();
-    MessageBoxResponderScope(const MessageBoxResponderScope&) = delete;
-    MessageBoxResponderScope& operator=(const MessageBoxResponderScope&) = delete;
-
-    // The innermost scope's responder; empty when no scope exists.
-    static MessageBoxResponder Innermost();
-
-private:
-    MessageBoxResponder responder_;
-    MessageBoxResponderScope* outer_;
-};
+// Boxes that no window answers go to the innermost MessageBoxResponderScope (its own header).

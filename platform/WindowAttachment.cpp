@@ -2,7 +2,8 @@
 // Attachments as child objects of a window, found by walking up the windows that own a widget.
 #include "platform/WindowAttachment.h"
 
-WindowAttachment::WindowAttachment(QWidget* window, const void* kind) : kind_(kind) {
+WindowAttachment::WindowAttachment(QWidget* window, const void* kind, std::any value)
+    : kind_(kind), value_(std::move(value)) {
     Remove(window, kind);
     setParent(window->window());
 }
@@ -16,7 +17,7 @@ WindowAttachment* WindowAttachment::On(const QWidget* window, const void* kind) 
     return nullptr;
 }
 
-WindowAttachment* WindowAttachment::Find(const QWidget* from, const void* kind) {
+WindowAttachment* WindowAttachment::Nearest(const QWidget* from, const void* kind) {
     // A dialog opened from another dialog is owned by that dialog's window: walk up the owners.
     for (const QWidget* w = from ? from->window() : nullptr; w;
          w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {

@@ -8,6 +8,7 @@
 #include "platform/DialogBuilder.h"
 #include "platform/Gauge.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageBoxResponderScope.h"
 #include "view/ZReadSort.h"
 
 #include <QCloseEvent>

@@ -4,6 +4,7 @@
 #include "platform/HelpWindow.h"
 
 #include "platform/MessageBox.h"
+#include "platform/MessageBoxResponderScope.h"
 #include "resources/MenuTables.h"
 
 #include <QFile>

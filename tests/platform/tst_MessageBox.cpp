@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Widget tests of the message box: buttons, icons, default and escape buttons, captions, responder.
 #include "platform/MessageBox.h"
+#include "platform/MessageBoxResponderScope.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -6,6 +6,7 @@
 #include "platform/DropSwitch.h"
 #include "platform/HelpWindow.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageBoxResponderScope.h"
 #include "tests/platform/DialogDriver.h"
 #include "tests/platform/HelpBookFixture.h"
 

@@ -5,6 +5,7 @@
 #include "platform/DialogBuilder.h"
 #include "platform/DropSwitch.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageBoxResponderScope.h"
 #include "settings/AbbreviatePath.h"
 #include "tests/platform/DialogDriver.h"
 

@@ -7,6 +7,7 @@
 #include "platform/DialogBuilder.h"
 #include "platform/DropSwitch.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageBoxResponderScope.h"
 #include "settings/AbbreviatePath.h"
 #include "tests/platform/DialogDriver.h"
 #include "tests/settings/ModalStep.h"

@@ -4,6 +4,7 @@
 
 #include "platform/DropSwitch.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageBoxResponderScope.h"
 #include "tests/platform/DialogDriver.h"
 #include "tests/platform/HelpBookFixture.h"
 
