@@ -2,6 +2,7 @@
 // Reading a 100,000-entry archive into a list against `unzip -l`, re-sorts, bytes per entry.
 #include "engine/ZReadDlg.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageBoxResponderScope.h"
 #include "view/SortOrder.h"
 #include "view/ZReadSort.h"
 
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    SetMessageBoxResponder([](const MessageBoxCall& call) {
+    const MessageBoxResponderScope answers([](const MessageBoxCall& call) {
         std::printf("engine message: %s\n", qPrintable(call.text));
         return mb::IDOK;
     });
@@ -132,6 +133,5 @@ int main(int argc, char** argv) {
         }
         delete list;
     }
-    SetMessageBoxResponder({});
     return ok ? 0 : 1;
 }

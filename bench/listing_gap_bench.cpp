@@ -5,6 +5,7 @@
 #include "bench/VariedNames.h"
 #include "engine/ZReadDlg.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageBoxResponderScope.h"
 #include "shell/ZApp.h"
 #include "shell/ZMDIClient.h"
 #include "view/ZAddExtract.h"
@@ -207,7 +208,7 @@ int main(int argc, char** argv) {
     qputenv("XDG_CACHE_HOME", QFile::encodeName(home + "/.cache"));
     qputenv("QUILLBOX_CONFIG_DIR", QFile::encodeName(home + "/.config/quillbox"));
     ZApp app(argc, argv);
-    SetMessageBoxResponder([](const MessageBoxCall& call) {
+    const MessageBoxResponderScope answers([](const MessageBoxCall& call) {
         std::printf("message: %s\n", qPrintable(call.text));
         return mb::IDOK;
     });

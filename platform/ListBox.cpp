@@ -33,7 +33,7 @@ ListBox::ListBox(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setAutoFillBackground(false);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     // A line of the font and the design's spacing of 2, scaled.
-    itemHeight_ = fontMetrics().height() + DesignScale::Current().Y(2);
+    itemHeight_ = fontMetrics().height() + DesignScale::Of(this).Y(2);
     verticalScrollBar()->setSingleStep(1);
     slices_ = new QTimer(this);
     slices_->setInterval(0);

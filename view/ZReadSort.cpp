@@ -58,7 +58,7 @@ ZReadSort::ZReadSort(QWidget* parent, int id, const QString& archivePath, XButto
     const int line =
         std::max(QFontMetrics(font()).size(Qt::TextSingleLine, space).height(),
                  QFontMetrics(MakeListFont()).size(Qt::TextSingleLine, space).height());
-    SetItemHeight(line + DesignScale::Current().Y(2));
+    SetItemHeight(line + DesignScale::Of(this).Y(2));
     if (ZINISettings* settings = Settings())
         SortCode = static_cast<int16_t>(settings->GetViewSettings().SortOn);
     listFont_ = MakeListFont();

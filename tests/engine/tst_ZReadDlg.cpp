@@ -8,6 +8,7 @@
 #include "platform/DialogBuilder.h"
 #include "platform/Gauge.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageBoxResponderScope.h"
 #include "view/ZReadSort.h"
 
 #include <QCloseEvent>
@@ -139,18 +140,18 @@ private Q_SLOTS:
 private:
     std::vector<MessageBoxCall> boxes_;
     std::unique_ptr<QTemporaryDir> dir_;
+    // Every case makes windows of its own: the boxes of all of them come here.
+    const MessageBoxResponderScope record_{[this](const MessageBoxCall& call) {
+        boxes_.push_back(call);
+        return mb::IDOK;
+    }};
 };
 
 void TestZReadDlg::init() {
     boxes_.clear();
-    SetMessageBoxResponder([this](const MessageBoxCall& call) {
-        boxes_.push_back(call);
-        return mb::IDOK;
-    });
 }
 
 void TestZReadDlg::cleanup() {
-    SetMessageBoxResponder({});
     dir_.reset();
 }
 

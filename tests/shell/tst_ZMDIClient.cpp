@@ -105,21 +105,20 @@ private:
 
 void ClientTest::init() {
     boxes_.clear();
-    SetMessageBoxResponder([this](const MessageBoxCall& c) {
-        boxes_.push_back(c);
-        return mb::IDOK;
-    });
     App().Settings.GetWindowState() = WindowState{};
     App().Settings.GetViewSettings() = ViewSettings{};
     QDir::setCurrent(dir_.path());
     App().StartFrame({});
+    AttachMessageBoxResponder(&Frame(), [this](const MessageBoxCall& c) {
+        boxes_.push_back(c);
+        return mb::IDOK;
+    });
     UseFakeViews(Client());
     QVERIFY(QTest::qWaitForWindowExposed(App().MainWindow()));
 }
 
 void ClientTest::cleanup() {
     App().EndFrame();
-    SetMessageBoxResponder({});
     App().Channel().Close();
 }
 

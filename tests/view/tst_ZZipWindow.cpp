@@ -78,10 +78,7 @@ protected:
 
 // Settings in a private folder, gadgets of our own, and the view in a window.
 struct Fixture {
-    ~Fixture() {
-        ZMeterDlg::SetEngine({});
-        SetMessageBoxResponder({});
-    }
+    ~Fixture() { ZMeterDlg::SetEngine({}); }
     std::unique_ptr<ZZipWindow> Open(ArchiveWindow& window, const QString& path) {
         auto view = std::make_unique<ZZipWindow>(&window, path, Context());
         window.resize(700, 300);
@@ -356,7 +353,7 @@ void TestZZipWindow::doubleClickRefreshesStatus() {
     ScriptedEngine engine;
     ZMeterDlg::SetEngine(std::ref(engine));
     std::vector<MessageBoxCall> boxes;
-    SetMessageBoxResponder([&boxes](const MessageBoxCall& c) {
+    AttachMessageBoxResponder(&window, [&boxes](const MessageBoxCall& c) {
         boxes.push_back(c);
         return 1;
     });
@@ -402,8 +399,8 @@ void TestZZipWindow::failedReadingClosesWindow() {
     engine.entries = {{"a", 1}};
     engine.countCode = 9;
     ZMeterDlg::SetEngine(std::ref(engine));
-    SetMessageBoxResponder([](const MessageBoxCall&) { return mb::IDOK; });
     ArchiveWindow window;
+    AttachMessageBoxResponder(&window, [](const MessageBoxCall&) { return mb::IDOK; });
     auto view = f.Open(window, QStringLiteral("/tmp/missing.zip"));
     view->ReadArchive();
     QCOMPARE(window.closes, 0); // posted, not yet run
@@ -413,7 +410,6 @@ void TestZZipWindow::failedReadingClosesWindow() {
 
 void TestZZipWindow::realArchiveThenDeleted() {
     Fixture f;
-    SetMessageBoxResponder([](const MessageBoxCall&) { return mb::IDOK; });
     QTemporaryDir work;
     QVERIFY(QDir(work.path()).mkpath(QStringLiteral("docs")));
     const std::vector<std::pair<QString, int>> files = {{QStringLiteral("readme.txt"), 600},
@@ -431,6 +427,7 @@ void TestZZipWindow::realArchiveThenDeleted() {
                QStringLiteral("docs/guide.txt")});
     QVERIFY2(zip.waitForFinished(30000) && zip.exitCode() == 0, "zip is installed by install-deps");
     ArchiveWindow window;
+    AttachMessageBoxResponder(&window, [](const MessageBoxCall&) { return mb::IDOK; });
     auto view = f.Open(window, archive);
     view->ReadArchive();
     ZAddExtract& list = *view->ListControl;

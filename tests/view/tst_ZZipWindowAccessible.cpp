@@ -38,6 +38,8 @@ bool Saw(QAccessible::Event type, int child = -2) {
 // A view read from a scripted archive of three entries, in a shown window.
 struct Fixture {
     Fixture() {
+        // Offscreen there is no bridge: the lists' own observer sees what they send.
+        ListBoxAccessible::Observe(&window, &Record);
         engine.entries = {{"docs/readme.txt", 600, 300, 8, 0x20, 0, "01-02-2000 10:00"},
                           {"b.bin", 5000, 5000, 0, 0x21, 0, "12-31-2026 23:59"},
                           {"a.txt", 20, 12, 8, 0x20, 0, "07-04-1995 18:30"}};
@@ -85,8 +87,6 @@ private Q_SLOTS:
     void initTestCase() {
         ListBoxAccessible::InstallFactory();
         HeaderBandAccessible::InstallFactory();
-        // Offscreen there is no bridge: the lists' own observer sees what they send.
-        ListBoxAccessible::SetObserver(&Record);
     }
     void init() { events.clear(); }
 
