@@ -57,7 +57,7 @@ struct Window {
         context.SelectedGadget = &selected;
         context.TotalGadget = &total;
         list = new ZReadSort(view, 1000, QStringLiteral("/big.zip"), nullptr, context);
-        list->SortCode = sortcode::OriginalSize;
+        list->SetSortCode(sortcode::Code::OriginalSize);
         list->resize(300, 200);
         window.show();
         AttachMessageBoxResponder(&window, [](const MessageBoxCall&) { return mb::IDOK; });

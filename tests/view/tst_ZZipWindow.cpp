@@ -260,11 +260,11 @@ void TestZZipWindow::headerClickSortsByColumn() {
     Fill(*view->ListControl, {{"b.txt", 300}, {"c.txt", 100}, {"a.txt", 200}});
     const QRect name = view->Buttons.Find(2)->Rect;
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, name.center());
-    QCOMPARE(view->ListControl->SortCode, 2);
+    QCOMPARE(view->ListControl->SortCode(), sortcode::Code::FileName);
     QCOMPARE(view->ListControl->RecordOf(0)->FileName, QStringLiteral("a.txt"));
     const QRect original = view->Buttons.Find(4)->Rect;
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, original.center());
-    QCOMPARE(view->ListControl->SortCode, 4);
+    QCOMPARE(view->ListControl->SortCode(), sortcode::Code::OriginalSize);
     QCOMPARE(view->ListControl->RecordOf(0)->FileName, QStringLiteral("c.txt"));
     QVERIFY(view->CanClose());
     QCOMPARE(f.settings.GetViewSettings().SortOn, 4);
@@ -385,11 +385,11 @@ void TestZZipWindow::readingFills() {
     QCoreApplication::processEvents();
     QCOMPARE(window.closes, 0);
     // Refresh (F5's command) reads again under the same sort code.
-    view->ListControl->SortList(4);
+    view->ListControl->SortList(sortcode::Code::OriginalSize);
     engine.entries.push_back({"c.txt", 1});
     QVERIFY(view->ListControl->Command(24333));
     QCOMPARE(view->ListControl->Count(), 3);
-    QCOMPARE(view->ListControl->SortCode, 4);
+    QCOMPARE(view->ListControl->SortCode(), sortcode::Code::OriginalSize);
     QCOMPARE(view->ListControl->RecordOf(0)->FileName, QStringLiteral("c.txt"));
 }
 
@@ -433,7 +433,7 @@ void TestZZipWindow::realArchiveThenDeleted() {
     ZAddExtract& list = *view->ListControl;
     QCOMPARE(list.Count(), 2);
     QCOMPARE(f.total.text(), QStringLiteral("Total 2 file(s) (1 K)"));
-    list.SortList(2);
+    list.SortList(sortcode::Code::FileName);
     QCOMPARE(list.RecordOf(0)->FileName, QStringLiteral("guide.txt"));
     QCOMPARE(list.RecordOf(0)->DirPath, QStringLiteral("docs"));
     QVERIFY(list.Command(24011));

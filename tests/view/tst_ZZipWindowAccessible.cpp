@@ -188,13 +188,13 @@ private Q_SLOTS:
         Fixture f;
         QAccessibleInterface* table = f.Table();
         QAccessibleInterface* band = QAccessible::queryAccessibleInterface(f.view.get());
-        QCOMPARE(f.List().SortCode, 2);
+        QCOMPARE(f.List().SortCode(), sortcode::Code::FileName);
         QCOMPARE(band->child(0)->text(QAccessible::Description), ShellTexts::SortedHeaderState());
         QCOMPARE(table->text(QAccessible::Description), QStringLiteral("Sorted by File Name"));
         events.clear();
         const QRect original = f.view->Buttons.Find(4)->Rect;
         QTest::mouseClick(f.view.get(), Qt::LeftButton, {}, original.center());
-        QCOMPARE(f.List().SortCode, 4);
+        QCOMPARE(f.List().SortCode(), sortcode::Code::OriginalSize);
         QVERIFY(Saw(QAccessible::TableModelChanged));
         QCOMPARE(table->text(QAccessible::Description), QStringLiteral("Sorted by Original"));
         QCOMPARE(band->child(0)->text(QAccessible::Description), QString());
@@ -219,7 +219,7 @@ private Q_SLOTS:
         QVERIFY(action);
         QCOMPARE(action->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
         action->doAction(QAccessibleActionInterface::pressAction());
-        QCOMPARE(f.List().SortCode, 3);
+        QCOMPARE(f.List().SortCode(), sortcode::Code::Date);
         QCOMPARE(Name(f.Table()->tableInterface()->cellAt(0, 0)), QStringLiteral("a.txt"));
         QCOMPARE(Name(f.Table()->tableInterface()->cellAt(2, 0)), QStringLiteral("b.bin"));
     }
