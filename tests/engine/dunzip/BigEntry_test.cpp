@@ -340,3 +340,48 @@ TEST_F(BigEntry, CancelStopsFastAndLeavesNothing) {
         EXPECT_EQ(out.ForeignThreadCalls, 0);
     }
 }
+
+namespace {
+
+struct GrowthRun {
+    std::string Zip, Dir;
+};
+
+// In a child under a file-size limit: the same entry by the one loop and streamed, each told
+// the same; gives the streamed code, or 1 when the two differ or nothing streamed.
+int ExtractBothUnderLimit(void* context) {
+    const auto* run = static_cast<GrowthRun*>(context);
+    ExtractOptions options;
+    options.LfToCrLf = true;
+    std::vector<Message> shown[2];
+    uint16_t codes[2] = {};
+    dunzip::StreamTuning& counts = dunzip::Engine::Instance().Streaming();
+    const uint64_t streamed = counts.Streamed;
+    for (const int threads : {0, 1}) {
+        Tune(threads != 0 ? Low() : OneLoop());
+        EngineHarness engine;
+        codes[threads] =
+            engine.Extract(run->Zip, 0, run->Dir + (threads != 0 ? "/threads" : "/one"), options);
+        shown[threads] = engine.Messages;
+        engine.EndRun(run->Zip);
+    }
+    if (counts.Streamed != streamed + 1 || codes[0] != codes[1] ||
+        shown[0].size() != shown[1].size())
+        return 1;
+    for (size_t i = 0; i < shown[0].size(); ++i)
+        if (shown[0][i].Kind != shown[1][i].Kind || shown[0][i].Text != shown[1][i].Text)
+            return 1;
+    return codes[1];
+}
+
+} // namespace
+
+TEST_F(BigEntry, LineEndsGrowingPastTheRoomAreToldAsByTheOneLoop) {
+    // 600 KiB of line ends: within a 1 MiB limit as stored, twice that once translated.
+    const std::string dir = *dir_ / "growth";
+    WriteFile(dir + "/lines.txt", std::string(600 * kKiB, '\n'));
+    ASSERT_TRUE(Shell("cd " + Quote(dir) + " && zip -q l.zip lines.txt"));
+    GrowthRun run{dir + "/l.zip", dir};
+    EXPECT_EQ(RunLimited(1024 * kKiB, &ExtractBothUnderLimit, &run), 50);
+    EXPECT_EQ(Tree(dir), (std::vector<std::string>{"l.zip", "lines.txt", "one", "threads"}));
+}
