@@ -8,10 +8,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 
 namespace dunzip {
 
 uint16_t StoredCopy::Into(OutputFile& out, const Progress& progress) {
+    // The kernel reads further ahead for a file read from start to end.
+    posix_fadvise(archiveFd_, static_cast<off_t>(start_), static_cast<off_t>(size_),
+                  POSIX_FADV_SEQUENTIAL);
     RangeCrc crc(in_, start_, size_, tuning_.ReadBytes);
     uint64_t done = 0;
     while (done < size_) {

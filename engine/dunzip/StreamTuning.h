@@ -16,7 +16,7 @@ struct StreamTuning {
     // copied by the kernel (copy_file_range), their CRC computed on a thread of its own.
     uint64_t CopyFrom = 1ULL << 20;
     // Decoded bytes go to the writing thread in chunks of this size, at most ChunkCount of them
-    // decoded and not yet written; a copy goes in pieces of this size.
+    // decoded and not yet written.
     size_t ChunkBytes = 4U << 20;
     size_t ChunkCount = 4;
     // The archive is read ahead in pieces of this size, at most ReadCount of them read and not
@@ -24,6 +24,9 @@ struct StreamTuning {
     // ReadBytes * ReadCount (24 MiB) of buffers; a copy holds one ReadBytes buffer.
     size_t ReadBytes = 1U << 20;
     size_t ReadCount = 8;
+    // A copy goes in pieces of this size (no buffer of ours), with progress and cancel between
+    // two: one piece is some milliseconds even from a cold disk, many calls cost more.
+    size_t CopyBytes = 16U << 20;
 
     // What happened since the engine started: entries streamed, entries copied, and copies the
     // kernel refused that went on by reading and writing.

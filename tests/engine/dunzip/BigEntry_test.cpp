@@ -32,6 +32,7 @@ dunzip::StreamTuning Low() {
     t.ChunkCount = 2;
     t.ReadBytes = 16 * kKiB;
     t.ReadCount = 3;
+    t.CopyBytes = 64 * kKiB;
     return t;
 }
 
@@ -52,6 +53,7 @@ void Tune(const dunzip::StreamTuning& bounds) {
     t.ChunkCount = bounds.ChunkCount;
     t.ReadBytes = bounds.ReadBytes;
     t.ReadCount = bounds.ReadCount;
+    t.CopyBytes = bounds.CopyBytes;
 }
 
 // About 3 MiB of text lines (LF only), the same every run.
