@@ -21,7 +21,8 @@ uint16_t StoredCopy::Into(OutputFile& out, const Progress& progress) {
     while (done < size_) {
         uint16_t rc = code::Ok;
         const uint64_t n =
-            Piece(out, done, std::min<uint64_t>(tuning_.ChunkBytes, size_ - done), rc);
+            Piece(out, done,
+                  std::min<uint64_t>(std::max<size_t>(tuning_.CopyBytes, 1), size_ - done), rc);
         if (n == 0)
             return rc;
         done += n;
