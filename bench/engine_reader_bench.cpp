@@ -6,6 +6,7 @@
 // $QBX_BENCH_DIR (default /tmp).
 //   bench_engine_reader_bench [one|big|stored]
 #include "dunzip/dunzip.h"
+#include "engine/dunzip/Engine.h"
 #include "tests/engine/dunzip/support/QuietCommand.h"
 
 #include "bench/ChildProcess.h"
@@ -218,8 +219,10 @@ bool BigMember(const std::string& self, const fs::path& dir) {
     const std::vector<double> t =
         Race({zip}, {{"ours", {self, "--one", zip, "0", dest}, dest},
                      {"unzip", {"unzip", "-o", "-q", zip, "-d", dest}, dest},
+                     {"one loop", {self, "--one-loop", zip, "0", dest}, dest},
                      {"bsdtar", {"bsdtar", "-xf", zip, "-C", dest}, dest}});
-    bool ok = Verdict("ours / bsdtar", t[0] / t[2], kBigVsBsdtar);
+    std::printf("  %-44s %9.3f\n", "ours / one loop", t[0] / t[2]);
+    bool ok = Verdict("ours / bsdtar", t[0] / t[3], kBigVsBsdtar);
     ok &= Verdict("ours / unzip", t[0] / t[1], kBigVsUnzip);
     fs::remove_all(dest);
     fs::remove(zip);
@@ -236,7 +239,9 @@ bool StoredMember(const std::string& self, const fs::path& dir) {
                 double(fs::file_size(zip)) / 1e6, kRuns);
     const std::vector<double> t =
         Race({zip, plain}, {{"ours", {self, "--one", zip, "0", dest}, dest},
-                            {"cp", {"cp", plain, copy + "/big.bin"}, copy}});
+                            {"cp", {"cp", plain, copy + "/big.bin"}, copy},
+                            {"one loop", {self, "--one-loop", zip, "0", dest}, dest}});
+    std::printf("  %-44s %9.3f\n", "ours / one loop", t[0] / t[2]);
     const bool ok = Verdict("ours / cp", t[0] / t[1], kStoredVsCp);
     fs::remove_all(dest);
     fs::remove_all(copy);
@@ -248,6 +253,12 @@ bool StoredMember(const std::string& self, const fs::path& dir) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], "--one-loop") == 0) {
+        // As before the threads: every entry in its call through the one loop.
+        dunzip::Engine::Instance().Streaming().StreamFrom = UINT64_MAX;
+        dunzip::Engine::Instance().Streaming().CopyFrom = UINT64_MAX;
+        return ChildOne(argv[2], static_cast<uint32_t>(std::atol(argv[3])), argv[4]);
+    }
     if (argc == 5 && std::strcmp(argv[1], "--open-list") == 0)
         return ChildOpenList(argv[2], static_cast<uint32_t>(std::atol(argv[3])), argv[4]);
     if (argc == 5 && std::strcmp(argv[1], "--one") == 0)
