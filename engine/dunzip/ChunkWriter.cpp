@@ -63,19 +63,26 @@ uint16_t ChunkWriter::WriteChunk(const std::vector<uint8_t>& chunk, size_t size,
     return code::Ok;
 }
 
+uint8_t* ChunkWriter::Room(size_t& cap) {
+    std::vector<uint8_t>& chunk = ring_[filling_];
+    if (chunk.size() != chunkBytes_)
+        chunk.resize(chunkBytes_); // made when first needed: a short entry uses few
+    cap = std::min(cap, chunkBytes_ - filled_);
+    return chunk.data() + filled_;
+}
+
 uint16_t ChunkWriter::Append(const uint8_t* data, size_t size, const Cancelled& cancelled) {
     while (size > 0) {
-        if (filled_ == chunkBytes_)
-            if (const uint16_t rc = Submit(cancelled); rc != code::Ok)
-                return rc;
-        std::vector<uint8_t>& chunk = ring_[filling_];
-        if (chunk.size() != chunkBytes_)
-            chunk.resize(chunkBytes_); // made when first needed: a short entry uses few
-        const size_t n = std::min(size, chunkBytes_ - filled_);
-        std::memcpy(chunk.data() + filled_, data, n);
+        size_t n = size;
+        uint8_t* at = Room(n);
+        if (at != data)
+            std::memcpy(at, data, n);
         filled_ += n;
         data += n;
         size -= n;
+        if (filled_ == chunkBytes_)
+            if (const uint16_t rc = Submit(cancelled); rc != code::Ok)
+                return rc;
     }
     return code::Ok;
 }

@@ -30,9 +30,13 @@ public:
     ChunkWriter(const ChunkWriter&) = delete;
     ChunkWriter& operator=(const ChunkWriter&) = delete;
 
-    // Adds size bytes after those added before; a full chunk goes to the writing thread. While
-    // no chunk is free it waits, asking cancelled every 20 ms. Returns code::Ok, the code of a
-    // write that failed (WriteFailure, DiskFull), or code::Cancelled when cancelled said so.
+    // Where the next bytes may be put in place, saving Append a copy: at most cap (lowered to
+    // what fits) bytes at the pointer, valid until the next Append or Finish.
+    uint8_t* Room(size_t& cap);
+    // Adds size bytes after those added before (data may be what Room gave, filled); a full chunk
+    // goes to the writing thread at once. While no chunk is free it waits, asking cancelled every
+    // 20 ms. Returns code::Ok, the code of a write that failed (WriteFailure, DiskFull), or
+    // code::Cancelled when cancelled said so.
     uint16_t Append(const uint8_t* data, size_t size, const Cancelled& cancelled);
     // Hands over the last chunk, waits until all is written and ends the writing thread.
     // Returns code::Ok or the code of the write that failed.
@@ -60,7 +64,7 @@ private:
     bool ending_ = false; // Finish: the writing thread ends once the queue is empty
     uint16_t failure_ = 0;
     size_t filling_ = 0; // the calling thread's only
-    size_t filled_ = 0;  // bytes in the chunk being filled; the calling thread's only
+    size_t filled_ = 0;  // bytes in the chunk being filled, never all; the calling thread's only
     size_t writing_ = 0; // the writing thread's only
 
     std::jthread thread_; // last: joined before the rest goes

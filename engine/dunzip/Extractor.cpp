@@ -127,17 +127,23 @@ uint16_t Extractor::Test(uint32_t index) {
     return code::Ok;
 }
 
-uint16_t Extractor::Drain(EntryStream& stream, uint64_t total, const Sink& sink) {
+uint16_t Extractor::Drain(EntryStream& stream, uint64_t total, const Sink& sink, const Room& room) {
     uint64_t done = 0;
     for (;;) {
+        size_t cap = buffer_.size();
+        uint8_t* at = room ? room(cap) : nullptr;
+        if (at == nullptr) {
+            at = buffer_.data();
+            cap = buffer_.size();
+        }
         // The stream checks the CRC (or the authentication code) once it has given every byte.
-        const int64_t n = stream.Read(buffer_.data(), buffer_.size());
+        const int64_t n = stream.Read(at, cap);
         if (n < 0)
             return StreamFailure(stream);
         if (n == 0)
             return code::Ok;
         done += static_cast<uint64_t>(n);
-        if (const uint16_t rc = sink(buffer_.data(), static_cast<size_t>(n), done); rc != code::Ok)
+        if (const uint16_t rc = sink(at, static_cast<size_t>(n), done); rc != code::Ok)
             return rc;
         if (channel_.Progress(name_, done, total, false))
             return code::Cancelled;
@@ -387,12 +393,13 @@ uint16_t Extractor::StreamData(EntryStream& stream, OutputFile& out, const Entry
         stream.StartReadAhead(tuning_.ReadBytes, tuning_.ReadCount);
     // Line ends are translated here, in order, so that the room is checked against exactly
     // what goes to the file; the writing thread only writes.
+    const LineEndTranslator::Mode mode = LineEndsOf(facts);
     LineEndTranslator lineEnds;
-    lineEnds.Start(LineEndsOf(facts));
+    lineEnds.Start(mode);
     uint64_t decoded = 0, written = 0;
     const auto cancelled = [&] { return channel_.Progress(name_, decoded, total, false); };
     ChunkWriter writer(out, tuning_.ChunkBytes, tuning_.ChunkCount);
-    const uint16_t rc = Drain(stream, total, [&](const uint8_t* data, size_t size, uint64_t done) {
+    const auto sink = [&](const uint8_t* data, size_t size, uint64_t done) -> uint16_t {
         decoded = done;
         const LineEndTranslator::Bytes bytes = lineEnds.Take(data, size);
         if (const uint16_t failed = writer.Append(bytes.Data, bytes.Size, cancelled);
@@ -400,7 +407,12 @@ uint16_t Extractor::StreamData(EntryStream& stream, OutputFile& out, const Entry
             return failed;
         written += bytes.Size;
         return CheckGrowth(written, done, total);
-    });
+    };
+    // Untranslated bytes are decoded in place into the writer's chunks.
+    const uint16_t rc =
+        mode != LineEndTranslator::Mode::Off
+            ? Drain(stream, total, sink)
+            : Drain(stream, total, sink, [&](size_t& cap) { return writer.Room(cap); });
     if (rc != code::Ok)
         return rc; // the writer stops, the file goes
     const LineEndTranslator::Bytes rest = lineEnds.Finish();

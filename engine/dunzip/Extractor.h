@@ -65,10 +65,13 @@ private:
     // What Drain hands each chunk of decoded bytes to, with the count decoded so far: code::Ok
     // goes on, any other code ends the entry with it.
     using Sink = std::function<uint16_t(const uint8_t* data, size_t size, uint64_t done)>;
-    // Reads the whole entry in chunks of buffer_, each to sink, with progress after each.
+    // Where Drain decodes the next bytes into, at most cap (which it may lower) at the pointer;
+    // buffer_ when it gives null.
+    using Room = std::function<uint8_t*(size_t& cap)>;
+    // Reads the whole entry in chunks of buffer_'s size, each to sink, with progress after each.
     // Returns code::Ok once it was whole and checked (CRC or authentication code), else the
     // code that ends the entry.
-    uint16_t Drain(EntryStream& stream, uint64_t total, const Sink& sink);
+    uint16_t Drain(EntryStream& stream, uint64_t total, const Sink& sink, const Room& room = {});
     // The entry's data into out on this thread alone.
     uint16_t WriteData(EntryStream& stream, OutputFile& out, const EntryFacts& facts);
     // The same, read ahead and written on threads of their own while this thread decodes.

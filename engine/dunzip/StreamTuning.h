@@ -17,11 +17,11 @@ struct StreamTuning {
     uint64_t CopyFrom = 1ULL << 20;
     // Decoded bytes go to the writing thread in chunks of this size, at most ChunkCount of them
     // decoded and not yet written.
-    size_t ChunkBytes = 4U << 20;
-    size_t ChunkCount = 4;
+    size_t ChunkBytes = 1U << 20;
+    size_t ChunkCount = 8;
     // The archive is read ahead in pieces of this size, at most ReadCount of them read and not
     // yet decoded. One streamed entry so holds at most ChunkBytes * ChunkCount +
-    // ReadBytes * ReadCount (24 MiB) of buffers; a copy holds one ReadBytes buffer.
+    // ReadBytes * ReadCount (16 MiB) of buffers; a copy holds one ReadBytes buffer.
     size_t ReadBytes = 1U << 20;
     size_t ReadCount = 8;
     // A copy goes in pieces of this size (no buffer of ours), with progress and cancel between
