@@ -37,16 +37,23 @@ constexpr double kOneMiB = 20;       // its peak memory above the open list
 constexpr double kBigVsBsdtar = 0.5, kBigVsUnzip = 0.25;
 constexpr double kStoredVsCp = 1.2;
 
-// One stored member of 1 GiB of random bytes, and beside it the same bytes as a plain file.
+// One stored member of 1 GiB of random bytes, and beside it the same bytes as a plain file; with
+// "aligned" its data starts on a page (an extra field of padding), as some archivers lay it out.
 const char* const kStoredArchive = R"(
-import os, sys, zipfile
+import os, struct, sys, zipfile
 with open(sys.argv[2], 'wb') as f:
     left = int(sys.argv[3])
     while left > 0:
         f.write(os.urandom(min(left, 1 << 24)))
         left -= 1 << 24
+info = zipfile.ZipInfo('big.bin', (2020, 1, 2, 3, 4, 6))
+if sys.argv[4] == 'aligned':
+    pad = 4096 - 30 - len(info.filename) - 4 - 20
+    info.extra = struct.pack('<HH', 0xD935, pad) + bytes(pad)
 with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_STORED, allowZip64=True) as z:
-    z.write(sys.argv[2], 'big.bin')
+    with z.open(info, 'w', force_zip64=True) as out, open(sys.argv[2], 'rb') as f:
+        while block := f.read(1 << 24):
+            out.write(block)
 )";
 
 // One member of 1 GiB: text with some repetition, deflated by zlib at level 6.
@@ -229,13 +236,14 @@ bool BigMember(const std::string& self, const fs::path& dir) {
     return ok;
 }
 
-bool StoredMember(const std::string& self, const fs::path& dir) {
+bool StoredMember(const std::string& self, const fs::path& dir, const char* layout) {
     const std::string zip = (dir / "stored.zip").string(), plain = (dir / "big.bin").string();
-    if (TimeProcess(
-            {"python3", "-c", kStoredArchive, zip, plain, std::to_string(uint64_t{1} << 30)}) < 0)
+    if (TimeProcess({"python3", "-c", kStoredArchive, zip, plain, std::to_string(uint64_t{1} << 30),
+                     layout}) < 0)
         return false;
     const std::string dest = (dir / "stored").string(), copy = (dir / "cp").string();
-    std::printf("one 1 GiB stored member (%.1f MB archive), cold, median of %d:\n",
+    std::printf("one 1 GiB stored member, data %s (%.1f MB archive), cold, median of %d:\n",
+                std::strcmp(layout, "aligned") == 0 ? "on a page" : "where zipfile puts it",
                 double(fs::file_size(zip)) / 1e6, kRuns);
     const std::vector<double> t =
         Race({zip, plain}, {{"ours", {self, "--one", zip, "0", dest}, dest},
@@ -277,7 +285,7 @@ int main(int argc, char** argv) {
     if (*only == '\0' || std::strcmp(only, "big") == 0)
         ok &= BigMember(self, dir);
     if (*only == '\0' || std::strcmp(only, "stored") == 0)
-        ok &= StoredMember(self, dir);
+        ok = StoredMember(self, dir, "plain") & StoredMember(self, dir, "aligned") & ok;
     fs::remove_all(dir);
     std::printf("%s\n", ok ? "all targets met" : "targets missed (MISS above)");
     return ok ? 0 : 1;

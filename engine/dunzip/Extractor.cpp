@@ -16,6 +16,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace dunzip {
 
@@ -345,7 +346,7 @@ uint16_t Extractor::WriteFile(EntryStream& stream, int dirFd, const TargetPath& 
     const uint64_t total = archive_.Entry(index_).UncompressedSize;
     if (channel_.Progress(name_, 0, total, true))
         return code::Cancelled;
-    const uint16_t written = CanCopy(facts)                ? CopyData(stream, out)
+    const uint16_t written = CanCopy(facts, stream)        ? CopyData(stream, out)
                              : total >= tuning_.StreamFrom ? StreamData(stream, out, facts)
                                                            : WriteData(stream, out, facts);
     if (written != code::Ok)
@@ -421,13 +422,16 @@ uint16_t Extractor::StreamData(EntryStream& stream, OutputFile& out, const Entry
     return writer.Finish();
 }
 
-bool Extractor::CanCopy(const EntryFacts& facts) const {
+bool Extractor::CanCopy(const EntryFacts& facts, const EntryStream& stream) const {
     // Encrypted bytes must be decrypted and translated ones changed; a split set has no one
-    // descriptor to copy from.
+    // descriptor to copy from. The kernel copies whole pages only where the data starts on a
+    // page of the archive, as the file's does: elsewhere its copy took half as long again as
+    // reading and writing.
+    static const auto kPage = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
     const CdEntry& cd = archive_.Entry(index_);
     return cd.Method == 0 && !facts.IsEncrypted() && cmd_.LfToCrLfFlag == 0 &&
            archive_.Descriptor() >= 0 && cd.CompressedSize == cd.UncompressedSize &&
-           cd.UncompressedSize >= tuning_.CopyFrom;
+           cd.UncompressedSize >= tuning_.CopyFrom && stream.DataStart() % kPage == 0;
 }
 
 uint16_t Extractor::CopyData(const EntryStream& stream, OutputFile& out) {

@@ -78,7 +78,7 @@ private:
     uint16_t StreamData(EntryStream& stream, OutputFile& out, const EntryFacts& facts);
     // A stored entry copied by the kernel, its CRC checked over the copied range.
     uint16_t CopyData(const EntryStream& stream, OutputFile& out);
-    bool CanCopy(const EntryFacts& facts) const;
+    bool CanCopy(const EntryFacts& facts, const EntryStream& stream) const;
     LineEndTranslator::Mode LineEndsOf(const EntryFacts& facts) const;
     // Whether written bytes (line ends translated), done of total decoded, still fit the room.
     uint16_t CheckGrowth(uint64_t written, uint64_t done, uint64_t total) const;

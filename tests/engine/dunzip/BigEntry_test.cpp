@@ -70,11 +70,18 @@ while size < 3 * 1024 * 1024 + 777:
 open(sys.argv[1], 'w').write(''.join(lines))
 )";
 
+// stored, deflated, or aligned: stored with its data on a page of its own (an extra field of
+// padding), as some archivers lay stored entries out.
 const char* const kZipWith = R"(
-import sys, zipfile
-method = zipfile.ZIP_STORED if sys.argv[3] == 'stored' else zipfile.ZIP_DEFLATED
-with zipfile.ZipFile(sys.argv[1], 'w', method) as z:
-    z.write(sys.argv[2], 'big.txt')
+import struct, sys, zipfile
+kind = sys.argv[3]
+info = zipfile.ZipInfo('big.txt', (2020, 1, 2, 3, 4, 6))
+info.compress_type = zipfile.ZIP_DEFLATED if kind == 'deflated' else zipfile.ZIP_STORED
+if kind == 'aligned':
+    pad = 4096 - 30 - len(info.filename) - 4
+    info.extra = struct.pack('<HH', 0xD935, pad) + bytes(pad)
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    z.writestr(info, open(sys.argv[2], 'rb').read())
 )";
 
 // Overwrites count bytes in the middle of the only entry's data.
@@ -147,7 +154,7 @@ protected:
         dir_ = new TempDir;
         const std::string d = Quote(dir_->Path());
         ASSERT_TRUE(Shell("python3 -c " + Quote(kMakeText) + " " + d + "/big.txt"));
-        for (const char* method : {"stored", "deflated"})
+        for (const char* method : {"stored", "deflated", "aligned"})
             ASSERT_TRUE(Shell("python3 -c " + Quote(kZipWith) + " " + d + "/" + method + ".zip " +
                               d + "/big.txt " + method));
         ASSERT_TRUE(Shell("cd " + d + " && zip -q -P s3cret crypt.zip big.txt" +
@@ -162,7 +169,7 @@ protected:
     }
     void TearDown() override {
         Tune(dunzip::StreamTuning{});
-        for (const char* zip : {"stored", "deflated", "crypt", "crypt0", "aes", "aes0"})
+        for (const char* zip : {"stored", "deflated", "aligned", "crypt", "crypt0", "aes", "aes0"})
             Release(*dir_ / (std::string(zip) + ".zip"));
     }
 
@@ -210,8 +217,9 @@ std::string WithCrLf(const std::string& text) {
 TEST_F(BigEntry, SameBytesAsTheOneLoopAndTheOtherTools) {
     const Case cases[] = {
         {"deflated", "deflated.zip", nullptr, false, false},
-        {"stored", "stored.zip", nullptr, false, true},
-        {"stored with CRLF", "stored.zip", nullptr, true, false},
+        {"stored on a page", "aligned.zip", nullptr, false, true},
+        {"stored", "stored.zip", nullptr, false, false},
+        {"stored with CRLF", "aligned.zip", nullptr, true, false},
         {"deflated with CRLF", "deflated.zip", nullptr, true, false},
         {"traditional deflated", "crypt.zip", "s3cret", false, false},
         {"traditional stored", "crypt0.zip", "s3cret", false, false},
@@ -265,7 +273,7 @@ TEST_F(BigEntry, WithoutTheKernelsCopyTheStoredEntryIsReadAndWritten) {
     char pattern[] = "/dev/shm/qbx-big-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string shmZip = std::string(pattern) + "/stored.zip";
-    ASSERT_TRUE(Shell("cp " + Quote(*dir_ / "stored.zip") + " " + Quote(shmZip)));
+    ASSERT_TRUE(Shell("cp " + Quote(*dir_ / "aligned.zip") + " " + Quote(shmZip)));
     dunzip::StreamTuning& counts = dunzip::Engine::Instance().Streaming();
     Tune(Low());
     const uint64_t copied = counts.Copied, fallbacks = counts.CopyFallbacks;
@@ -280,12 +288,12 @@ TEST_F(BigEntry, WithoutTheKernelsCopyTheStoredEntryIsReadAndWritten) {
 TEST_F(BigEntry, DamageInTheMiddleIsToldAsByTheOneLoop) {
     // A flipped byte in the stored entry is a bad CRC caught on the kernel's copy; flipped bytes
     // in the deflated stream break it or its CRC.
-    for (const char* method : {"stored", "deflated"}) {
+    for (const char* method : {"aligned", "deflated"}) {
         SCOPED_TRACE(method);
         const std::string zip = *dir_ / (std::string("damaged-") + method + ".zip");
         ASSERT_TRUE(Shell("cp " + Quote(*dir_ / (std::string(method) + ".zip")) + " " + Quote(zip) +
                           " && python3 -c " + Quote(kDamage) + " " + Quote(zip) +
-                          (std::string(method) == "stored" ? " 1" : " 64")));
+                          (std::string(method) == "aligned" ? " 1" : " 64")));
         Tune(OneLoop());
         const Outcome one = Extract(zip, *dir_ / (std::string("one-damaged-") + method));
         Tune(Low());
@@ -293,7 +301,7 @@ TEST_F(BigEntry, DamageInTheMiddleIsToldAsByTheOneLoop) {
         const int tasks = Entries("/proc/self/task");
         const Outcome threads = Extract(zip, *dir_ / (std::string("threads-damaged-") + method));
         EXPECT_NE(one.Code, 0);
-        if (std::string(method) == "stored") {
+        if (std::string(method) == "aligned") {
             EXPECT_EQ(one.Code, 39);
         }
         EXPECT_EQ(threads.Code, one.Code);
@@ -307,7 +315,7 @@ TEST_F(BigEntry, DamageInTheMiddleIsToldAsByTheOneLoop) {
 TEST_F(BigEntry, CancelStopsFastAndLeavesNothing) {
     const Case cases[] = {
         {"deflated", "deflated.zip", nullptr, false, false},
-        {"stored", "stored.zip", nullptr, false, true},
+        {"stored on a page", "aligned.zip", nullptr, false, true},
         {"stored with CRLF", "stored.zip", nullptr, true, false},
     };
     Tune(Low());
