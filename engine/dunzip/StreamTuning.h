@@ -12,8 +12,9 @@ struct StreamTuning {
     // Entries of at least this size are read ahead and written on threads of their own while
     // the calling thread decodes them.
     uint64_t StreamFrom = 8ULL << 20;
-    // Stored, unencrypted, untranslated entries of at least this size in a one-file archive are
-    // copied by the kernel (copy_file_range), their CRC computed on a thread of its own.
+    // Stored, unencrypted, untranslated entries of at least this size in a one-file archive, their
+    // data starting on a page, are copied by the kernel (copy_file_range), their CRC computed on
+    // a thread of its own.
     uint64_t CopyFrom = 1ULL << 20;
     // Decoded bytes go to the writing thread in chunks of this size, at most ChunkCount of them
     // decoded and not yet written.
