@@ -74,7 +74,7 @@ ZZipMDIMainWin::ZZipMDIMainWin(FrameLinks links) : links_(std::move(links)) {
     setWindowIcon(ResourceIcon(1001));
     // The gadgets exist before the client: every archive view is given them.
     BuildStatusBar();
-    Client_ = new ZMDIClient(this, links_, ViewContext{links_.Settings, Selected_, Total_});
+    Client_ = new ZMDIClient(this, links_, *Selected_, *Total_);
     setCentralWidget(Client_);
     CommandRouter& router = *links_.Router;
     keyFilter_ = new FrameKeyFilter(this, Client_, router);
@@ -118,6 +118,8 @@ ZZipMDIMainWin::~ZZipMDIMainWin() {
     Client_->disconnect(this);
     links_.Router->SetStartHook({});
     links_.Router->SetTail(tailAfter_);
+    // The archive views write into the status gadgets to their end: they go before the bar.
+    delete Client_;
 }
 
 void ZZipMDIMainWin::BuildToolBar() {

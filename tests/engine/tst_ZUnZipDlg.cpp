@@ -125,7 +125,7 @@ void TestZUnZipDlg::formAndCaption() {
         bothGauges = meter->UpperGauge() && meter->LowerGauge() && meter->UpperText() &&
                      meter->LowerText() && meter->UpperGauge()->Segmented();
     };
-    ZUnZipDlg dlg(parent_, &source, 20300, Options());
+    ZUnZipDlg dlg(parent_, &source, 20300, Options(), engine.Sessions);
     QCOMPARE(dlg.exec(), 1);
     QCOMPARE(caption, QStringLiteral("UnZip Status"));
     QVERIFY(bothGauges);
@@ -149,7 +149,7 @@ void TestZUnZipDlg::lowerLineAndGaugeBeforeEachCall() {
     QFETCH(int, n);
     QFETCH(QStringList, lines);
     QFETCH(QList<int>, gauges);
-    ScriptedEngine engine;
+    ScriptedEngine engine(clock.Fn());
     RowsSource source = Letters(n);
     QStringList seenLines;
     QList<int> seenGauges;
@@ -157,7 +157,7 @@ void TestZUnZipDlg::lowerLineAndGaugeBeforeEachCall() {
         seenLines << MeterOf(cmd)->LowerText()->text();
         seenGauges << MeterOf(cmd)->LowerGauge()->Value();
     };
-    ZUnZipDlg dlg(parent_, &source, 20300, Options());
+    ZUnZipDlg dlg(parent_, &source, 20300, Options(), engine.Sessions);
     QCOMPARE(dlg.exec(), 1);
     QCOMPARE(seenLines, lines);
     QCOMPARE(seenGauges, gauges);
@@ -168,7 +168,7 @@ void TestZUnZipDlg::lowerLineAndGaugeBeforeEachCall() {
 void TestZUnZipDlg::upperLineFollowsTheEngineStatus() {
     // Every report comes at a frame of its own, so each reaches the screen as it is made.
     FrameClock clock(FrameClock::kEveryReport);
-    ScriptedEngine engine;
+    ScriptedEngine engine(clock.Fn());
     RowsSource source = Letters(2);
     QStringList lines;
     QList<int> gauges;
@@ -180,7 +180,7 @@ void TestZUnZipDlg::upperLineFollowsTheEngineStatus() {
         cmd->StatusProc(nullptr, 100, cmd->StatusProcData);
         lines << MeterOf(cmd)->UpperText()->text();
     };
-    ZUnZipDlg dlg(parent_, &source, 20300, Options());
+    ZUnZipDlg dlg(parent_, &source, 20300, Options(), engine.Sessions);
     QCOMPARE(dlg.exec(), 1);
     QCOMPARE(lines, QStringList({"DOCS/README.TXT", "", "B.TXT", ""}));
     QCOMPARE(gauges, QList<int>({40, 80}));
@@ -213,7 +213,7 @@ void TestZUnZipDlg::codesThatEndOrGoOn() {
     RowsSource source = Letters(3);
     TargetWindow window;
     {
-        ZUnZipDlg dlg(parent_, &source, 20300, Options(), window.Target());
+        ZUnZipDlg dlg(parent_, &source, 20300, Options(), engine.Sessions, window.Target());
         QCOMPARE(dlg.exec(), result);
         QCOMPARE(dlg.CancelFlag(), result == 2 && codes.at(calls - 1) != 49);
     }
@@ -245,7 +245,7 @@ void TestZUnZipDlg::cancelReachesTheEngineAndEndsTheRun() {
         engine.extractCodes = {0, 40};
     };
     {
-        ZUnZipDlg dlg(parent_, &source, 20300, Options(), window.Target());
+        ZUnZipDlg dlg(parent_, &source, 20300, Options(), engine.Sessions, window.Target());
         QCOMPARE(dlg.exec(), 2);
         QVERIFY(dlg.CancelFlag());
     }
@@ -261,7 +261,7 @@ void TestZUnZipDlg::noSelectedRowDoesNothing() {
     TargetWindow window;
     UNZIPOPTIONSSTRUCT options = Options();
     options.SetPassword(QStringLiteral("pw"));
-    ZUnZipDlg dlg(parent_, &source, 20300, options, window.Target());
+    ZUnZipDlg dlg(parent_, &source, 20300, options, engine.Sessions, window.Target());
     QCOMPARE(dlg.exec(), 2);
     QCOMPARE(source.asked, 1);
     QVERIFY(engine.extracts.empty());
@@ -317,7 +317,7 @@ void TestZUnZipDlg::flagsHandedToTheEngine() {
     o.RestoreBox = uint16_t(restore);
     o.OverwriteBox = uint16_t(overwrite);
     o.LfToCrLfBox = uint16_t(lf);
-    ZUnZipDlg dlg(parent_, &source, 20300, o);
+    ZUnZipDlg dlg(parent_, &source, 20300, o, engine.Sessions);
     QCOMPARE(dlg.exec(), 1);
     QVERIFY2(engine.faults.empty(), engine.faults.empty() ? "" : engine.faults[0].c_str());
     QCOMPARE(engine.extracts.size(), size_t(3));
@@ -383,7 +383,7 @@ void TestZUnZipDlg::fullPaths() {
     QCOMPARE(ZUnZipDlg::FullPath(o, source.rows[0]), full);
     TargetWindow window;
     {
-        ZUnZipDlg dlg(parent_, &source, 20300, o, window.Target());
+        ZUnZipDlg dlg(parent_, &source, 20300, o, engine.Sessions, window.Target());
         QCOMPARE(dlg.exec(), 1);
     }
     QTRY_COMPARE(window.blocks.size(), size_t(1));
@@ -395,7 +395,7 @@ void TestZUnZipDlg::blockLayoutAndQueuedDelivery() {
     RowsSource source = Letters(2);
     TargetWindow window;
     {
-        ZUnZipDlg dlg(parent_, &source, 20300, Options(QStringLiteral("/o")),
+        ZUnZipDlg dlg(parent_, &source, 20300, Options(QStringLiteral("/o")), engine.Sessions,
                       window.Target(QPoint(-5, 300), false));
         QCOMPARE(dlg.exec(), 1);
         // Posted, never delivered from inside the run.
@@ -419,7 +419,7 @@ void TestZUnZipDlg::noTargetNoBlock() {
     DropTarget noDeliver = window.Target();
     noDeliver.Deliver = nullptr;
     for (const DropTarget& t : {DropTarget{}, noDeliver}) {
-        ZUnZipDlg dlg(parent_, &source, 20300, Options(), t);
+        ZUnZipDlg dlg(parent_, &source, 20300, Options(), engine.Sessions, t);
         QCOMPARE(dlg.exec(), 1);
     }
     QTest::qWait(20);
@@ -434,7 +434,7 @@ void TestZUnZipDlg::targetGoneBeforeDeliveryGetsNothing() {
     bool delivered = false;
     DropTarget target{window.get(), [&delivered](DropBlock) { delivered = true; }, {}, false};
     {
-        ZUnZipDlg dlg(parent_, &source, 20300, Options(), target);
+        ZUnZipDlg dlg(parent_, &source, 20300, Options(), engine.Sessions, target);
         QCOMPARE(dlg.exec(), 1);
     }
     window.reset();
@@ -447,7 +447,7 @@ void TestZUnZipDlg::blockThatCannotGrowKeepsWhatItHas() {
     RowsSource source = Letters(4);
     TargetWindow window;
     {
-        ShortBlockDlg dlg(parent_, &source, 20300, Options(), window.Target());
+        ShortBlockDlg dlg(parent_, &source, 20300, Options(), engine.Sessions, window.Target());
         dlg.failAt = 3;
         QCOMPARE(dlg.exec(), 1);
     }
@@ -466,7 +466,7 @@ void TestZUnZipDlg::passwordGoesWithEveryEntryAndIsWiped() {
     std::vector<const char*> pointers;
     engine.onExtract = [&](int, ENGINECMDSTRUCT* cmd) { pointers.push_back(cmd->PasswordPtr); };
     engine.extractCodes = {0, 44};
-    ZUnZipDlg dlg(parent_, &source, 20300, o);
+    ZUnZipDlg dlg(parent_, &source, 20300, o, engine.Sessions);
     QCOMPARE(dlg.exec(), 2);
     QCOMPARE(engine.extracts.size(), size_t(2));
     for (const ScriptedExtract& e : engine.extracts) {
@@ -490,7 +490,7 @@ void TestZUnZipDlg::emptyPasswordLeavesTheFlagZero() {
     RowsSource source = Letters(2);
     UNZIPOPTIONSSTRUCT o = Options();
     o.SetPassword(QString());
-    ZUnZipDlg dlg(parent_, &source, 20300, o);
+    ZUnZipDlg dlg(parent_, &source, 20300, o, engine.Sessions);
     QCOMPARE(dlg.exec(), 1);
     QCOMPARE(engine.extracts.size(), size_t(2));
     for (const ScriptedExtract& e : engine.extracts) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Opening an entry by double click: real archives through the real engine into the Temp Path,
 // with fake xdg-mime and xdg-open first on PATH recording what the shell was asked.
+#include "engine/EngineSessions.h"
 #include "platform/InputDialog.h"
 #include "platform/MessageBox.h"
 #include "resources/ShellTexts.h"
@@ -114,6 +115,9 @@ private:
     QString log_;
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<ZINISettings> settings_;
+    QLabel selected_; // gadgets nobody shows
+    QLabel total_;
+    EngineSessions engine_; // the real engine
     std::unique_ptr<QWidget> host_;
     ZAddExtract* list_ = nullptr;
     QString temp_;
@@ -159,8 +163,7 @@ void LaunchEntryTest::cleanup() {
 ZAddExtract* LaunchEntryTest::OpenList(const QString& archive) {
     host_ = std::make_unique<QWidget>();
     host_->resize(600, 400);
-    ViewContext context;
-    context.Settings = settings_.get();
+    const ViewContext context{*settings_, selected_, total_, engine_};
     list_ = new ZAddExtract(host_.get(), 1000, archive, nullptr, context);
     list_->resize(600, 400);
     host_->show();

@@ -7,6 +7,7 @@
 #include "platform/DesignFont.h"
 #include "platform/DesignScale.h"
 #include "resources/ShellTexts.h"
+#include "tests/view/ScratchView.h"
 #include "view/SortCodes.h"
 #include "view/ZAddExtract.h"
 
@@ -19,12 +20,12 @@
 
 namespace {
 
-// An archive view without settings or archive, narrowed to where its visible columns fit with
-// no room to share: each column but the first then shows at its default width.
+// An archive view on scratch settings and without an archive, narrowed to where its visible columns
+// fit with no room to share: each column but the first then shows at its default width.
 struct View {
     View() {
-        view = std::make_unique<ZZipWindow>(&window, QStringLiteral("/tmp/x.zip"),
-                                            ViewContext{nullptr, &selected, &total});
+        view =
+            std::make_unique<ZZipWindow>(&window, QStringLiteral("/tmp/x.zip"), scratch.Context());
         window.resize(2000, 300);
         window.show();
         for (int w = 50; w < 2000; ++w) {
@@ -50,9 +51,8 @@ struct View {
         return (r.right() - TListWin::CellTextRight) - (r.left() + TListWin::CellTextLeft) + 1;
     }
 
+    ScratchView scratch;
     QWidget window;
-    QLabel selected;
-    QLabel total;
     std::unique_ptr<ZZipWindow> view;
 };
 

@@ -4,6 +4,7 @@
 #include "view/SortOrder.h"
 
 #include "platform/ListBox.h"
+#include "tests/view/ScratchView.h"
 #include "view/ZReadSort.h"
 
 #include <QApplication>
@@ -86,8 +87,8 @@ struct SortedList {
 // leaves them.
 class StatusCountingList : public ZReadSort {
 public:
-    StatusCountingList(QLabel* selected, QLabel* total)
-        : ZReadSort(nullptr, 1000, QStringLiteral("/x.zip"), nullptr, {nullptr, selected, total}) {}
+    explicit StatusCountingList(const ViewContext& context)
+        : ZReadSort(nullptr, 1000, QStringLiteral("/x.zip"), nullptr, context) {}
     void ShowStatus() override {
         ++statusCalls;
         if (onStatus)
@@ -116,8 +117,8 @@ private Q_SLOTS:
     void sortListStoresTheCode();
 
 private:
-    QLabel gadget_;
-    QLabel total_;
+    ScratchView scratch_;
+    QLabel& gadget_ = scratch_.Selected;
 };
 
 void TestSortOrder::initTestCase() {
@@ -172,7 +173,7 @@ void TestSortOrder::resortUnderEachCode() {
 }
 
 void TestSortOrder::resortShowsSortingWhileItWorksAndClearsTheSelection() {
-    StatusCountingList list(&gadget_, &total_);
+    StatusCountingList list(scratch_.Context());
     FillList(list, list.Rows());
     list.resize(200, 60);
     list.show();
@@ -198,7 +199,7 @@ void TestSortOrder::resortShowsSortingWhileItWorksAndClearsTheSelection() {
 
 // While the rows are placed no click may land and the pointer says the program is busy.
 void TestSortOrder::sortListHoldsTheWaitCursorAndTheMouse() {
-    StatusCountingList list(&gadget_, &total_);
+    StatusCountingList list(scratch_.Context());
     FillList(list, list.Rows());
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
@@ -218,7 +219,7 @@ void TestSortOrder::sortListHoldsTheWaitCursorAndTheMouse() {
 }
 
 void TestSortOrder::emptyListShowsNoSortingText() {
-    StatusCountingList list(&gadget_, &total_);
+    StatusCountingList list(scratch_.Context());
     gadget_.setText(QStringLiteral("Selected 1 file(s) (5 bytes)"));
     bool painted = false;
     QObject probe; // the pending call dies with the test when the re-sort never runs it
@@ -289,7 +290,7 @@ void TestSortOrder::resortLeavesNoKeysBehind() {
 }
 
 void TestSortOrder::sortListStoresTheCode() {
-    ZReadSort list(nullptr, 1000, QStringLiteral("/x.zip"), nullptr, {nullptr, &gadget_, &total_});
+    ZReadSort list(nullptr, 1000, QStringLiteral("/x.zip"), nullptr, scratch_.Context());
     for (const char* name : {"b", "C", "a"})
         list.AddItem(list.Rows().AddRecord(Record(0, name, 1, "01-01-1995 00:00", 8, "")));
     QString during;

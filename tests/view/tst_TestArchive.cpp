@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Archive > Test Archive: every entry of a real archive tested by the real engine in the meter,
 // nothing written, and one message at the end naming the damaged entries.
+#include "engine/EngineSessions.h"
 #include "platform/MessageBox.h"
 #include "resources/CommandIds.h"
 #include "settings/ZINISettings.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -75,6 +77,9 @@ private:
 
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<ZINISettings> settings_;
+    QLabel selected_; // gadgets nobody shows
+    QLabel total_;
+    EngineSessions engine_; // the real engine
     std::unique_ptr<QWidget> host_;
     ZAddExtract* list_ = nullptr;
     std::vector<MessageBoxCall> boxes_;
@@ -102,8 +107,7 @@ void TestArchiveTest::cleanup() {
 ZAddExtract* TestArchiveTest::OpenList(const QString& archive) {
     host_ = std::make_unique<QWidget>();
     host_->resize(600, 400);
-    ViewContext context;
-    context.Settings = settings_.get();
+    const ViewContext context{*settings_, selected_, total_, engine_};
     list_ = new ZAddExtract(host_.get(), 1000, archive, nullptr, context);
     list_->resize(600, 400);
     host_->show();
