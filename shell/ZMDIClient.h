@@ -20,9 +20,10 @@ class ZINISettings;
 struct FrameLinks;
 struct OpenSaveData;
 
-// Keeps no archive state: every name being opened passes through the open-file record. It owns
-// the engine sessions of the program's archive windows: every view it makes reads and extracts
-// through them, and an archive is released in the engine when the last list showing it goes.
+// Keeps no record of the archives it opens: every name being opened passes through the
+// open-file record. It owns the engine sessions of the program's archive windows: every view it
+// makes reads and extracts through them, and an archive is released in the engine when the last
+// list showing it goes.
 // Handles New (24331), Open (24332), Directories (24051, Path Options on the settings' three
 // directories), Zip Preferences (24052, the help index), UnZip Preferences (24053, the UnZip
 // Options round trip with no extraction after it), Save Settings (24054) and the Window
