@@ -118,7 +118,9 @@ ZZipMDIMainWin::~ZZipMDIMainWin() {
     Client_->disconnect(this);
     links_.Router->SetStartHook({});
     links_.Router->SetTail(tailAfter_);
-    // The archive views write into the status gadgets to their end: they go before the bar.
+    // The archive views write into the status gadgets to their end: they go before the bar,
+    // and the client's viewport no longer passes this object its events as it goes.
+    Client_->viewport()->removeEventFilter(this);
     delete Client_;
 }
 

@@ -357,11 +357,13 @@ void ClientTest::refreshOfADeletedArchiveClosesItsWindow() {
 void ClientTest::lastWindowOfAnArchiveReleasesIt() {
     MakeZip(dir_.path(), "shared.zip");
     MakeZip(dir_.path(), "alone.zip");
-    std::vector<std::string> releases;
+    // Shared with the frame's engine, which outlives this function when a check fails.
+    const auto noted = std::make_shared<std::vector<std::string>>();
+    const std::vector<std::string>& releases = *noted;
     App().EndFrame();
-    App().StartFrame({}, [&releases](ENGINECMDSTRUCT* cmd) {
+    App().StartFrame({}, [noted](ENGINECMDSTRUCT* cmd) {
         if (cmd->EngineAction == DUNZIP_ACTION_RELEASE)
-            releases.emplace_back(cmd->ZipFileName);
+            noted->emplace_back(cmd->ZipFileName);
         return DUNZIP(cmd);
     });
     Client().SetViewHooks(ArchiveView::Hooks());
