@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Archive window figures: selection commands and page scrolling on 100,000 rows, and opening
 // a 100,000-entry archive to a painted list against `unzip -l`.
+#include "engine/EngineSessions.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageBoxResponderScope.h"
 #include "shell/ZApp.h"
@@ -112,7 +113,10 @@ bool SelectionFigures() {
     QWidget host;
     host.resize(900, 700);
     QLabel selected, total;
-    ZZipWindow view(&host, QStringLiteral("/tmp/none.zip"), {nullptr, &selected, &total});
+    QTemporaryDir config;
+    ZINISettings settings(config.path());
+    EngineSessions engine;
+    ZZipWindow view(&host, QStringLiteral("/tmp/none.zip"), {settings, selected, total, engine});
     view.setGeometry(0, 0, 900, 700);
     host.show();
     ZReadSort& list = *view.ListControl;

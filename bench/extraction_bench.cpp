@@ -171,7 +171,8 @@ int DialogChild(int argc, char** argv, const QByteArray& archive, const QString&
     parent.show();
     QElapsedTimer t;
     t.start();
-    ZUnZipDlg dlg(&parent, &source, 20300, options);
+    const EngineSessions engine;
+    ZUnZipDlg dlg(&parent, &source, 20300, options, engine);
     PaintClock paints;
     paints.clock.start();
     app.installEventFilter(&paints);

@@ -3,11 +3,14 @@
 #include "engine/ZReadDlg.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageBoxResponderScope.h"
+#include "settings/ZINISettings.h"
 #include "view/SortOrder.h"
 #include "view/ZReadSort.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -76,6 +79,17 @@ int main(int argc, char** argv) {
     });
     QTemporaryDir dir;
     const QString archive = dir.filePath(QStringLiteral("many.zip"));
+    // The list's settings, gadgets and engine, made before any heap is measured; the settings
+    // write their file association into a home of the bench's own.
+    const QString home = dir.filePath(QStringLiteral("home"));
+    qputenv("HOME", QFile::encodeName(home));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + "/.config"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home + "/.local/share"));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home + "/.cache"));
+    ZINISettings settings(home);
+    QLabel selected, total;
+    EngineSessions engine;
+    const ViewContext context{settings, selected, total, engine};
     QProcess python;
     python.start(QStringLiteral("python3"),
                  {QStringLiteral("-c"), QString::fromLatin1(kMakeArchive), archive,
@@ -91,7 +105,7 @@ int main(int argc, char** argv) {
     size_t heapPerEntry = 0;
     for (int run = 0; run < kRuns; ++run) {
         const size_t before = HeapInUse();
-        auto* list = new ZReadSort(nullptr, 1000, archive);
+        auto* list = new ZReadSort(nullptr, 1000, archive, nullptr, context);
         list->SetSortCode(sortcode::Code::Index);
         QElapsedTimer t;
         t.start();

@@ -177,13 +177,11 @@ uint16_t ReportOnly(ENGINECMDSTRUCT* cmd) {
 int ProgramChild(int argc, char** argv, const QString& zip, const QString& dest, bool reportOnly) {
     WriteSettings(dest);
     ZApp app(argc, argv);
-    if (reportOnly)
-        ZMeterDlg::SetEngine(&ReportOnly);
     const MessageBoxResponderScope answers([](const MessageBoxCall& call) {
         std::fprintf(stderr, "message: %s\n", qPrintable(call.text));
         return mb::IDOK;
     });
-    app.StartFrame({});
+    app.StartFrame({}, reportOnly ? EngineSessions::EngineFn(&ReportOnly) : nullptr);
     app.Client->OpenArchive(zip);
     QMdiSubWindow* child = app.Client->activeSubWindow();
     auto* view = child ? qobject_cast<ZZipWindow*>(child->widget()) : nullptr;

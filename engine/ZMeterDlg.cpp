@@ -16,36 +16,13 @@
 #include <QLabel>
 #include <QMetaObject>
 #include <cstring>
-#include <ctime>
 #include <iterator>
 
-namespace {
-
-ZMeterDlg::EngineFn& Engine() {
-    static ZMeterDlg::EngineFn engine;
-    return engine;
-}
-
-ZMeterDlg::ClockFn& Clock() {
-    static ZMeterDlg::ClockFn clock;
-    return clock;
-}
-
-// The coarse clock costs a few nanoseconds a read and its ticks are far finer than a frame.
-int64_t Now() {
-    if (const ZMeterDlg::ClockFn& clock = Clock())
-        return clock();
-    struct timespec t {};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
-    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-} // namespace
-
-ZMeterDlg::ZMeterDlg(QWidget* parent, int form)
+ZMeterDlg::ZMeterDlg(QWidget* parent, int form, const EngineSessions& engine)
     : TemplateDialog(parent,
                      form == dlgid::MeterTwoGauges ? dlgid::MeterTwoGauges : dlgid::MeterOneGauge,
-                     Drops::OffWhileExists) {
+                     Drops::OffWhileExists),
+      engine_(engine) {
     upperText_ = Control<QLabel>(dlgid::MeterUpperLine);
     lowerText_ = Control<QLabel>(dlgid::MeterLowerLine);
     MakeGauges();
@@ -112,7 +89,7 @@ void ZMeterDlg::PendValue(Line line, int32_t percent) {
 }
 
 void ZMeterDlg::Pace(bool force) {
-    const int64_t now = Now();
+    const int64_t now = engine_.Now();
     if (!force && framed_ && now - lastFrame_ < kFrameNs)
         return;
     framed_ = true;
@@ -168,18 +145,6 @@ void ZMeterDlg::ShowUpperLine(const QString& text) {
 
 int ZMeterDlg::DescribeEngineCode(uint16_t code, QString* text) const {
     return MeterMessage::DescribeCode(code, text);
-}
-
-uint16_t ZMeterDlg::CallEngine(ENGINECMDSTRUCT* cmd) {
-    return Engine() ? Engine()(cmd) : DUNZIP(cmd);
-}
-
-void ZMeterDlg::SetEngine(EngineFn engine) {
-    Engine() = std::move(engine);
-}
-
-void ZMeterDlg::SetClock(ClockFn clock) {
-    Clock() = std::move(clock);
 }
 
 int ZMeterDlg::StatusProc(Line line, const char* text, int32_t percent, void* context) {

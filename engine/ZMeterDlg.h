@@ -3,12 +3,12 @@
 #pragma once
 
 #include "dunzip/dunzip.h"
+#include "engine/EngineSessions.h"
 #include "engine/RunMeter.h"
 #include "platform/TemplateDialog.h"
 
 #include <QString>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 class Gauge;
@@ -23,15 +23,14 @@ class QLabel;
 // dialog with 1 (done) or 2 (failed or cancelled). Cancel and the close request only set the
 // cancel flag. While a meter exists the frame takes no dropped files. It is the RunMeter of the
 // runs on it: ShowItem drives the lower line and gauge, SetEntryStatus hands the engine
-// MinorStatusProc.
+// MinorStatusProc. Every engine call of a run on it goes through the meter's EngineSessions, whose
+// clock paces its frames.
 class ZMeterDlg : public TemplateDialog, public RunMeter {
     Q_OBJECT
 
 public:
-    // The engine's entry point as the runs call it. Tests put a scripted engine in its place.
-    using EngineFn = std::function<uint16_t(ENGINECMDSTRUCT*)>;
-
-    ZMeterDlg(QWidget* parent, int form);
+    // engine must outlive the dialog.
+    ZMeterDlg(QWidget* parent, int form, const EngineSessions& engine);
 
     // The engine's callbacks; context is the meter.
     static int MessageDisplay(uint16_t kind, uint16_t reserved, int16_t a, int16_t b,
@@ -48,22 +47,14 @@ public:
     // Sets the lower gauge and line, and lets waiting events run (always for the first item).
     void ShowItem(size_t i, size_t n) override;
     void ShowUpperLine(const QString& text) override;
-    uint16_t RunEngine(ENGINECMDSTRUCT* cmd) override { return CallEngine(cmd); }
+    // Calls the engine of the meter's sessions.
+    uint16_t RunEngine(ENGINECMDSTRUCT* cmd) override { return engine_.Call(cmd); }
     void Cancel() override { cancel_ = true; }
     void CollectMessages(QStringList* sink) override { collected_ = sink; }
     // Puts the code's text (empty for 40, 48, 49; "Unknown Error" for an unlisted code) into
     // text when given; returns -1 when the code ends a run, 0 for 0 and 49.
     int DescribeEngineCode(uint16_t code, QString* text = nullptr) const;
 
-    // Calls the engine in use (DUNZIP unless a test replaced it).
-    static uint16_t CallEngine(ENGINECMDSTRUCT* cmd);
-    // An empty function restores DUNZIP.
-    static void SetEngine(EngineFn engine);
-
-    // The clock the meters' frames are paced by, in nanoseconds from any fixed start. Tests put
-    // a clock of their own in its place; an empty function restores the monotonic clock.
-    using ClockFn = std::function<int64_t()>;
-    static void SetClock(ClockFn clock);
     // The shortest time between two frames: at most 30 a second.
     static constexpr int64_t kFrameNs = 1000000000 / 30 + 1;
 
@@ -111,6 +102,7 @@ private:
     static void ShowLine(PendingLine& pending, QLabel* text, Gauge* gauge);
     static int StatusProc(Line line, const char* text, int32_t percent, void* context);
 
+    const EngineSessions& engine_;
     bool cancel_ = false;
     size_t item_ = 0; // the lower line's "Item i of n", due at the next frame
     size_t items_ = 0;

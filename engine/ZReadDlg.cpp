@@ -15,8 +15,9 @@ constexpr uint16_t kListRelease = DUNZIP_ACTION_RELEASE;
 constexpr uint16_t kCancelled = 48;
 } // namespace
 
-ZReadDlg::ZReadDlg(QWidget* parent, ListingTarget* target, const QString& archivePath, int form)
-    : ZMeterDlg(parent, form), target_(target), archivePath_(archivePath) {
+ZReadDlg::ZReadDlg(QWidget* parent, ListingTarget* target, const QString& archivePath, int form,
+                   const EngineSessions& engine)
+    : ZMeterDlg(parent, form, engine), target_(target), archivePath_(archivePath) {
     setWindowTitle(ShellTexts::ReadingCaption());
 }
 
@@ -28,7 +29,7 @@ uint16_t ZReadDlg::ReadEntries(ENGINECMDSTRUCT& cmd, uint32_t n) {
         ENGINEITEMSTRUCT item;
         cmd.EngineAction = kListNext;
         cmd.ItemInfo = &item;
-        code = CallEngine(&cmd);
+        code = RunEngine(&cmd);
         if (CancelFlag())
             code = kCancelled;
         if (code != 0 && DescribeEngineCode(code) != 0)
@@ -51,7 +52,7 @@ void ZReadDlg::RunTask() {
     cmd.ZipFileName = path.constData();
     cmd.StatusProc = &ZMeterDlg::MajorStatusProc;
     cmd.StatusProcData = this;
-    uint16_t code = CallEngine(&cmd);
+    uint16_t code = RunEngine(&cmd);
     cmd.StatusProc = nullptr;
     cmd.StatusProcData = nullptr;
     if (code == 0 || DescribeEngineCode(code) == 0) {
@@ -65,7 +66,7 @@ void ZReadDlg::RunTask() {
     if (CancelFlag()) {
         // A cancelled reading leaves no archive behind in the engine's memory.
         cmd.EngineAction = kListRelease;
-        CallEngine(&cmd);
+        RunEngine(&cmd);
     }
     done(code != 0 || CancelFlag() ? 2 : 1);
 }

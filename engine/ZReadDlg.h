@@ -16,8 +16,9 @@ class ZReadDlg : public ZMeterDlg {
     Q_OBJECT
 
 public:
-    // target must outlive the dialog; parent owns the dialog as any widget's child.
-    ZReadDlg(QWidget* parent, ListingTarget* target, const QString& archivePath, int form);
+    // target and engine must outlive the dialog; parent owns the dialog as any widget's child.
+    ZReadDlg(QWidget* parent, ListingTarget* target, const QString& archivePath, int form,
+             const EngineSessions& engine);
 
 protected:
     void RunTask() override;

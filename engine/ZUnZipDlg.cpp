@@ -12,13 +12,16 @@
 #include <QMetaObject>
 
 ZUnZipDlg::ZUnZipDlg(QWidget* parent, const ExtractionSource* source, int form,
-                     const UNZIPOPTIONSSTRUCT& options, DropTarget target)
-    : ZMeterDlg(parent, form), source_(source), options_(options), target_(std::move(target)) {
+                     const UNZIPOPTIONSSTRUCT& options, const EngineSessions& engine,
+                     DropTarget target)
+    : ZMeterDlg(parent, form, engine), source_(source), options_(options),
+      target_(std::move(target)) {
     setWindowTitle(ShellTexts::UnZipStatusCaption());
 }
 
-ZUnZipDlg::ZUnZipDlg(QWidget* parent, ExtractionBatch* batch, int form)
-    : ZMeterDlg(parent, form), batch_(batch) {
+ZUnZipDlg::ZUnZipDlg(QWidget* parent, ExtractionBatch* batch, int form,
+                     const EngineSessions& engine)
+    : ZMeterDlg(parent, form, engine), batch_(batch) {
     setWindowTitle(ShellTexts::UnZipStatusCaption());
 }
 

@@ -39,11 +39,12 @@ class ZUnZipDlg : public ZMeterDlg {
     Q_OBJECT
 
 public:
-    // source must outlive the dialog; parent owns the dialog as any widget's child.
+    // source and engine must outlive the dialog; parent owns the dialog as any widget's child.
     ZUnZipDlg(QWidget* parent, const ExtractionSource* source, int form,
-              const UNZIPOPTIONSSTRUCT& options, DropTarget target = {});
-    // batch must outlive the dialog.
-    ZUnZipDlg(QWidget* parent, ExtractionBatch* batch, int form);
+              const UNZIPOPTIONSSTRUCT& options, const EngineSessions& engine,
+              DropTarget target = {});
+    // batch and engine must outlive the dialog.
+    ZUnZipDlg(QWidget* parent, ExtractionBatch* batch, int form, const EngineSessions& engine);
 
     // Extract (the default) or Test; set before the run starts.
     void SetMode(EntryRun::Mode mode) { mode_ = mode; }

@@ -9,16 +9,26 @@ QWidget* ArchiveView::Create(QWidget* parent, const QString& archivePath,
     return new ZZipWindow(parent, archivePath, context);
 }
 
-void ArchiveView::Read(QWidget* view) {
-    if (auto* w = qobject_cast<ZZipWindow*>(view))
-        w->ReadArchive();
+namespace {
+ZZipWindow& Window(QWidget* view) {
+    Q_ASSERT(qobject_cast<ZZipWindow*>(view));
+    return *static_cast<ZZipWindow*>(view);
+}
+} // namespace
+
+int ArchiveView::Read(QWidget* view) {
+    return Window(view).ReadArchive();
 }
 
 bool ArchiveView::CanClose(QWidget* view) {
-    auto* w = qobject_cast<ZZipWindow*>(view);
-    return !w || w->CanClose();
+    return Window(view).CanClose();
+}
+
+void ArchiveView::WatchSelection(QWidget* view, QObject* receiver, std::function<void()> changed) {
+    QObject::connect(&Window(view), &ZZipWindow::SelectedRowsChanged, receiver, std::move(changed));
 }
 
 ZMDIChild::ViewHooks ArchiveView::Hooks() {
-    return {&ArchiveView::Create, &ArchiveView::Read, &ArchiveView::CanClose};
+    return {&ArchiveView::Create, &ArchiveView::Read, &ArchiveView::CanClose,
+            &ArchiveView::WatchSelection};
 }

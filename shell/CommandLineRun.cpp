@@ -98,23 +98,25 @@ CommandRun::Request CommandLineRun::RequestOf(const CommandLine& line) {
 
 int CommandLineRun::Main(CommandLine& line) {
     CommandRun::Request request = RequestOf(line);
+    const EngineSessions engine;
     if (HasDisplay(line))
-        return WithDisplay(line, std::move(request));
+        return WithDisplay(line, std::move(request), engine);
     if (line.GetTask() == CommandLine::Task::ExtractAsk) {
         PrintLine(RunTexts::AskNeedsDisplay(), true);
         return 2;
     }
-    return Quietly(std::move(request));
+    return Quietly(std::move(request), engine);
 }
 
-int CommandLineRun::Quietly(CommandRun::Request request) {
-    ConsoleMeter meter;
+int CommandLineRun::Quietly(CommandRun::Request request, const EngineSessions& engine) {
+    ConsoleMeter meter(engine);
     CommandRun run(std::move(request), &AskOnTerminal, &PrintLine);
     run.RunBatch(meter);
     return run.ExitStatus();
 }
 
-int CommandLineRun::WithDisplay(CommandLine& line, CommandRun::Request request) {
+int CommandLineRun::WithDisplay(CommandLine& line, CommandRun::Request request,
+                                const EngineSessions& engine) {
     int argc = int(line.ToolkitArguments().size()) - 1;
     QApplication app(argc, line.ToolkitArguments().data());
     QApplication::setApplicationName(ZApp::Name());
@@ -144,7 +146,7 @@ int CommandLineRun::WithDisplay(CommandLine& line, CommandRun::Request request) 
         box.ClearText();
     };
     CommandRun run(std::move(request), ask, &PrintLine);
-    ZUnZipDlg meter(nullptr, &run, dlgid::MeterTwoGauges);
+    ZUnZipDlg meter(nullptr, &run, dlgid::MeterTwoGauges, engine);
     owner = &meter;
     const bool cancelled = meter.exec() != dlgid::Ok && meter.CancelFlag();
     if (test && !cancelled && !signals.EndingModalLoops()) {

@@ -2,6 +2,7 @@
 // Runs the command line's extraction and test tasks, with a meter on a display or quietly.
 #pragma once
 
+#include "engine/EngineSessions.h"
 #include "shell/CommandLine.h"
 #include "shell/CommandRun.h"
 
@@ -24,6 +25,7 @@ public:
     static CommandRun::Request RequestOf(const CommandLine& line);
 
 private:
-    static int WithDisplay(CommandLine& line, CommandRun::Request request);
-    static int Quietly(CommandRun::Request request);
+    static int WithDisplay(CommandLine& line, CommandRun::Request request,
+                           const EngineSessions& engine);
+    static int Quietly(CommandRun::Request request, const EngineSessions& engine);
 };

@@ -3,7 +3,6 @@
 #include "shell/ConsoleMeter.h"
 
 #include "engine/MeterMessage.h"
-#include "engine/ZMeterDlg.h"
 #include "platform/MessageBox.h"
 #include "platform/SessionSignals.h"
 #include "resources/RunTexts.h"
@@ -11,7 +10,7 @@
 
 #include <cstdio>
 
-ConsoleMeter::ConsoleMeter() {
+ConsoleMeter::ConsoleMeter(const EngineSessions& engine) : engine_(engine) {
     // The handlers only note a signal; this meter looks for it at every callback.
     SessionSignals::Catch();
 }
@@ -33,8 +32,7 @@ void ConsoleMeter::ShowItem(size_t, size_t) {
 }
 
 uint16_t ConsoleMeter::RunEngine(ENGINECMDSTRUCT* cmd) {
-    // The same engine (or a test's stand-in) as a meter on the screen calls.
-    return ZMeterDlg::CallEngine(cmd);
+    return engine_.Call(cmd);
 }
 
 bool ConsoleMeter::CancelFlag() const {

@@ -2,6 +2,7 @@
 // The meter of a command-line run without a display: it prints, and asks on the terminal.
 #pragma once
 
+#include "engine/EngineSessions.h"
 #include "engine/RunMeter.h"
 
 // The engine's messages go to standard error, each after the subject of the run at that moment
@@ -9,9 +10,11 @@
 // terminal when standard input is one; otherwise it gets the answer that changes nothing: No to
 // replacing a file, Cancel to inserting a disk. SIGINT, SIGTERM or SIGHUP cancel the run (the
 // entry in hand is left as a cancel leaves it). Nothing on the screen: progress is not shown.
+// The engine is called through the EngineSessions it is given.
 class ConsoleMeter : public RunMeter {
 public:
-    ConsoleMeter();
+    // engine must outlive the meter.
+    explicit ConsoleMeter(const EngineSessions& engine);
 
     void PrepareUnzipCmd(ENGINECMDSTRUCT* cmd) override;
     void SetEntryStatus(ENGINECMDSTRUCT& cmd) override;
@@ -31,6 +34,7 @@ private:
     int Answer(const QString& text, unsigned style);
     void Print(const QString& text) const;
 
+    const EngineSessions& engine_;
     mutable bool cancel_ = false;
     QStringList* collected_ = nullptr;
     QString subject_;

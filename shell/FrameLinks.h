@@ -2,6 +2,8 @@
 // What the main frame is given by its owner: the shared records it works on and two answers.
 #pragma once
 
+#include "engine/EngineSessions.h"
+
 #include <QString>
 #include <functional>
 
@@ -10,8 +12,8 @@ class DropBlock;
 struct OpenSaveData;
 class ZINISettings;
 
-// Every member is required. The pointed-to objects outlive the frame; the frame and its MDI
-// client work on them but own none of them.
+// Every member but Engine is required. The pointed-to objects outlive the frame; the frame and its
+// MDI client work on them but own none of them.
 struct FrameLinks {
     // The application name: the frame's title and the caption of its message boxes.
     QString Name;
@@ -27,4 +29,6 @@ struct FrameLinks {
     std::function<void(const DropBlock& block)> DropFiles;
     // The program's close query, run by the frame's close unless it has just run.
     std::function<bool()> CloseQuery;
+    // The engine's entry point for the MDI client's sessions; empty (the default) for DUNZIP.
+    EngineSessions::EngineFn Engine;
 };

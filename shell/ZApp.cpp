@@ -244,9 +244,9 @@ std::vector<QByteArray> ZApp::Unfound(const std::vector<QByteArray>& names) {
     return names;
 }
 
-void ZApp::StartFrame(const QStringList& arguments) {
+void ZApp::StartFrame(const QStringList& arguments, EngineSessions::EngineFn engine) {
     startedUp_ = false;
-    MainWindow_ = new ZZipMDIMainWin(Links());
+    MainWindow_ = new ZZipMDIMainWin(Links(std::move(engine)));
     Client = MainWindow_->Client();
     SelectedGadget = MainWindow_->Gadget(1000);
     TotalGadget = MainWindow_->Gadget(1010);
@@ -269,7 +269,7 @@ void ZApp::StartFrame(const QStringList& arguments) {
         pendingTimer_->start(0);
 }
 
-FrameLinks ZApp::Links() {
+FrameLinks ZApp::Links(EngineSessions::EngineFn engine) {
     FrameLinks links;
     links.Name = Name();
     links.Router = Router_;
@@ -277,6 +277,7 @@ FrameLinks ZApp::Links() {
     links.OpenData = &OpenData;
     links.DropFiles = [this](const DropBlock& block) { DropFiles(block); };
     links.CloseQuery = [this] { return CanClose(); };
+    links.Engine = std::move(engine);
     return links;
 }
 

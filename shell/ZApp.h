@@ -55,9 +55,9 @@ public:
         archiveArguments_ = std::move(names);
     }
     // Steps 3 to 8 of start-up without the instance checks: builds and shows the frame, then
-    // opens every argument in order, then whatever was handed over meanwhile. Tests call it
-    // directly.
-    void StartFrame(const QStringList& arguments);
+    // opens every argument in order, then whatever was handed over meanwhile. Tests and benches
+    // call it directly; the frame's windows call engine (DUNZIP when empty, as Run has it).
+    void StartFrame(const QStringList& arguments, EngineSessions::EngineFn engine = {});
     // Destroys the frame and forgets its windows (tests build one frame per case).
     void EndFrame();
 
@@ -98,7 +98,7 @@ private:
     bool MayOpenHandOvers() const;
     void OpenHandOvers();
     // What the frame is given: this object's records, its router, its drop and close handling.
-    FrameLinks Links();
+    FrameLinks Links(EngineSessions::EngineFn engine);
     void OnRaiseRequested(const QByteArray& token);
     void OnSessionEnd();
     void OnCommitData(QSessionManager& manager);

@@ -3,8 +3,8 @@
 #include "shell/ZMDIChild.h"
 
 #include "platform/CommandRouter.h"
-#include "platform/ListBox.h"
 #include "resources/CommandIds.h"
+#include "resources/DialogIds.h"
 #include "resources/ResourceImages.h"
 #include "settings/ZINISettings.h"
 
@@ -18,45 +18,38 @@ ZMDIChild::ZMDIChild(QWidget* parent, const QString& title, const QString& archi
     setObjectName(QStringLiteral("ZMDIChild"));
     setWindowTitle(title);
     setWindowIcon(ResourceIcon(1002));
-    if (hooks_.Create)
-        View_ = hooks_.Create(this, archivePath, context);
-    if (View_) {
-        setWidget(View_);
-        // Selection changes decide what the archive commands may do, whatever made them (the
-        // list's own mouse handling and its commands change it without the user's notice). At
-        // once, not queued: a key pressed right after a click may come before queued work.
-        for (ListBox* list : View_->findChildren<ListBox*>())
-            connect(list, &ListBox::SelectedRowsChanged, this, [this] { router_.Update(); });
-    }
+    View_ = hooks_.Create(this, archivePath, context);
+    setWidget(View_);
+    // Selection changes decide what the archive commands may do, whatever made them (the list's
+    // own mouse handling and its commands change it without the user's notice). At once, not
+    // queued: a key pressed right after a click may come before queued work.
+    hooks_.WatchSelection(View_, this, [this] { router_.Update(); });
 }
 
 ZMDIChild::~ZMDIChild() {
-    if (View_) {
-        for (ListBox* list : View_->findChildren<ListBox*>())
-            disconnect(list, &ListBox::SelectedRowsChanged, this, nullptr);
-    }
+    View_->disconnect(this);
 }
 
 void ZMDIChild::ReadArchive() {
-    if (View_ && hooks_.Read)
-        hooks_.Read(View_);
+    // Posted, as the close command is: the reading may have come from a command still running.
+    if (hooks_.Read(View_) != dlgid::Ok)
+        QMetaObject::invokeMethod(this, "close", Qt::QueuedConnection);
 }
 
 bool ZMDIChild::CanClose() {
-    if (settings_)
-        settings_->GetWindowState().ChildMaximized = isMaximized() ? 1 : 0;
-    if (!View_ || !hooks_.CanClose)
-        return true;
+    settings_.GetWindowState().ChildMaximized = isMaximized() ? 1 : 0;
     return hooks_.CanClose(View_);
 }
 
 bool ZMDIChild::CommandEnable(int id, CommandState&) {
-    return id == cmd::CloseWindow;
+    return id == cmd::CloseWindow || id == cmd::Refresh;
 }
 
 void ZMDIChild::CommandRun(int id) {
     if (id == cmd::CloseWindow)
         QMetaObject::invokeMethod(this, "close", Qt::QueuedConnection);
+    else if (id == cmd::Refresh)
+        ReadArchive();
 }
 
 void ZMDIChild::closeEvent(QCloseEvent* event) {

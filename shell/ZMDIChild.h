@@ -6,7 +6,6 @@
 #include "view/ViewContext.h"
 
 #include <QMdiSubWindow>
-#include <QPointer>
 #include <functional>
 
 class CommandRouter;
@@ -16,32 +15,39 @@ class CommandRouter;
 // the path by the view hooks it is given. Keypad plus and minus reach Select All (24011) and
 // Deselect All (24013) through the frame's key filter (FrameKeyFilter).
 //
-// Handles Close (24339). Its close query records ChildMaximized, then asks the view.
+// Handles Close (24339) and Refresh (24333, the reading again). Its close query records
+// ChildMaximized, then asks the view.
 class ZMDIChild : public QMdiSubWindow, public CommandTarget {
     Q_OBJECT
 
 public:
-    // How an archive view is made, read and asked whether it may close. An empty Read reads
-    // nothing; an empty CanClose lets the view close.
+    // How an archive view is made, read, asked whether it may close and watched for selection
+    // changes. Every hook is required.
     struct ViewHooks {
+        // Makes the view (never null; may throw std::bad_alloc).
         std::function<QWidget*(QWidget* parent, const QString& archivePath,
                                const ViewContext& context)>
             Create;
-        std::function<void(QWidget* view)> Read;
+        // Reads the view's archive; the result is 1 when it was read.
+        std::function<int(QWidget* view)> Read;
         std::function<bool(QWidget* view)> CanClose;
+        // Connects changed, with receiver as the connection's context, to the view's one signal
+        // that the rows selected in it changed (emitted at once, whatever changed them).
+        std::function<void(QWidget* view, QObject* receiver, std::function<void()> changed)>
+            WatchSelection;
     };
 
-    // The view is made at once by hooks.Create (which may throw std::bad_alloc) and given
-    // context; context's settings take ChildMaximized at the close query. router hears of
-    // selection changes in the view's lists. The records and the router outlive the window.
+    // The view is made at once by hooks.Create and given context; context's settings take
+    // ChildMaximized at the close query. router hears of selection changes in the view. The
+    // records and the router outlive the window.
     ZMDIChild(QWidget* parent, const QString& title, const QString& archivePath, ViewHooks hooks,
               const ViewContext& context, CommandRouter& router);
-    // The view's lists stop telling the router before they go: they empty themselves as they
-    // are destroyed, while the window is half gone.
+    // The view stops telling the router before it goes: its lists empty themselves as they are
+    // destroyed, while the window is half gone.
     ~ZMDIChild() override;
 
     QWidget* View() const { return View_; }
-    // Runs the view's reading (which may post a close request to this window).
+    // Runs the view's reading; when it fails, a close request is posted to this window.
     void ReadArchive();
     // The close query.
     bool CanClose();
@@ -54,7 +60,7 @@ protected:
 
 private:
     ViewHooks hooks_;
-    ZINISettings* settings_;
+    ZINISettings& settings_;
     CommandRouter& router_;
-    QPointer<QWidget> View_;
+    QWidget* View_;
 };

@@ -51,13 +51,21 @@ QStringList NameFilters(const QString& filter) {
 
 } // namespace
 
-ZMDIClient::ZMDIClient(QWidget* parent, const FrameLinks& links, const ViewContext& view)
+ZMDIClient::ZMDIClient(QWidget* parent, const FrameLinks& links, QLabel& selectedGadget,
+                       QLabel& totalGadget)
     : QMdiArea(parent), name_(links.Name), router_(*links.Router), settings_(*links.Settings),
-      openData_(*links.OpenData), view_(view), hooks_(ArchiveView::Hooks()) {
+      openData_(*links.OpenData),
+      engine_(links.Engine), view_{settings_, selectedGadget, totalGadget, engine_},
+      hooks_(ArchiveView::Hooks()) {
     setObjectName(QStringLiteral("ZMDIClient"));
     openData_.Flags = ofn::HIDEREADONLY | ofn::OVERWRITEPROMPT;
     openData_.Filter = StringTable::Text(32554);
     connect(this, &QMdiArea::subWindowActivated, &router_, &CommandRouter::RequestUpdate);
+}
+
+ZMDIClient::~ZMDIClient() {
+    // Closed windows waiting for their deletion are no longer in the area's list.
+    qDeleteAll(findChildren<ZMDIChild*>());
 }
 
 void ZMDIClient::SetViewHooks(ZMDIChild::ViewHooks hooks) {

@@ -2,6 +2,7 @@
 // The MDI client: New, Open, OpenArchive, the Window menu and the options commands.
 #pragma once
 
+#include "engine/EngineSessions.h"
 #include "platform/CommandTarget.h"
 #include "shell/ZMDIChild.h"
 #include "view/ViewContext.h"
@@ -12,13 +13,17 @@
 #include <vector>
 
 class CommandRouter;
+class QLabel;
 class QMenu;
 class TFileDrop;
 class ZINISettings;
 struct FrameLinks;
 struct OpenSaveData;
 
-// Keeps no archive state: every name being opened passes through the open-file record.
+// Keeps no record of the archives it opens: every name being opened passes through the
+// open-file record. It owns the engine sessions of the program's archive windows: every view it
+// makes reads and extracts through them, and an archive is released in the engine when the last
+// list showing it goes.
 // Handles New (24331), Open (24332), Directories (24051, Path Options on the settings' three
 // directories), Zip Preferences (24052, the help index), UnZip Preferences (24053, the UnZip
 // Options round trip with no extraction after it), Save Settings (24054) and the Window
@@ -29,9 +34,14 @@ class ZMDIClient : public QMdiArea, public CommandTarget {
 
 public:
     // Works on links' Name, Router, Settings and OpenData (the callbacks are the frame's); sets
-    // up OpenData's flags and filter. Every archive window's view is given view. The archive
-    // windows hold the real archive view (ArchiveView::Hooks()) until SetViewHooks says else.
-    ZMDIClient(QWidget* parent, const FrameLinks& links, const ViewContext& view);
+    // up OpenData's flags and filter; its engine sessions call links' Engine. Every archive
+    // window's view is given the settings, the two gadgets (which outlive this client) and the
+    // engine sessions. The archive windows hold the real archive view (ArchiveView::Hooks())
+    // until SetViewHooks says else.
+    ZMDIClient(QWidget* parent, const FrameLinks& links, QLabel& selectedGadget,
+               QLabel& totalGadget);
+    // The archive windows go first, while the sessions their lists belong to still exist.
+    ~ZMDIClient() override;
 
     // How the views of archive windows opened from now on are made, read and asked (tests put in
     // a scripted view).
@@ -71,6 +81,7 @@ private:
     CommandRouter& router_;
     ZINISettings& settings_;
     OpenSaveData& openData_;
+    EngineSessions engine_;
     ViewContext view_;
     ZMDIChild::ViewHooks hooks_;
     QPointer<QMenu> WindowMenu_;

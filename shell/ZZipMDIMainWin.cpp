@@ -29,9 +29,7 @@ ZZipMDIMainWin::ZZipMDIMainWin(FrameLinks links) : links_(std::move(links)) {
     setWindowIcon(ResourceIcon(1001));
     // The gadgets exist before the client: every archive view is given them.
     BuildStatusBar();
-    Client_ = new ZMDIClient(
-        this, links_,
-        ViewContext{links_.Settings, StatusBar_->Gadget(1000), StatusBar_->Gadget(1010)});
+    Client_ = new ZMDIClient(this, links_, *StatusBar_->Gadget(1000), *StatusBar_->Gadget(1010));
     setCentralWidget(Client_);
     CommandRouter& router = *links_.Router;
     keyFilter_ = new FrameKeyFilter(this, Client_, router);
@@ -87,6 +85,8 @@ ZZipMDIMainWin::~ZZipMDIMainWin() {
     Client_->disconnect(this);
     links_.Router->SetStartHook({});
     links_.Router->SetTail(tailAfter_);
+    // The archive views write into the status gadgets to their end: they go before the bar.
+    delete Client_;
 }
 
 void ZZipMDIMainWin::BuildToolBar() {

@@ -1,20 +1,20 @@
 // SPDX-License-Identifier: MIT
-// What an archive view is given by its window: the settings record and the two status gadgets.
+// What an archive view is given by its window: the settings, the two status gadgets, the engine.
 #pragma once
 
-#include <QLabel>
-#include <QPointer>
-
+class EngineSessions;
+class QLabel;
 class ZINISettings;
 
 // Handed down at construction from the archive window to ZZipWindow, ZAddExtract and ZReadSort,
-// each keeping what it uses. Every member may be null: without settings a view starts from the
-// record's defaults and writes nothing back; without a gadget that status text goes nowhere.
-// The settings record outlives the view; a gadget destroyed meanwhile reads as null.
+// each keeping what it uses. Every member is required, and each outlives the view: the settings
+// record the view reads and writes back, the status gadgets its lists write their texts into,
+// and the engine sessions every reading and run of the view goes through.
 struct ViewContext {
-    ZINISettings* Settings = nullptr;
+    ZINISettings& Settings;
     // Gadget 1000: the selection text.
-    QPointer<QLabel> SelectedGadget;
+    QLabel& SelectedGadget;
     // Gadget 1010: the totals text.
-    QPointer<QLabel> TotalGadget;
+    QLabel& TotalGadget;
+    EngineSessions& Engine;
 };

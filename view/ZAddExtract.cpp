@@ -54,17 +54,14 @@ ZAddExtract::ZAddExtract(QWidget* parent, int id, const QString& archivePath, XB
 }
 
 int ZAddExtract::ExtractSelection(const DropTarget& target) {
-    UnZipSettings ownUnZip;
-    DirectorySettings ownDirectories;
-    ZINISettings* settings = Settings();
-    UnZipSettings& unzip = settings ? settings->GetUnZipSettings() : ownUnZip;
-    DirectorySettings& directories = settings ? settings->GetDirectories() : ownDirectories;
+    ZINISettings& settings = Settings();
     // The record's password is wiped when it goes out of scope; the run wipes its own copy.
     UNZIPOPTIONSSTRUCT options;
-    if (ZUnZipOptionsDlg::EditOptions(this, unzip, directories, options) != dlgid::Ok)
+    if (ZUnZipOptionsDlg::EditOptions(this, settings.GetUnZipSettings(), settings.GetDirectories(),
+                                      options) != dlgid::Ok)
         return dlgid::Cancel;
     const ListSelection selection(*this);
-    ZUnZipDlg run(this, &selection, dlgid::MeterTwoGauges, options, target);
+    ZUnZipDlg run(this, &selection, dlgid::MeterTwoGauges, options, Engine(), target);
     return run.exec();
 }
 
@@ -127,12 +124,8 @@ void ZAddExtract::DragWithData() {
 }
 
 QList<QUrl> ZAddExtract::ExtractForDrag() {
-    const UnZipSettings ownUnZip;
-    const DirectorySettings ownDirectories;
-    ZINISettings* settings = Settings();
     UNZIPOPTIONSSTRUCT options =
-        ZUnZipOptionsDlg::FromSettings(settings ? settings->GetUnZipSettings() : ownUnZip,
-                                       settings ? settings->GetDirectories() : ownDirectories);
+        ZUnZipOptionsDlg::FromSettings(Settings().GetUnZipSettings(), Settings().GetDirectories());
     // The run posts its block; a sink of our own takes it here, before the target is answered.
     QObject sink;
     DropBlock got;
@@ -140,7 +133,7 @@ QList<QUrl> ZAddExtract::ExtractForDrag() {
     target.Receiver = &sink;
     target.Deliver = [&got](DropBlock block) { got = std::move(block); };
     const ListSelection selection(*this);
-    ZUnZipDlg run(this, &selection, dlgid::MeterTwoGauges, options, target);
+    ZUnZipDlg run(this, &selection, dlgid::MeterTwoGauges, options, Engine(), target);
     run.exec();
     QCoreApplication::sendPostedEvents(&sink, QEvent::MetaCall);
     QList<QUrl> files;
@@ -173,7 +166,7 @@ void ZAddExtract::LaunchEntry() {
     target.Receiver = &sink;
     target.Deliver = [&written](DropBlock block) { written = std::move(block); };
     const ListSelection selection(*this);
-    ZUnZipDlg run(this, &selection, dlgid::MeterTwoGauges, options, target);
+    ZUnZipDlg run(this, &selection, dlgid::MeterTwoGauges, options, Engine(), target);
     const int result = run.exec();
     options.WipePassword();
     QCoreApplication::sendPostedEvents(&sink, QEvent::MetaCall);
@@ -196,7 +189,7 @@ int ZAddExtract::TestArchive() {
             break;
         }
     }
-    ZUnZipDlg run(this, &entries, dlgid::MeterTwoGauges, options);
+    ZUnZipDlg run(this, &entries, dlgid::MeterTwoGauges, options, Engine());
     run.SetMode(EntryRun::Mode::Test);
     options.WipePassword();
     const int result = run.exec();
@@ -209,12 +202,7 @@ int ZAddExtract::TestArchive() {
 }
 
 PrivateDirectory ZAddExtract::LaunchDirectory() {
-    ZINISettings* settings = Settings();
-    OpenPlace place;
-    if (settings)
-        place = settings->OpenTempDirectory();
-    else
-        place.Directory = ZINISettings::OpenDefaultTempDirectory();
+    OpenPlace place = Settings().OpenTempDirectory();
     if (!place.Directory.IsValid())
         ShowMessageBox(this,
                        ShellTexts::NoPrivateTempPathFormat().arg(ZINISettings::DefaultTempPath()),

@@ -31,7 +31,7 @@ public:
                 const ViewContext& context);
 
     // Extracts the selected rows with options: the UnZip Options dialog over this list, seeded
-    // from the settings (the record's defaults without any); on OK the choices go into the
+    // from the settings; on OK the choices go into the
     // settings (in memory) and ZUnZipDlg runs on the rows selected at that moment, posting its
     // dropped-files block to target when one is given. Returns the run's result, 1 when it
     // finished and 2 otherwise, also when the dialog was cancelled (then nothing changes).

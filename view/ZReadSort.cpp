@@ -5,7 +5,6 @@
 #include "engine/ZReadDlg.h"
 #include "platform/DesignFont.h"
 #include "platform/DesignScale.h"
-#include "platform/FileNames.h"
 #include "platform/SystemMemory.h"
 #include "resources/CommandIds.h"
 #include "resources/DialogIds.h"
@@ -44,11 +43,10 @@ QFont MakeListFont() {
 ZReadSort::ZReadSort(QWidget* parent, int id, const QString& archivePath, XButtonBar* columns,
                      const ViewContext& context)
     : ListBox(parent), ColumnList(columns), ArchivePath(archivePath), context_(context),
-      order_(rows_) {
+      openedPath_(archivePath), order_(rows_) {
     setObjectName(QStringLiteral("ctl%1").arg(id));
     setProperty("controlId", id);
-    openedPath_ = archivePath;
-    ++ListsOf()[openedPath_];
+    Engine().AddList(openedPath_);
     SetSorted([this](ItemData a, ItemData b) { return CompareEntries(a, b); });
     SetPrepareSort([this](std::size_t work) { return order_.PrepareKeys(work); });
     SetDeleteItem([this](ItemData row) { rows_.DeleteRow(row); });
@@ -59,8 +57,7 @@ ZReadSort::ZReadSort(QWidget* parent, int id, const QString& archivePath, XButto
         std::max(QFontMetrics(font()).size(Qt::TextSingleLine, space).height(),
                  QFontMetrics(MakeListFont()).size(Qt::TextSingleLine, space).height());
     SetItemHeight(line + DesignScale::Of(this).Y(2));
-    if (ZINISettings* settings = Settings())
-        SetSortCode(sortcode::FromNumber(settings->GetViewSettings().SortOn));
+    SetSortCode(sortcode::FromNumber(Settings().GetViewSettings().SortOn));
     listFont_ = MakeListFont();
     SetOwnerDraw([this](QPainter& p, const QRect& r, int, ItemData data, bool sel, bool foc) {
         DrawRow(p, r, data, sel, foc);
@@ -74,27 +71,10 @@ ZReadSort::~ZReadSort() {
     // The rows name records this class holds, so they go before its members do.
     ResetContent();
     // The last list of an archive lets the engine give back what it holds of it.
-    auto& lists = ListsOf();
-    auto it = lists.find(openedPath_);
-    if (it != lists.end() && --it->second == 0) {
-        lists.erase(it);
-        const QByteArray path = FileNames::Encode(openedPath_);
-        ENGINECMDSTRUCT cmd{};
-        cmd.StructSize = sizeof cmd;
-        cmd.EngineAction = DUNZIP_ACTION_RELEASE;
-        cmd.ZipFileName = path.constData();
-        cmd.MessageProc = &ZMeterDlg::MessageDisplay;
-        cmd.MessageProcData = nullptr;
-        ZMeterDlg::CallEngine(&cmd);
-    }
+    Engine().RemoveList(openedPath_);
     // The records go in many small blocks the allocator would keep: the process is back to
     // its size without the list once they are all gone.
     SystemMemory::GiveBackLater();
-}
-
-std::map<QString, int>& ZReadSort::ListsOf() {
-    static std::map<QString, int> lists;
-    return lists;
 }
 
 ZIPRECORDSTRUCT* ZReadSort::RecordOf(int index) const {
@@ -144,14 +124,11 @@ void ZReadSort::ReleasePlacing() {
 int ZReadSort::ReadArchive() {
     int result = 0;
     {
-        ZReadDlg dlg(this, this, ArchivePath, dlgid::MeterOneGauge);
+        ZReadDlg dlg(this, this, ArchivePath, dlgid::MeterOneGauge, Engine());
         result = dlg.exec();
     }
-    if (result == 1) {
+    if (result == 1)
         ShowStatus();
-    } else if (QWidget* view = parentWidget(); view && view->parentWidget()) {
-        QMetaObject::invokeMethod(view->parentWidget(), "close", Qt::QueuedConnection);
-    }
     return result;
 }
 
@@ -164,18 +141,15 @@ void ZReadSort::SortList(sortcode::Code code) {
     const bool grabbed = isVisible();
     if (grabbed)
         grabMouse();
-    QLabel* gadget = SelectedGadget();
+    QLabel& gadget = SelectedGadget();
     if (Count() > 0) {
         SetRedraw(false);
-        if (gadget) {
-            gadget->setText(ShellTexts::SortingText());
-            QCoreApplication::processEvents();
-        }
+        gadget.setText(ShellTexts::SortingText());
+        QCoreApplication::processEvents();
         SortOrder::Resort(*this, rows_);
         SetRedraw(true);
     }
-    if (gadget)
-        gadget->setText(QString());
+    gadget.setText(QString());
     ShowStatus();
     QApplication::restoreOverrideCursor();
     if (grabbed)
@@ -194,25 +168,20 @@ void ZReadSort::ShowStatus() {
         if (const ZIPRECORDSTRUCT* record = RecordOf(index))
             SelectedSize += static_cast<uint64_t>(record->OriginalSize);
     }
-    if (QLabel* gadget = SelectedGadget())
-        gadget->setText(ColumnText::SizeText(SelectedFiles, SelectedSize,
-                                             ShellTexts::SelectedBytesFormat(),
-                                             ShellTexts::SelectedKFormat()));
-    if (QLabel* gadget = TotalGadget())
-        gadget->setText(ColumnText::SizeText(TotalFiles, TotalSize, ShellTexts::TotalBytesFormat(),
-                                             ShellTexts::TotalKFormat()));
+    SelectedGadget().setText(ColumnText::SizeText(SelectedFiles, SelectedSize,
+                                                  ShellTexts::SelectedBytesFormat(),
+                                                  ShellTexts::SelectedKFormat()));
+    TotalGadget().setText(ColumnText::SizeText(
+        TotalFiles, TotalSize, ShellTexts::TotalBytesFormat(), ShellTexts::TotalKFormat()));
 }
 
 void ZReadSort::ClearStatus() {
-    if (QLabel* gadget = SelectedGadget())
-        gadget->clear();
-    if (QLabel* gadget = TotalGadget())
-        gadget->clear();
+    SelectedGadget().clear();
+    TotalGadget().clear();
 }
 
 bool ZReadSort::CanClose() {
-    if (ZINISettings* settings = Settings())
-        settings->GetViewSettings().SortOn = sortcode::Number(SortCode());
+    Settings().GetViewSettings().SortOn = sortcode::Number(SortCode());
     return true;
 }
 
@@ -256,8 +225,6 @@ bool ZReadSort::CommandEnable(int id, CommandState& state) {
     case cmd::DeselectAll:
         state.enabled = Count() > 0;
         return true;
-    case cmd::Refresh:
-        return true;
     default:
         break;
     }
@@ -280,9 +247,6 @@ void ZReadSort::CommandRun(int id) {
         return;
     case cmd::DeselectAll:
         DeselectAll();
-        return;
-    case cmd::Refresh:
-        ReadArchive();
         return;
     case cmd::RefreshStatus:
         ShowStatus();

@@ -16,7 +16,6 @@
 #include <QPoint>
 #include <QString>
 #include <cstdint>
-#include <map>
 #include <optional>
 
 class QLabel;
@@ -31,15 +30,16 @@ class ZINISettings;
 // selects the row under the pointer alone, or starts DragSelection once the pointer leaves the
 // 10-pixel square around the press; Shift and Ctrl presses are the list box's own. A right click
 // acts as a Ctrl+left click. The status texts go to the gadgets of the view context; SortCode
-// comes from its settings at construction and goes back into them at the close query.
+// comes from its settings at construction and goes back into them at the close query. The list
+// is one of the engine sessions' lists of its archive for its whole life, and reads through them.
 class ZReadSort : public ListBox, public CommandTarget, public ListingTarget {
     Q_OBJECT
 
 public:
     // columns: the header band's buttons, read whenever rows are drawn (may be null: no cells).
-    // context: the settings and gadgets this list works with (none by default).
-    ZReadSort(QWidget* parent, int id, const QString& archivePath, XButtonBar* columns = nullptr,
-              const ViewContext& context = {});
+    // context: the settings, gadgets and engine sessions this list works with.
+    ZReadSort(QWidget* parent, int id, const QString& archivePath, XButtonBar* columns,
+              const ViewContext& context);
     ~ZReadSort() override;
 
     XButtonBar* ColumnList = nullptr;
@@ -71,8 +71,8 @@ public:
     void AddListingEntry(const ENGINEITEMSTRUCT& item) override;
     void FinishListing() override;
     // Runs the listing reader on this list and returns its result (1 read, 2 failed or
-    // cancelled). On 1 the status texts are shown; otherwise a close request is posted to the
-    // archive window (the parent of this list's parent).
+    // cancelled). On 1 the status texts are shown; otherwise the rows read so far stay, and what
+    // becomes of the window is for whoever asked for the reading.
     int ReadArchive();
     // Makes code the SortCode and re-sorts every row under it, under the wait cursor and a mouse
     // grab, with "Sorting..." painted in the selection gadget while a list with rows is placed
@@ -94,8 +94,9 @@ public:
 
     // Runs id when this list handles it and it is enabled now; true if it ran.
     bool Command(int id);
-    // 24011-24013 (enabled with at least one row), 24333 Refresh, 21000 status, 21001-21011
-    // re-sort by id - 21001, and the sort menu 24023-24032 (checked for the current code).
+    // 24011-24013 (enabled with at least one row), 21000 status, 21001-21011 re-sort by
+    // id - 21001, and the sort menu 24023-24032 (checked for the current code). Refresh is the
+    // archive window's: it reads through the view and closes itself when the reading fails.
     bool CommandEnable(int id, CommandState& state) override;
     void CommandRun(int id) override;
 
@@ -103,10 +104,11 @@ public:
     static std::optional<sortcode::Code> MenuSortCode(int id);
     // The list's own font.
     const QFont& ListFont() const { return listFont_; }
-    // The view context's gadgets (1000 selection, 1010 totals) and settings; each may be null.
-    QLabel* SelectedGadget() const { return context_.SelectedGadget; }
-    QLabel* TotalGadget() const { return context_.TotalGadget; }
-    ZINISettings* Settings() const { return context_.Settings; }
+    // The view context's gadgets (1000 selection, 1010 totals), settings and engine sessions.
+    QLabel& SelectedGadget() const { return context_.SelectedGadget; }
+    QLabel& TotalGadget() const { return context_.TotalGadget; }
+    ZINISettings& Settings() const { return context_.Settings; }
+    EngineSessions& Engine() const { return context_.Engine; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -125,11 +127,8 @@ private:
     void PostCtrlClick(QEvent::Type type, const QPointF& at);
     void RaiseArchiveWindow();
 
-    // How many lists show each archive, so that the last one to go releases it in the engine.
-    static std::map<QString, int>& ListsOf();
-
     ViewContext context_;
-    QString openedPath_; // the archive this list was made for
+    const QString openedPath_; // the archive this list was made for, its session's name
     EntryRows rows_;
     EntryRecord records_; // makes the rows' records during a reading
     SortOrder order_;

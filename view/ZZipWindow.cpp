@@ -67,10 +67,11 @@ ZZipWindow::ZZipWindow(QWidget* parent, const QString& archivePath, const ViewCo
     : TListWin(parent), settings_(context.Settings) {
     ListControl = new ZAddExtract(this, ListControlId, archivePath, &Buttons, context);
     SetupWindow();
-    ColumnFlags = FlagsOf(settings_ ? settings_->GetViewSettings() : ViewSettings{});
+    ColumnFlags = FlagsOf(settings_.GetViewSettings());
     AddColumns();
     connect(this, &TListWin::ListCommand, ListControl,
             [this](int id) { ListControl->Command(id); });
+    connect(ListControl, &ListBox::SelectedRowsChanged, this, &ZZipWindow::SelectedRowsChanged);
 }
 
 ZZipWindow::~ZZipWindow() {
@@ -95,18 +96,16 @@ void ZZipWindow::AddColumns() {
     }
 }
 
-void ZZipWindow::ReadArchive() {
-    ListControl->ReadArchive();
+int ZZipWindow::ReadArchive() {
+    return ListControl->ReadArchive();
 }
 
 bool ZZipWindow::CanClose() {
-    if (settings_) {
-        ViewSettings& v = settings_->GetViewSettings();
-        int* fields[] = {&v.DateTime, &v.OrigSize,   &v.CompSize, &v.Ratio,
-                         &v.Method,   &v.Attributes, &v.Path};
-        for (std::size_t i = 0; i < ColumnFlags.size(); ++i)
-            *fields[i] = ColumnFlags[i];
-    }
+    ViewSettings& v = settings_.GetViewSettings();
+    int* fields[] = {&v.DateTime, &v.OrigSize,   &v.CompSize, &v.Ratio,
+                     &v.Method,   &v.Attributes, &v.Path};
+    for (std::size_t i = 0; i < ColumnFlags.size(); ++i)
+        *fields[i] = ColumnFlags[i];
     return ListControl->CanClose();
 }
 

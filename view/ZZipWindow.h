@@ -15,20 +15,20 @@ class ZAddExtract;
 // construction and goes back into them at the close query; widths start
 // from fixed values every time. The list control (number 1000) is created here and gets the
 // focus whenever this window does. Handles command 24021 (File Details); the list's own
-// commands are the list's.
+// commands are the list's. SelectedRowsChanged tells every change of the list's selected rows.
 class ZZipWindow : public TListWin, public CommandTarget {
     Q_OBJECT
 
 public:
     static constexpr int ListControlId = 1000;
 
-    // context: the settings and status gadgets of this view and its list (each may be null).
+    // context: the settings, status gadgets and engine sessions of this view and its list.
     ZZipWindow(QWidget* parent, const QString& archivePath, const ViewContext& context);
     ~ZZipWindow() override;
 
-    // Reads the archive into the list; a failed reading posts a close request to this
-    // window's parent, the archive window.
-    void ReadArchive();
+    // Reads the archive into the list and returns the reading's result (1 read, 2 failed or
+    // cancelled); the archive window closes itself on a failure.
+    int ReadArchive();
     // The close query: ColumnFlags go into the settings, then the list answers (it writes its
     // sort code). True when the window may close.
     bool CanClose();
@@ -47,8 +47,12 @@ public:
     ColumnFlagArray ColumnFlags{};
     ZAddExtract* ListControl = nullptr;
 
+Q_SIGNALS:
+    // The rows selected in the list changed, whatever changed them; emitted at once.
+    void SelectedRowsChanged();
+
 private:
     void AddColumns();
 
-    ZINISettings* settings_ = nullptr;
+    ZINISettings& settings_;
 };

@@ -3,6 +3,7 @@
 // meter tests.
 #pragma once
 
+#include "engine/EngineSessions.h"
 #include "engine/ZMeterDlg.h"
 
 #include <cstring>
@@ -32,7 +33,8 @@ struct ScriptedExtract {
     std::string password; // empty when PasswordPtr was null
 };
 
-// Installed as the meters' engine for its lifetime. Counts the calls, checks the command record
+// The engine of its Sessions, which the meters and lists of a test are given. Counts the calls,
+// checks the command record
 // each call receives, and runs onNext(k) inside the k-th "next entry" call (1-based), the way the
 // real engine's callbacks run inside its calls; likewise onExtract(k) inside the k-th extraction
 // call, which returns extractCodes[k - 1] (0 past the end).
@@ -55,11 +57,11 @@ public:
     // For each announced run, the extraction calls made before it and the entries it named.
     std::vector<std::pair<size_t, std::vector<uint32_t>>> plans;
     std::vector<ENGINECMDSTRUCT> planCmds; // each announcement's record as received
+    // Calls this engine; its meters' frames are paced by clock (the real clock when empty).
+    EngineSessions Sessions;
 
-    ScriptedEngine() {
-        ZMeterDlg::SetEngine([this](ENGINECMDSTRUCT* cmd) { return Call(cmd); });
-    }
-    ~ScriptedEngine() { ZMeterDlg::SetEngine({}); }
+    explicit ScriptedEngine(EngineSessions::ClockFn clock = {})
+        : Sessions([this](ENGINECMDSTRUCT* cmd) { return Call(cmd); }, std::move(clock)) {}
     ScriptedEngine(const ScriptedEngine&) = delete;
     ScriptedEngine& operator=(const ScriptedEngine&) = delete;
 

@@ -97,7 +97,7 @@ void TestMeterFrames::cleanup() {
 // painted at most once a frame; the end shows the last item, the last name and full gauges.
 void TestMeterFrames::extractionChangesAtMostOnceAFrameAndEndsTrue() {
     FrameClock clock(kStep);
-    ScriptedEngine engine;
+    ScriptedEngine engine(clock.Fn());
     RowsSource source = Rows(kEntries);
     Changes seen;
     int paints = 0;
@@ -106,7 +106,7 @@ void TestMeterFrames::extractionChangesAtMostOnceAFrameAndEndsTrue() {
         ReportEntry(k, cmd);
         seen.Look(MeterOf(cmd));
     };
-    ZUnZipDlg dlg(parent_, &source, 20300, Options());
+    ZUnZipDlg dlg(parent_, &source, 20300, Options(), engine.Sessions);
     struct PaintCount : QObject {
         int* n;
         bool eventFilter(QObject*, QEvent* e) override {
@@ -137,7 +137,7 @@ void TestMeterFrames::extractionChangesAtMostOnceAFrameAndEndsTrue() {
 // gauge ends full and every entry is in the list's target.
 void TestMeterFrames::readingMovesItsGaugeAtFramesOnlyAndEndsFull() {
     FrameClock clock;
-    ScriptedEngine engine;
+    ScriptedEngine engine(clock.Fn());
     for (int k = 1; k <= kEntries; ++k)
         engine.entries.push_back({Name(k).toStdString()});
     Changes seen;
@@ -153,7 +153,7 @@ void TestMeterFrames::readingMovesItsGaugeAtFramesOnlyAndEndsFull() {
         void AddListingEntry(const ENGINEITEMSTRUCT&) override { ++added; }
         void FinishListing() override {}
     } target;
-    ZReadDlg dlg(parent_, &target, QStringLiteral("/many.zip"), 20600);
+    ZReadDlg dlg(parent_, &target, QStringLiteral("/many.zip"), 20600, engine.Sessions);
     QCOMPARE(dlg.exec(), 1);
     QCOMPARE(target.added, kEntries);
     // The path and the first entry's gauge, once each.
@@ -166,7 +166,7 @@ void TestMeterFrames::readingMovesItsGaugeAtFramesOnlyAndEndsFull() {
 // the entry it asks about and that entry's item line, not over the last frame's.
 void TestMeterFrames::questionShowsOverItsOwnEntry() {
     FrameClock clock;
-    ScriptedEngine engine;
+    ScriptedEngine engine(clock.Fn());
     RowsSource source = Rows(50);
     QString upperAtBox, lowerAtBox;
     int gaugeAtBox = -1;
@@ -193,7 +193,7 @@ void TestMeterFrames::questionShowsOverItsOwnEntry() {
         answer =
             cmd->MessageProc(8, 0, 0, 0, "Overwrite dir/E30.TXT?", caption, cmd->MessageProcData);
     };
-    ZUnZipDlg dlg(parent_, &source, 20300, Options());
+    ZUnZipDlg dlg(parent_, &source, 20300, Options(), engine.Sessions);
     QCOMPARE(dlg.exec(), 1);
     QCOMPARE(answer, int(mb::IDYES));
     QCOMPARE(boxes_.size(), size_t(1));
@@ -206,7 +206,7 @@ void TestMeterFrames::questionShowsOverItsOwnEntry() {
 // the latest one frame later and the run ends there with 2.
 void TestMeterFrames::cancelIsSeenWithinAFrame() {
     FrameClock clock(kStep);
-    ScriptedEngine engine;
+    ScriptedEngine engine(clock.Fn());
     RowsSource source = Rows(kEntries);
     int64_t clickedAt = -1, heardAt = -1;
     int clickedEntry = 0, heardEntry = 0;
@@ -229,7 +229,7 @@ void TestMeterFrames::cancelIsSeenWithinAFrame() {
                 engine.extractCodes.back() = 40; // the engine gives up, as it does
             }
     };
-    ZUnZipDlg dlg(parent_, &source, 20300, Options());
+    ZUnZipDlg dlg(parent_, &source, 20300, Options(), engine.Sessions);
     QCOMPARE(dlg.exec(), 2);
     QVERIFY(dlg.CancelFlag());
     QVERIFY(clickedAt >= 0);

@@ -4,6 +4,7 @@
 // meanwhile is safe.
 #include "ScriptedEngine.h"
 #include "platform/MessageBox.h"
+#include "tests/view/ScratchView.h"
 #include "view/SortCodes.h"
 #include "view/ZReadSort.h"
 
@@ -46,17 +47,15 @@ std::vector<uint32_t> ListedIndexes(const ZReadSort& list) {
     return out;
 }
 
-// The archive window, its view and the list with its two status gadgets.
+// The archive window, its view and the list with its two status gadgets, reading through engine.
 struct Window {
+    ScratchView scratch;
     QWidget window;
     QWidget* view = new QWidget(&window);
-    QLabel selected, total;
     ZReadSort* list;
-    Window() {
-        ViewContext context;
-        context.SelectedGadget = &selected;
-        context.TotalGadget = &total;
-        list = new ZReadSort(view, 1000, QStringLiteral("/big.zip"), nullptr, context);
+    explicit Window(EngineSessions& engine) {
+        list =
+            new ZReadSort(view, 1000, QStringLiteral("/big.zip"), nullptr, scratch.Context(engine));
         list->SetSortCode(sortcode::Code::OriginalSize);
         list->resize(300, 200);
         window.show();
@@ -78,13 +77,13 @@ private Q_SLOTS:
 void TestReadingInSlices::theListShowsFirstAndItsRowsEndSorted() {
     ScriptedEngine engine;
     AddEntries(engine);
-    Window w;
+    Window w(engine.Sessions);
     QCOMPARE(w.list->ReadArchive(), 1);
     // The meter is gone and the totals are shown while the rows are still being placed.
     QVERIFY(w.list->Placing());
     QCOMPARE(w.list->Count(), kEntries);
-    QVERIFY(w.total.text().startsWith(QStringLiteral("Total 50000 file(s)")));
-    QCOMPARE(w.selected.text(), QStringLiteral("Selected 0 file(s) (0 bytes)"));
+    QVERIFY(w.scratch.Total.text().startsWith(QStringLiteral("Total 50000 file(s)")));
+    QCOMPARE(w.scratch.Selected.text(), QStringLiteral("Selected 0 file(s) (0 bytes)"));
     QVERIFY(w.list->Placing());
     QSignalSpy placed(w.list, &ListBox::RowsPlaced);
     QVERIFY(placed.wait(20000));
@@ -94,7 +93,7 @@ void TestReadingInSlices::theListShowsFirstAndItsRowsEndSorted() {
 void TestReadingInSlices::aNewReadingDuringTheSlicesStartsAfresh() {
     ScriptedEngine engine;
     AddEntries(engine);
-    Window w;
+    Window w(engine.Sessions);
     QCOMPARE(w.list->ReadArchive(), 1);
     QVERIFY(w.list->Placing());
     // Refresh: the rows of the first reading go, unplaced, and the second reading's take their
@@ -112,7 +111,7 @@ void TestReadingInSlices::aNewReadingDuringTheSlicesStartsAfresh() {
 void TestReadingInSlices::theWindowMayCloseDuringTheSlices() {
     ScriptedEngine engine;
     AddEntries(engine);
-    auto w = std::make_unique<Window>();
+    auto w = std::make_unique<Window>(engine.Sessions);
     QCOMPARE(w->list->ReadArchive(), 1);
     QVERIFY(w->list->Placing());
     QCoreApplication::processEvents();

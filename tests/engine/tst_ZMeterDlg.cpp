@@ -71,19 +71,19 @@ private Q_SLOTS:
     void closeRequestAndEscapeOnlySetTheFlag();
     void runStartsByItselfOnceShown();
     void dropsAreOffWhileAMeterExists();
-    void engineSeamReplacesAndRestores();
+    void runsCallTheEngineOfTheirSessions();
 
 private:
     std::vector<MessageBoxCall> boxes_;
+    EngineSessions engine_; // the real engine
 };
 
 void TestZMeterDlg::cleanup() {
-    ZMeterDlg::SetEngine({});
     boxes_.clear();
 }
 
 void TestZMeterDlg::twoGaugeFormHasBothLinesAndGauges() {
-    ZMeterDlg dlg(nullptr, 20300);
+    ZMeterDlg dlg(nullptr, 20300, engine_);
     QVERIFY(dlg.UpperText() && dlg.LowerText());
     QVERIFY(dlg.UpperGauge() && dlg.LowerGauge());
     QVERIFY(dlg.UpperGauge()->Segmented());
@@ -99,7 +99,7 @@ void TestZMeterDlg::twoGaugeFormHasBothLinesAndGauges() {
 
 void TestZMeterDlg::oneGaugeFormHasOnlyTheLowerGauge() {
     for (int form : {20600, 12345}) {
-        ZMeterDlg dlg(nullptr, form);
+        ZMeterDlg dlg(nullptr, form, engine_);
         QVERIFY(dlg.UpperText());
         QVERIFY(!dlg.LowerText());
         QVERIFY(!dlg.UpperGauge());
@@ -191,7 +191,7 @@ void TestZMeterDlg::messageKinds() {
     QFETCH(unsigned, style);
     QFETCH(QString, caption);
 
-    ZMeterDlg dlg(nullptr, 20300);
+    ZMeterDlg dlg(nullptr, 20300, engine_);
     AttachMessageBoxResponder(&dlg, [&](const MessageBoxCall& call) {
         boxes_.push_back(call);
         return answer;
@@ -236,7 +236,7 @@ void TestZMeterDlg::describeEngineCode() {
     QFETCH(int, code);
     QFETCH(QString, text);
     QFETCH(int, result);
-    ZMeterDlg dlg(nullptr, 20600);
+    ZMeterDlg dlg(nullptr, 20600, engine_);
     QString got = QStringLiteral("untouched");
     QCOMPARE(dlg.DescribeEngineCode(uint16_t(code), &got), result);
     QCOMPARE(got, text);
@@ -244,7 +244,7 @@ void TestZMeterDlg::describeEngineCode() {
 }
 
 void TestZMeterDlg::prepareUnzipCmdZeroesAndSetsTheMessageCallback() {
-    ZMeterDlg dlg(nullptr, 20600);
+    ZMeterDlg dlg(nullptr, 20600, engine_);
     ENGINECMDSTRUCT cmd;
     std::memset(static_cast<void*>(&cmd), 0x5A, sizeof cmd);
     dlg.PrepareUnzipCmd(&cmd);
@@ -265,7 +265,8 @@ void TestZMeterDlg::prepareUnzipCmdZeroesAndSetsTheMessageCallback() {
 void TestZMeterDlg::statusCallbacksFillTheirLineAndGauge() {
     // Every report comes at a frame of its own, so each reaches the screen as it is made.
     FrameClock clock(FrameClock::kEveryReport);
-    ZMeterDlg dlg(nullptr, 20300);
+    const EngineSessions clocked({}, clock.Fn());
+    ZMeterDlg dlg(nullptr, 20300, clocked);
     QCOMPARE(ZMeterDlg::MinorStatusProc("Inflating A.TXT", 42, &dlg), 0);
     QCOMPARE(dlg.UpperText()->text(), QStringLiteral("Inflating A.TXT"));
     QCOMPARE(dlg.UpperGauge()->Value(), 42);
@@ -283,7 +284,7 @@ void TestZMeterDlg::statusCallbacksFillTheirLineAndGauge() {
 }
 
 void TestZMeterDlg::statusCallbacksReturnTheCancelFlag() {
-    ZMeterDlg dlg(nullptr, 20300);
+    ZMeterDlg dlg(nullptr, 20300, engine_);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     QTest::mouseClick(CancelButton(&dlg), Qt::LeftButton);
@@ -292,7 +293,7 @@ void TestZMeterDlg::statusCallbacksReturnTheCancelFlag() {
 }
 
 void TestZMeterDlg::cancelTwiceOnlySetsTheFlag() {
-    HoldingMeter dlg(nullptr, 20600);
+    HoldingMeter dlg(nullptr, 20600, engine_);
     auto click = [&dlg] {
         QTest::mouseClick(CancelButton(&dlg), Qt::LeftButton);
         QVERIFY(dlg.CancelFlag());
@@ -308,14 +309,14 @@ void TestZMeterDlg::cancelTwiceOnlySetsTheFlag() {
 
 void TestZMeterDlg::closeRequestAndEscapeOnlySetTheFlag() {
     {
-        ZMeterDlg dlg(nullptr, 20600);
+        ZMeterDlg dlg(nullptr, 20600, engine_);
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
         QVERIFY(!dlg.close());
         QVERIFY(dlg.isVisible());
         QVERIFY(dlg.CancelFlag());
     }
-    ZMeterDlg dlg(nullptr, 20600);
+    ZMeterDlg dlg(nullptr, 20600, engine_);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     QTest::keyClick(&dlg, Qt::Key_Escape);
@@ -324,7 +325,7 @@ void TestZMeterDlg::closeRequestAndEscapeOnlySetTheFlag() {
 }
 
 void TestZMeterDlg::runStartsByItselfOnceShown() {
-    RecordingMeter dlg(nullptr, 20600);
+    RecordingMeter dlg(nullptr, 20600, engine_);
     QCoreApplication::processEvents();
     QCOMPARE(dlg.runs, 0);
     dlg.result = 2;
@@ -339,7 +340,7 @@ void TestZMeterDlg::dropsAreOffWhileAMeterExists() {
     DropSwitch::Install(&frame, {&client, &frame});
     QVERIFY(frame.acceptDrops() && client.acceptDrops());
     {
-        ZMeterDlg dlg(&frame, 20600);
+        ZMeterDlg dlg(&frame, 20600, engine_);
         QVERIFY(!frame.acceptDrops());
         QVERIFY(!client.acceptDrops());
     }
@@ -348,7 +349,7 @@ void TestZMeterDlg::dropsAreOffWhileAMeterExists() {
     QWidget bare;
     bare.setAcceptDrops(true);
     {
-        ZMeterDlg dlg(&bare, 20600);
+        ZMeterDlg dlg(&bare, 20600, engine_);
         QVERIFY(bare.acceptDrops());
     }
     {
@@ -356,25 +357,30 @@ void TestZMeterDlg::dropsAreOffWhileAMeterExists() {
         auto* gone = new QWidget;
         DropSwitch::Install(&owner, {gone});
         delete gone;
-        ZMeterDlg dlg(&owner, 20600);
+        ZMeterDlg dlg(&owner, 20600, engine_);
     }
 }
 
-void TestZMeterDlg::engineSeamReplacesAndRestores() {
+// A meter calls the engine of the sessions it was made with, and only that one: a scripted
+// engine given to one meter reaches no other.
+void TestZMeterDlg::runsCallTheEngineOfTheirSessions() {
     int calls = 0;
-    ZMeterDlg::SetEngine([&](ENGINECMDSTRUCT* cmd) {
+    const EngineSessions scripted([&](ENGINECMDSTRUCT* cmd) {
         ++calls;
         return uint16_t(cmd->EngineAction + 100);
     });
+    ZMeterDlg meter(nullptr, 20600, scripted);
     ENGINECMDSTRUCT cmd;
+    meter.PrepareUnzipCmd(&cmd);
     cmd.EngineAction = 2;
-    QCOMPARE(ZMeterDlg::CallEngine(&cmd), uint16_t(102));
+    QCOMPARE(meter.RunEngine(&cmd), uint16_t(102));
     QCOMPARE(calls, 1);
-    ZMeterDlg::SetEngine({});
-    cmd.StructSize = sizeof cmd;
-    cmd.EngineAction = DUNZIP_ACTION_COUNT;
-    cmd.ZipFileName = "/nonexistent/none.zip";
-    QVERIFY(ZMeterDlg::CallEngine(&cmd) != 0);
+    ZMeterDlg real(nullptr, 20600, engine_);
+    ENGINECMDSTRUCT count{};
+    count.StructSize = sizeof count;
+    count.EngineAction = DUNZIP_ACTION_COUNT;
+    count.ZipFileName = "/nonexistent/none.zip";
+    QVERIFY(real.RunEngine(&count) != 0);
     QCOMPARE(calls, 1);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/Gauge.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageBoxResponderScope.h"
+#include "tests/view/ScratchView.h"
 #include "view/ZReadSort.h"
 
 #include <QCloseEvent>
@@ -21,7 +22,8 @@
 
 namespace {
 
-// The archive window: counts the close requests the list posts to it.
+// The archive window: counts the close requests it gets. The list posts none: what a reading's
+// result means for the window is the window's to decide.
 class ArchiveWindow : public QWidget {
 public:
     int closeRequests = 0;
@@ -33,12 +35,16 @@ protected:
     }
 };
 
-// An archive window, its view window and the list, as the program nests them.
+// An archive window, its view window and the list, as the program nests them; the list reads
+// through engine, or through the real engine without one.
 struct ListFixture {
+    ScratchView scratch;
     ArchiveWindow window;
     QWidget* view = new QWidget(&window);
     ZReadSort* list;
-    explicit ListFixture(const QString& path) : list(new ZReadSort(view, 1000, path)) {
+    explicit ListFixture(const QString& path, EngineSessions* engine = nullptr)
+        : list(new ZReadSort(view, 1000, path, nullptr,
+                             engine ? scratch.Context(*engine) : scratch.Context())) {
         window.show();
     }
     QStringList Names() const {
@@ -121,7 +127,7 @@ private Q_SLOTS:
     void readsEveryEntryWithTotals();
     void showsThePathTheCaptionAndTheGauge();
     void emptyArchiveReadsNothingAndSucceeds();
-    void failedCountReadsNothingAndClosesTheWindow();
+    void failedCountReadsNothingAndLeavesTheWindowAlone();
     void failureAtAnEntryStopsBeforeIt();
     void codeFortyNineGoesOnButFailsWhenLast();
     void cancelAtTheFifthOfTenKeepsFour();
@@ -199,7 +205,7 @@ void TestZReadDlg::readerNeedsOnlyItsTarget() {
     parent.show();
     RecordingTarget target;
     {
-        ZReadDlg dlg(&parent, &target, QStringLiteral("/plain/target.zip"), 20600);
+        ZReadDlg dlg(&parent, &target, QStringLiteral("/plain/target.zip"), 20600, engine.Sessions);
         QCOMPARE(dlg.exec(), result);
     }
     QCOMPARE(target.calls, calls);
@@ -212,7 +218,7 @@ void TestZReadDlg::readsEveryEntryWithTotals() {
     engine.entries = {Entry("B.TXT", 600, 100), Entry("docs/A.TXT", int64_t(3) << 31, 1000),
                       Entry("docs/", 0, 0)};
     engine.entries[2].attr = 0x10;
-    ListFixture f(QStringLiteral("/archives/some.zip"));
+    ListFixture f(QStringLiteral("/archives/some.zip"), &engine.Sessions);
     QCOMPARE(f.list->ReadArchive(), 1);
     QCOMPARE(engine.countCalls, 1);
     QCOMPARE(engine.nextCalls, 3);
@@ -235,7 +241,7 @@ void TestZReadDlg::readsEveryEntryWithTotals() {
 void TestZReadDlg::showsThePathTheCaptionAndTheGauge() {
     // Every report comes at a frame of its own, so each reaches the screen as it is made.
     FrameClock clock(FrameClock::kEveryReport);
-    ScriptedEngine engine;
+    ScriptedEngine engine(clock.Fn());
     AddNames(engine, 4);
     QStringList lines;
     QList<int> gauges;
@@ -246,7 +252,7 @@ void TestZReadDlg::showsThePathTheCaptionAndTheGauge() {
         lines << meter->UpperText()->text();
         gauges << meter->LowerGauge()->Value();
     };
-    ListFixture f(QStringLiteral("/tmp/x y.zip"));
+    ListFixture f(QStringLiteral("/tmp/x y.zip"), &engine.Sessions);
     QCOMPARE(f.list->ReadArchive(), 1);
     QCOMPARE(caption, QStringLiteral("Reading"));
     QCOMPARE(lines, QStringList(4, QStringLiteral("/tmp/x y.zip")));
@@ -255,7 +261,7 @@ void TestZReadDlg::showsThePathTheCaptionAndTheGauge() {
 
 void TestZReadDlg::emptyArchiveReadsNothingAndSucceeds() {
     ScriptedEngine engine;
-    ListFixture f(QStringLiteral("/e.zip"));
+    ListFixture f(QStringLiteral("/e.zip"), &engine.Sessions);
     QCOMPARE(f.list->ReadArchive(), 1);
     QCOMPARE(engine.nextCalls, 0);
     QCOMPARE(f.list->Count(), 0);
@@ -264,29 +270,31 @@ void TestZReadDlg::emptyArchiveReadsNothingAndSucceeds() {
     QCOMPARE(f.list->TotalCompressed, uint64_t(0));
 }
 
-void TestZReadDlg::failedCountReadsNothingAndClosesTheWindow() {
+void TestZReadDlg::failedCountReadsNothingAndLeavesTheWindowAlone() {
     ScriptedEngine engine;
     AddNames(engine, 3);
     engine.countCode = 9;
-    ListFixture f(QStringLiteral("/gone.zip"));
+    ListFixture f(QStringLiteral("/gone.zip"), &engine.Sessions);
     QCOMPARE(f.list->ReadArchive(), 2);
     QCOMPARE(engine.nextCalls, 0);
     QCOMPARE(f.list->Count(), 0);
     QCOMPARE(f.list->TotalFiles, int64_t(0));
-    QTRY_COMPARE(f.window.closeRequests, 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.window.closeRequests, 0);
 }
 
 void TestZReadDlg::failureAtAnEntryStopsBeforeIt() {
     ScriptedEngine engine;
     AddNames(engine, 5);
     engine.entries[2].code = 3;
-    ListFixture f(QStringLiteral("/bad.zip"));
+    ListFixture f(QStringLiteral("/bad.zip"), &engine.Sessions);
     QCOMPARE(f.list->ReadArchive(), 2);
     QCOMPARE(engine.nextCalls, 3);
     QCOMPARE(f.Names(), QStringList({"F1.TXT", "F2.TXT"}));
     QCOMPARE(f.list->TotalFiles, int64_t(5));
     QCOMPARE(f.list->TotalSize, uint64_t(200));
-    QTRY_COMPARE(f.window.closeRequests, 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.window.closeRequests, 0);
 }
 
 void TestZReadDlg::codeFortyNineGoesOnButFailsWhenLast() {
@@ -294,17 +302,18 @@ void TestZReadDlg::codeFortyNineGoesOnButFailsWhenLast() {
         ScriptedEngine engine;
         AddNames(engine, 3);
         engine.entries[1].code = 49;
-        ListFixture f(QStringLiteral("/a.zip"));
+        ListFixture f(QStringLiteral("/a.zip"), &engine.Sessions);
         QCOMPARE(f.list->ReadArchive(), 1);
         QCOMPARE(f.list->Count(), 3);
     }
     ScriptedEngine engine;
     AddNames(engine, 3);
     engine.entries[2].code = 49;
-    ListFixture f(QStringLiteral("/a.zip"));
+    ListFixture f(QStringLiteral("/a.zip"), &engine.Sessions);
     QCOMPARE(f.list->ReadArchive(), 2);
     QCOMPARE(f.Names(), QStringList({"F1.TXT", "F2.TXT", "F3.TXT"}));
-    QTRY_COMPARE(f.window.closeRequests, 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.window.closeRequests, 0);
 }
 
 void TestZReadDlg::cancelAtTheFifthOfTenKeepsFour() {
@@ -317,20 +326,21 @@ void TestZReadDlg::cancelAtTheFifthOfTenKeepsFour() {
         QTest::mouseClick(qobject_cast<QPushButton*>(DialogBuilder::Control(meter, 2)),
                           Qt::LeftButton);
     };
-    ListFixture f(QStringLiteral("/ten.zip"));
+    ListFixture f(QStringLiteral("/ten.zip"), &engine.Sessions);
     QCOMPARE(f.list->ReadArchive(), 2);
     QCOMPARE(engine.nextCalls, 5);
     QCOMPARE(f.list->Count(), 4);
     QCOMPARE(f.Names().last(), QStringLiteral("F4.TXT"));
     QVERIFY(boxes_.empty());
-    QTRY_COMPARE(f.window.closeRequests, 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.window.closeRequests, 0);
 }
 
 // The meter is visible when the count starts, and the count's progress moves its gauge.
 void TestZReadDlg::meterShowsAndFollowsTheCount() {
     // Every report comes at a frame of its own, so each reaches the screen as it is made.
     FrameClock frames(FrameClock::kEveryReport);
-    ScriptedEngine engine;
+    ScriptedEngine engine(frames.Fn());
     AddNames(engine, 3);
     QElapsedTimer clock;
     qint64 startedAfter = -1;
@@ -346,7 +356,7 @@ void TestZReadDlg::meterShowsAndFollowsTheCount() {
             gauge.push_back(meter->LowerGauge()->Value());
         }
     };
-    ListFixture f(QStringLiteral("/three.zip"));
+    ListFixture f(QStringLiteral("/three.zip"), &engine.Sessions);
     clock.start();
     QCOMPARE(f.list->ReadArchive(), 1);
     QVERIFY(visible);
@@ -366,7 +376,7 @@ void TestZReadDlg::cancelDuringTheCountReleasesTheArchive() {
         cmd->EntryCount = 0;
     };
     engine.countCode = 40;
-    ListFixture f(QStringLiteral("/ten.zip"));
+    ListFixture f(QStringLiteral("/ten.zip"), &engine.Sessions);
     QCOMPARE(f.list->ReadArchive(), 2);
     QCOMPARE(engine.nextCalls, 0);
     QCOMPARE(engine.releases, std::vector<std::string>{"/ten.zip"});
@@ -375,9 +385,9 @@ void TestZReadDlg::cancelDuringTheCountReleasesTheArchive() {
 // Only the last list showing an archive releases it when it goes.
 void TestZReadDlg::lastListOfAnArchiveReleasesIt() {
     ScriptedEngine engine;
-    auto first = std::make_unique<ListFixture>(QStringLiteral("/same.zip"));
-    auto second = std::make_unique<ListFixture>(QStringLiteral("/same.zip"));
-    auto other = std::make_unique<ListFixture>(QStringLiteral("/other.zip"));
+    auto first = std::make_unique<ListFixture>(QStringLiteral("/same.zip"), &engine.Sessions);
+    auto second = std::make_unique<ListFixture>(QStringLiteral("/same.zip"), &engine.Sessions);
+    auto other = std::make_unique<ListFixture>(QStringLiteral("/other.zip"), &engine.Sessions);
     first.reset();
     QVERIFY(engine.releases.empty());
     other.reset();
@@ -395,7 +405,7 @@ void TestZReadDlg::engineMessagesShowDuringTheReading() {
         if (k == 2)
             cmd->MessageProc(11, 0, 3, 0, nullptr, caption, cmd->MessageProcData);
     };
-    ListFixture f(QStringLiteral("/m.zip"));
+    ListFixture f(QStringLiteral("/m.zip"), &engine.Sessions);
     QCOMPARE(f.list->ReadArchive(), 2);
     QCOMPARE(boxes_.size(), size_t(1));
     QCOMPARE(boxes_[0].text, QStringLiteral("Zip file structure invalid"));
@@ -405,7 +415,7 @@ void TestZReadDlg::engineMessagesShowDuringTheReading() {
 void TestZReadDlg::rowsArePlacedByTheSortCode() {
     ScriptedEngine engine;
     engine.entries = {Entry("zeta.doc", 5), Entry("Alpha.txt", int64_t(1) << 31), Entry("beta", 7)};
-    ListFixture f(QStringLiteral("/s.zip"));
+    ListFixture f(QStringLiteral("/s.zip"), &engine.Sessions);
     f.list->SetSortCode(sortcode::Code::FileName);
     QCOMPARE(f.list->ReadArchive(), 1);
     QCOMPARE(f.Names(), QStringList({"Alpha.txt", "beta", "zeta.doc"}));
@@ -420,7 +430,7 @@ void TestZReadDlg::rowsArePlacedByTheSortCode() {
 void TestZReadDlg::refreshReplacesTheRows() {
     ScriptedEngine engine;
     AddNames(engine, 6);
-    ListFixture f(QStringLiteral("/r.zip"));
+    ListFixture f(QStringLiteral("/r.zip"), &engine.Sessions);
     QCOMPARE(f.list->ReadArchive(), 1);
     engine.entries.resize(4);
     QCOMPARE(f.list->ReadArchive(), 1);
@@ -437,7 +447,7 @@ void TestZReadDlg::moreThan65535EntriesKeepTheirIndex() {
     // Archive order reversed in the index, so sorting by index must reverse the rows.
     for (int i = 0; i < n; ++i)
         engine.entries[size_t(i)].index = uint32_t(n - 1 - i);
-    ListFixture f(QStringLiteral("/big.zip"));
+    ListFixture f(QStringLiteral("/big.zip"), &engine.Sessions);
     QCOMPARE(f.list->ReadArchive(), 1);
     QCOMPARE(f.list->Count(), n);
     QCOMPARE(f.list->TotalFiles, int64_t(n));
@@ -537,7 +547,8 @@ void TestZReadDlg::realMissingArchive() {
     // The engine tells the failure itself, through the meter's message callback.
     QCOMPARE(boxes_.size(), size_t(1));
     QCOMPARE(boxes_[0].caption, QStringLiteral("Error"));
-    QTRY_COMPARE(f.window.closeRequests, 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.window.closeRequests, 0);
 }
 
 QTEST_MAIN(TestZReadDlg)

@@ -113,7 +113,7 @@ void TestZUnZipDlg::formAndCaption() {
         bothGauges = meter->UpperGauge() && meter->LowerGauge() && meter->UpperText() &&
                      meter->LowerText() && meter->UpperGauge()->Segmented();
     };
-    ZUnZipDlg dlg(parent_, &source, 20300, Options());
+    ZUnZipDlg dlg(parent_, &source, 20300, Options(), engine.Sessions);
     QCOMPARE(dlg.exec(), 1);
     QCOMPARE(caption, QStringLiteral("UnZip Status"));
     QVERIFY(bothGauges);
@@ -137,7 +137,7 @@ void TestZUnZipDlg::lowerLineAndGaugeBeforeEachCall() {
     QFETCH(int, n);
     QFETCH(QStringList, lines);
     QFETCH(QList<int>, gauges);
-    ScriptedEngine engine;
+    ScriptedEngine engine(clock.Fn());
     RowsSource source = Letters(n);
     QStringList seenLines;
     QList<int> seenGauges;
@@ -145,7 +145,7 @@ void TestZUnZipDlg::lowerLineAndGaugeBeforeEachCall() {
         seenLines << MeterOf(cmd)->LowerText()->text();
         seenGauges << MeterOf(cmd)->LowerGauge()->Value();
     };
-    ZUnZipDlg dlg(parent_, &source, 20300, Options());
+    ZUnZipDlg dlg(parent_, &source, 20300, Options(), engine.Sessions);
     QCOMPARE(dlg.exec(), 1);
     QCOMPARE(seenLines, lines);
     QCOMPARE(seenGauges, gauges);
@@ -156,7 +156,7 @@ void TestZUnZipDlg::lowerLineAndGaugeBeforeEachCall() {
 void TestZUnZipDlg::upperLineFollowsTheEngineStatus() {
     // Every report comes at a frame of its own, so each reaches the screen as it is made.
     FrameClock clock(FrameClock::kEveryReport);
-    ScriptedEngine engine;
+    ScriptedEngine engine(clock.Fn());
     RowsSource source = Letters(2);
     QStringList lines;
     QList<int> gauges;
@@ -168,7 +168,7 @@ void TestZUnZipDlg::upperLineFollowsTheEngineStatus() {
         cmd->StatusProc(nullptr, 100, cmd->StatusProcData);
         lines << MeterOf(cmd)->UpperText()->text();
     };
-    ZUnZipDlg dlg(parent_, &source, 20300, Options());
+    ZUnZipDlg dlg(parent_, &source, 20300, Options(), engine.Sessions);
     QCOMPARE(dlg.exec(), 1);
     QCOMPARE(lines, QStringList({"DOCS/README.TXT", "", "B.TXT", ""}));
     QCOMPARE(gauges, QList<int>({40, 80}));
@@ -201,7 +201,7 @@ void TestZUnZipDlg::codesThatEndOrGoOn() {
     RowsSource source = Letters(3);
     TargetWindow window;
     {
-        ZUnZipDlg dlg(parent_, &source, 20300, Options(), window.Target());
+        ZUnZipDlg dlg(parent_, &source, 20300, Options(), engine.Sessions, window.Target());
         QCOMPARE(dlg.exec(), result);
         QCOMPARE(dlg.CancelFlag(), result == 2 && codes.at(calls - 1) != 49);
     }
@@ -233,7 +233,7 @@ void TestZUnZipDlg::cancelReachesTheEngineAndEndsTheRun() {
         engine.extractCodes = {0, 40};
     };
     {
-        ZUnZipDlg dlg(parent_, &source, 20300, Options(), window.Target());
+        ZUnZipDlg dlg(parent_, &source, 20300, Options(), engine.Sessions, window.Target());
         QCOMPARE(dlg.exec(), 2);
         QVERIFY(dlg.CancelFlag());
     }
@@ -249,7 +249,7 @@ void TestZUnZipDlg::noSelectedRowDoesNothing() {
     TargetWindow window;
     UNZIPOPTIONSSTRUCT options = Options();
     options.SetPassword(QStringLiteral("pw"));
-    ZUnZipDlg dlg(parent_, &source, 20300, options, window.Target());
+    ZUnZipDlg dlg(parent_, &source, 20300, options, engine.Sessions, window.Target());
     QCOMPARE(dlg.exec(), 2);
     QCOMPARE(source.asked, 1);
     QVERIFY(engine.extracts.empty());
@@ -305,7 +305,7 @@ void TestZUnZipDlg::flagsHandedToTheEngine() {
     o.RestoreBox = uint16_t(restore);
     o.OverwriteBox = uint16_t(overwrite);
     o.LfToCrLfBox = uint16_t(lf);
-    ZUnZipDlg dlg(parent_, &source, 20300, o);
+    ZUnZipDlg dlg(parent_, &source, 20300, o, engine.Sessions);
     QCOMPARE(dlg.exec(), 1);
     QVERIFY2(engine.faults.empty(), engine.faults.empty() ? "" : engine.faults[0].c_str());
     QCOMPARE(engine.extracts.size(), size_t(3));
@@ -371,7 +371,7 @@ void TestZUnZipDlg::fullPaths() {
     QCOMPARE(ZUnZipDlg::FullPath(o, source.rows[0]), full);
     TargetWindow window;
     {
-        ZUnZipDlg dlg(parent_, &source, 20300, o, window.Target());
+        ZUnZipDlg dlg(parent_, &source, 20300, o, engine.Sessions, window.Target());
         QCOMPARE(dlg.exec(), 1);
     }
     QTRY_COMPARE(window.blocks.size(), size_t(1));
@@ -383,7 +383,7 @@ void TestZUnZipDlg::blockLayoutAndQueuedDelivery() {
     RowsSource source = Letters(2);
     TargetWindow window;
     {
-        ZUnZipDlg dlg(parent_, &source, 20300, Options(QStringLiteral("/o")),
+        ZUnZipDlg dlg(parent_, &source, 20300, Options(QStringLiteral("/o")), engine.Sessions,
                       window.Target(QPoint(-5, 300), false));
         QCOMPARE(dlg.exec(), 1);
         // Posted, never delivered from inside the run.
@@ -407,7 +407,7 @@ void TestZUnZipDlg::noTargetNoBlock() {
     DropTarget noDeliver = window.Target();
     noDeliver.Deliver = nullptr;
     for (const DropTarget& t : {DropTarget{}, noDeliver}) {
-        ZUnZipDlg dlg(parent_, &source, 20300, Options(), t);
+        ZUnZipDlg dlg(parent_, &source, 20300, Options(), engine.Sessions, t);
         QCOMPARE(dlg.exec(), 1);
     }
     QTest::qWait(20);
@@ -422,7 +422,7 @@ void TestZUnZipDlg::targetGoneBeforeDeliveryGetsNothing() {
     bool delivered = false;
     DropTarget target{window.get(), [&delivered](DropBlock) { delivered = true; }, {}, false};
     {
-        ZUnZipDlg dlg(parent_, &source, 20300, Options(), target);
+        ZUnZipDlg dlg(parent_, &source, 20300, Options(), engine.Sessions, target);
         QCOMPARE(dlg.exec(), 1);
     }
     window.reset();
@@ -435,7 +435,7 @@ void TestZUnZipDlg::blockThatCannotGrowKeepsWhatItHas() {
     RowsSource source = Letters(4);
     TargetWindow window;
     {
-        ShortBlockDlg dlg(parent_, &source, 20300, Options(), window.Target());
+        ShortBlockDlg dlg(parent_, &source, 20300, Options(), engine.Sessions, window.Target());
         dlg.failAt = 3;
         QCOMPARE(dlg.exec(), 1);
     }
@@ -454,7 +454,7 @@ void TestZUnZipDlg::passwordGoesWithEveryEntryAndIsWiped() {
     std::vector<const char*> pointers;
     engine.onExtract = [&](int, ENGINECMDSTRUCT* cmd) { pointers.push_back(cmd->PasswordPtr); };
     engine.extractCodes = {0, 44};
-    ZUnZipDlg dlg(parent_, &source, 20300, o);
+    ZUnZipDlg dlg(parent_, &source, 20300, o, engine.Sessions);
     QCOMPARE(dlg.exec(), 2);
     QCOMPARE(engine.extracts.size(), size_t(2));
     for (const ScriptedExtract& e : engine.extracts) {
@@ -478,7 +478,7 @@ void TestZUnZipDlg::emptyPasswordLeavesTheFlagZero() {
     RowsSource source = Letters(2);
     UNZIPOPTIONSSTRUCT o = Options();
     o.SetPassword(QString());
-    ZUnZipDlg dlg(parent_, &source, 20300, o);
+    ZUnZipDlg dlg(parent_, &source, 20300, o, engine.Sessions);
     QCOMPARE(dlg.exec(), 1);
     QCOMPARE(engine.extracts.size(), size_t(2));
     for (const ScriptedExtract& e : engine.extracts) {

@@ -189,6 +189,7 @@ private:
     int ErrorBoxes() const;
 
     std::unique_ptr<QTemporaryDir> dir_;
+    EngineSessions engine_; // the real engine
 };
 
 void TestZUnZipDlgArchives::init() {
@@ -198,7 +199,6 @@ void TestZUnZipDlgArchives::init() {
 }
 
 void TestZUnZipDlgArchives::cleanup() {
-    ZMeterDlg::SetEngine({});
     EndCase();
     dir_.reset();
 }
@@ -247,7 +247,8 @@ void TestZUnZipDlgArchives::extractsEveryByteIntoANewDirectory() {
     QCOMPARE(source.rows.size(), size_t(6));
     TargetWindow window;
     {
-        ZUnZipDlg dlg(parent_, &source, 20300, Options(out, uint16_t(restore)), window.Target());
+        ZUnZipDlg dlg(parent_, &source, 20300, Options(out, uint16_t(restore)), engine_,
+                      window.Target());
         QCOMPARE(dlg.exec(), 1);
     }
     QCOMPARE(Tree(out), tree);
@@ -275,7 +276,8 @@ void TestZUnZipDlgArchives::destinationThatCannotBeMadeWritesNothing() {
     RowsSource source = AllEntries(archive);
     for (uint16_t restore : {0, 1}) {
         boxes_.clear();
-        ZUnZipDlg dlg(parent_, &source, 20300, Options(blocker + QStringLiteral("/out"), restore));
+        ZUnZipDlg dlg(parent_, &source, 20300, Options(blocker + QStringLiteral("/out"), restore),
+                      engine_);
         QCOMPARE(dlg.exec(), 2);
         QCOMPARE(boxes_.size(), size_t(1));
         QCOMPARE(boxes_[0].text, QStringLiteral("Could not create output file"));
@@ -318,7 +320,7 @@ void TestZUnZipDlgArchives::damagedEntryInTheMiddle() {
     QCOMPARE(source.rows.size(), size_t(3));
     TargetWindow window;
     {
-        ZUnZipDlg dlg(parent_, &source, 20300, Options(out, 1, uint16_t(overwrite)),
+        ZUnZipDlg dlg(parent_, &source, 20300, Options(out, 1, uint16_t(overwrite)), engine_,
                       window.Target());
         QCOMPARE(dlg.exec(), 2);
     }
@@ -359,14 +361,14 @@ void TestZUnZipDlgArchives::cancelLeavesNoPartialFile() {
     std::swap(source.rows[1], source.rows[2]); // A, then C (cancelled), then B
     int calls = 0;
     // The real engine, with Cancel clicked from inside the second entry's extraction.
-    ZMeterDlg::SetEngine([&calls](ENGINECMDSTRUCT* cmd) {
+    const EngineSessions engine([&calls](ENGINECMDSTRUCT* cmd) {
         if (cmd->EngineAction == DUNZIP_ACTION_EXTRACT && ++calls == 2)
             cmd->StatusProc = &CancellingStatus;
         return DUNZIP(cmd);
     });
     TargetWindow window;
     {
-        ZUnZipDlg dlg(parent_, &source, 20300, Options(out, 1, uint16_t(overwrite)),
+        ZUnZipDlg dlg(parent_, &source, 20300, Options(out, 1, uint16_t(overwrite)), engine,
                       window.Target());
         QCOMPARE(dlg.exec(), 2);
         QVERIFY(dlg.CancelFlag());
@@ -406,7 +408,7 @@ void TestZUnZipDlgArchives::passwords() {
     RowsSource source = AllEntries(dir_->filePath(QStringLiteral("s.zip")));
     UNZIPOPTIONSSTRUCT options = Options(out, 0, 1);
     options.SetPassword(password);
-    ZUnZipDlg dlg(parent_, &source, 20300, options);
+    ZUnZipDlg dlg(parent_, &source, 20300, options, engine_);
     QCOMPARE(dlg.exec(), result);
     QCOMPARE(Tree(out), QStringList{"S.TXT"});
     QCOMPARE(Contents(out + QStringLiteral("/S.TXT")), result == 1 ? secret : QByteArray("kept"));
@@ -434,7 +436,7 @@ void TestZUnZipDlgArchives::diskFullIsToldOnceNamingTheEntry() {
     {
         const FileSizeLimit limit(256 * 1024);
         QVERIFY(limit.Ok());
-        ZUnZipDlg dlg(parent_, &source, 20300, Options(out, 1, 1));
+        ZUnZipDlg dlg(parent_, &source, 20300, Options(out, 1, 1), engine_);
         result = dlg.exec();
     }
     QCOMPARE(result, 2);
@@ -460,14 +462,14 @@ void TestZUnZipDlgArchives::destinationSwappedDuringTheRun() {
     QCOMPARE(source.rows.size(), size_t(600));
     int calls = 0;
     bool swapped = false;
-    ZMeterDlg::SetEngine([&](ENGINECMDSTRUCT* cmd) {
+    const EngineSessions engine([&](ENGINECMDSTRUCT* cmd) {
         if (cmd->EngineAction == DUNZIP_ACTION_EXTRACT && ++calls == 200)
             swapped = QFile::rename(out, dir_->filePath(QStringLiteral("moved"))) &&
                       QFile::link(elsewhere, out);
         return DUNZIP(cmd);
     });
     {
-        ZUnZipDlg dlg(parent_, &source, 20300, Options(out, 1, 1));
+        ZUnZipDlg dlg(parent_, &source, 20300, Options(out, 1, 1), engine);
         QCOMPARE(dlg.exec(), 2);
     }
     QVERIFY(swapped);
@@ -488,7 +490,7 @@ void TestZUnZipDlgArchives::destinationRenamedBetweenRunsIsMadeAgain() {
     RowsSource source = AllEntries(archive);
     source.rows.resize(3);
     for (int run = 0; run < 2; ++run) {
-        ZUnZipDlg dlg(parent_, &source, 20300, Options(out, 1, 1));
+        ZUnZipDlg dlg(parent_, &source, 20300, Options(out, 1, 1), engine_);
         QCOMPARE(dlg.exec(), 1);
         if (run == 0)
             QVERIFY(QFile::rename(out, dir_->filePath(QStringLiteral("old"))));

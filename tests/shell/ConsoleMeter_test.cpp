@@ -41,7 +41,8 @@ protected:
         return answer;
     }
 
-    ConsoleMeter meter_;
+    EngineSessions engine_;
+    ConsoleMeter meter_{engine_};
     int saved_ = -1;
 };
 

@@ -59,13 +59,18 @@ protected:
     void keyPressEvent(QKeyEvent* e) override { Keys.push_back(e->key()); }
 };
 
-// Makes every archive window client opens from now on hold a FakeView.
+// Makes every archive window client opens from now on hold a FakeView, whose readings succeed
+// and whose selection never changes.
 inline void UseFakeViews(ZMDIClient& client) {
     client.SetViewHooks({[](QWidget* parent, const QString& path, const ViewContext&) -> QWidget* {
                              return new FakeView(parent, path);
                          },
-                         [](QWidget* view) { static_cast<FakeView*>(view)->Reads++; },
-                         [](QWidget* view) { return static_cast<FakeView*>(view)->MayClose; }});
+                         [](QWidget* view) {
+                             static_cast<FakeView*>(view)->Reads++;
+                             return 1;
+                         },
+                         [](QWidget* view) { return static_cast<FakeView*>(view)->MayClose; },
+                         [](QWidget*, QObject*, std::function<void()>) {}});
 }
 
 // Runs act on the first modal dialog that shows up (polling every 20 ms); a watchdog rejects

@@ -26,6 +26,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -85,6 +86,8 @@ private Q_SLOTS:
     void nameThatIsNotUtf8OpensAndShowsReplacements();
     void commandLineArchiveThatCannotBeRead();
     void commandLineArchiveIsListed();
+    void refreshOfADeletedArchiveClosesItsWindow();
+    void lastWindowOfAnArchiveReleasesIt();
     void archiveViewWorksWithTheFramesGadgetsAndSettings();
     void sameArchiveTwice();
     void maximizeRule_data();
@@ -329,6 +332,62 @@ void ClientTest::commandLineArchiveIsListed() {
     QVERIFY(boxes_.empty());
 }
 
+void ClientTest::refreshOfADeletedArchiveClosesItsWindow() {
+    Client().SetViewHooks(ArchiveView::Hooks());
+    MakeZip(dir_.path(), "gone.zip");
+    App().Client->OpenArchive(dir_.filePath("gone.zip"));
+    QCOMPARE(Windows().size(), 1);
+    auto* view = qobject_cast<ZZipWindow*>(Windows().first()->widget());
+    QVERIFY(view);
+    view->ListControl->setFocus();
+    QVERIFY(App().Router()->Dispatch(24333)); // F5 with the archive still there: read again
+    QCoreApplication::processEvents();
+    QCOMPARE(Windows().size(), 1);
+    QCOMPARE(view->ListControl->Count(), 1);
+    QVERIFY(boxes_.empty());
+    QVERIFY(QFile::remove(dir_.filePath("gone.zip")));
+    QVERIFY(App().Router()->Dispatch(24333));
+    QTRY_COMPARE(Windows().size(), 0); // the failed reading closes the window
+    QVERIFY(!boxes_.empty());          // after telling why
+}
+
+// The windows of one frame share its engine sessions: the archive is let go when the last
+// window showing it closes, not before.
+void ClientTest::lastWindowOfAnArchiveReleasesIt() {
+    MakeZip(dir_.path(), "shared.zip");
+    MakeZip(dir_.path(), "alone.zip");
+    // Shared with the frame's engine, which outlives this function when a check fails.
+    const auto noted = std::make_shared<std::vector<std::string>>();
+    const std::vector<std::string>& releases = *noted;
+    App().EndFrame();
+    App().StartFrame({}, [noted](ENGINECMDSTRUCT* cmd) {
+        if (cmd->EngineAction == DUNZIP_ACTION_RELEASE)
+            noted->emplace_back(cmd->ZipFileName);
+        return DUNZIP(cmd);
+    });
+    Client().SetViewHooks(ArchiveView::Hooks());
+    const QByteArray shared = QFile::encodeName(dir_.filePath("shared.zip"));
+    const QByteArray alone = QFile::encodeName(dir_.filePath("alone.zip"));
+    App().Client->OpenArchive(dir_.filePath("shared.zip"));
+    App().Client->OpenArchive(dir_.filePath("alone.zip"));
+    App().Client->OpenArchive(dir_.filePath("shared.zip"));
+    QCOMPARE(Windows().size(), 3);
+    const auto closeWindow = [](int i) {
+        QPointer<QMdiSubWindow> window = Windows().at(i);
+        window->close();
+        QTRY_VERIFY(!window); // gone, with its lists
+    };
+    closeWindow(0);
+    QVERIFY(releases.empty());
+    closeWindow(0); // alone.zip
+    QCOMPARE(releases, std::vector<std::string>{alone.toStdString()});
+    // The frame's end closes the last window, while the sessions are still there.
+    App().EndFrame();
+    QCOMPARE(releases, (std::vector<std::string>{alone.toStdString(), shared.toStdString()}));
+    App().StartFrame({});
+    QVERIFY(boxes_.empty());
+}
+
 void ClientTest::archiveViewWorksWithTheFramesGadgetsAndSettings() {
     Client().SetViewHooks(ArchiveView::Hooks());
     MakeZip(dir_.path(), "listed.zip");
@@ -489,10 +548,11 @@ void ClientTest::zipPreferencesOpensHelp() {
 }
 
 void ClientTest::outOfMemoryAbandonsTheOpen() {
-    Client().SetViewHooks(
-        {[](QWidget*, const QString&, const ViewContext&) -> QWidget* { throw std::bad_alloc(); },
-         {},
-         {}});
+    ZMDIChild::ViewHooks hooks = ArchiveView::Hooks();
+    hooks.Create = [](QWidget*, const QString&, const ViewContext&) -> QWidget* {
+        throw std::bad_alloc();
+    };
+    Client().SetViewHooks(hooks);
     App().Client->OpenArchive(QStringLiteral("big.zip"));
     QCOMPARE(Windows().size(), 0);
     QCOMPARE(boxes_.size(), size_t(1));

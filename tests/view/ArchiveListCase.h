@@ -3,10 +3,12 @@
 // commands through the real engine.
 #pragma once
 
+#include "engine/EngineSessions.h"
 #include "platform/MessageBox.h"
 #include "settings/ZINISettings.h"
 #include "view/ZAddExtract.h"
 
+#include <QLabel>
 #include <QObject>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,8 +44,7 @@ protected:
             return mb::IDOK;
         });
         host_->resize(600, 400);
-        ViewContext context;
-        context.Settings = settings_.get();
+        const ViewContext context{*settings_, selected_, total_, engine_};
         list_ = new ZAddExtract(host_.get(), 1000, archive, nullptr, context);
         list_->resize(600, 400);
         host_->show();
@@ -54,6 +55,9 @@ protected:
 
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<ZINISettings> settings_;
+    QLabel selected_; // gadgets nobody shows
+    QLabel total_;
+    EngineSessions engine_; // the real engine
     std::unique_ptr<QWidget> host_;
     ZAddExtract* list_ = nullptr;
     std::vector<MessageBoxCall> boxes_;

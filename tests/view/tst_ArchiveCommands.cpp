@@ -7,6 +7,7 @@
 #include "platform/HelpWindow.h"
 #include "resources/CommandIds.h"
 #include "tests/platform/HelpBookFixture.h"
+#include "tests/view/ScratchView.h"
 #include "view/XButtonBar.h"
 #include "view/ZInfoDlg.h"
 
@@ -40,7 +41,7 @@ struct Fixture {
         name->Column = 2;
         buttons.Add(name);
         host.resize(300, 200);
-        list = new ZAddExtract(&host, 1000, path, &buttons, {});
+        list = new ZAddExtract(&host, 1000, path, &buttons, scratch.Context());
         list->setGeometry(0, 21, 300, 179);
         for (int i = 0; i < rows; ++i) {
             ZIPRECORDSTRUCT record;
@@ -58,6 +59,7 @@ struct Fixture {
 
     QTemporaryDir dir;
     QString path;
+    ScratchView scratch;
     QWidget host;
     XButtonBar buttons;
     ZAddExtract* list = nullptr;

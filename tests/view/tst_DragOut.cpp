@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Dragging entries out of the list onto our own windows: the loop, its cursors, the target and
 // point it finds, the options dialog and the block the window gets; and the desktop drag's data.
+#include "engine/EngineSessions.h"
 #include "platform/DropSwitch.h"
 #include "platform/FileDropReceiver.h"
 #include "platform/LazyUriData.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -60,6 +62,9 @@ private:
 
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<ZINISettings> settings_;
+    QLabel selected_; // gadgets nobody shows
+    QLabel total_;
+    EngineSessions engine_; // the real engine
     std::unique_ptr<QWidget> host_;
     std::unique_ptr<QWidget> target_;
     std::unique_ptr<QWidget> plain_;
@@ -103,8 +108,7 @@ void DragOutTest::cleanup() {
 void DragOutTest::OpenList() {
     host_ = std::make_unique<QWidget>();
     host_->setGeometry(0, 0, 400, 300);
-    ViewContext context;
-    context.Settings = settings_.get();
+    const ViewContext context{*settings_, selected_, total_, engine_};
     list_ = new ZAddExtract(host_.get(), 1000, dir_->filePath(QStringLiteral("set.zip")), nullptr,
                             context);
     list_->resize(400, 300);

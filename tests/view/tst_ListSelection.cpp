@@ -2,6 +2,7 @@
 // The extraction's view of a list's selection: its rows' numbers and names, kept past the list.
 #include "view/ListSelection.h"
 
+#include "tests/view/ScratchView.h"
 #include "view/ZReadSort.h"
 
 #include <QTest>
@@ -56,8 +57,10 @@ private Q_SLOTS:
 };
 
 void TestListSelection::selectedRowsInRowOrder() {
+    ScratchView scratch;
     QWidget host;
-    auto* list = new ZReadSort(&host, 1000, QStringLiteral("/tmp/selection.zip"));
+    auto* list = new ZReadSort(&host, 1000, QStringLiteral("/tmp/selection.zip"), nullptr,
+                               scratch.Context());
     Fill(*list);
     for (int row : {3, 0, 2})
         list->SetSelected(row, true);
@@ -71,8 +74,10 @@ void TestListSelection::selectedRowsInRowOrder() {
 void TestListSelection::namesOutliveTheListsRecords() {
     std::vector<ExtractionEntry> entries;
     {
+        ScratchView scratch;
         QWidget host;
-        auto* list = new ZReadSort(&host, 1000, QStringLiteral("/tmp/selection.zip"));
+        auto* list = new ZReadSort(&host, 1000, QStringLiteral("/tmp/selection.zip"), nullptr,
+                                   scratch.Context());
         Fill(*list);
         list->SelectRange(0, 3, true);
         entries = ListSelection(*list).SelectedEntries();

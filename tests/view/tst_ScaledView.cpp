@@ -7,6 +7,7 @@
 #include "platform/DesignFont.h"
 #include "platform/DesignScale.h"
 #include "resources/ShellTexts.h"
+#include "tests/view/ScratchView.h"
 #include "view/SortCodes.h"
 #include "view/ZAddExtract.h"
 
@@ -20,15 +21,15 @@
 
 namespace {
 
-// An archive view without settings or archive, narrowed to where its visible columns fit with
-// no room to share: each column but the first then shows at its default width. With scale, its
-// window is pinned to it from the start (DesignScale::Pin).
+// An archive view on scratch settings and without an archive, narrowed to where its visible columns
+// fit with no room to share: each column but the first then shows at its default width. With
+// scale, its window is pinned to it from the start (DesignScale::Pin).
 struct View {
     explicit View(std::optional<DesignScale> scale = std::nullopt) {
         if (scale)
             DesignScale::Pin(&window, *scale);
-        view = std::make_unique<ZZipWindow>(&window, QStringLiteral("/tmp/x.zip"),
-                                            ViewContext{nullptr, &selected, &total});
+        view =
+            std::make_unique<ZZipWindow>(&window, QStringLiteral("/tmp/x.zip"), scratch.Context());
         window.resize(2000, 300);
         window.show();
         for (int w = 50; w < 2000; ++w) {
@@ -54,9 +55,8 @@ struct View {
         return (r.right() - TListWin::CellTextRight) - (r.left() + TListWin::CellTextLeft) + 1;
     }
 
+    ScratchView scratch;
     QWidget window;
-    QLabel selected;
-    QLabel total;
     std::unique_ptr<ZZipWindow> view;
 };
 

@@ -5,12 +5,12 @@
 
 #include "platform/ListBox.h"
 #include "settings/ZINISettings.h"
+#include "tests/view/ScratchView.h"
 #include "view/ZReadSort.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLocale>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <cstdio>
 #include <functional>
@@ -88,8 +88,8 @@ struct SortedList {
 // leaves them.
 class StatusCountingList : public ZReadSort {
 public:
-    StatusCountingList(QLabel* selected, QLabel* total)
-        : ZReadSort(nullptr, 1000, QStringLiteral("/x.zip"), nullptr, {nullptr, selected, total}) {}
+    explicit StatusCountingList(const ViewContext& context)
+        : ZReadSort(nullptr, 1000, QStringLiteral("/x.zip"), nullptr, context) {}
     void ShowStatus() override {
         ++statusCalls;
         if (onStatus)
@@ -120,8 +120,8 @@ private Q_SLOTS:
     void settingsNumberComesBackAsItWent();
 
 private:
-    QLabel gadget_;
-    QLabel total_;
+    ScratchView scratch_;
+    QLabel& gadget_ = scratch_.Selected;
 };
 
 void TestSortOrder::initTestCase() {
@@ -176,7 +176,7 @@ void TestSortOrder::resortUnderEachCode() {
 }
 
 void TestSortOrder::resortShowsSortingWhileItWorksAndClearsTheSelection() {
-    StatusCountingList list(&gadget_, &total_);
+    StatusCountingList list(scratch_.Context());
     FillList(list, list.Rows());
     list.resize(200, 60);
     list.show();
@@ -202,7 +202,7 @@ void TestSortOrder::resortShowsSortingWhileItWorksAndClearsTheSelection() {
 
 // While the rows are placed no click may land and the pointer says the program is busy.
 void TestSortOrder::sortListHoldsTheWaitCursorAndTheMouse() {
-    StatusCountingList list(&gadget_, &total_);
+    StatusCountingList list(scratch_.Context());
     FillList(list, list.Rows());
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
@@ -222,7 +222,7 @@ void TestSortOrder::sortListHoldsTheWaitCursorAndTheMouse() {
 }
 
 void TestSortOrder::emptyListShowsNoSortingText() {
-    StatusCountingList list(&gadget_, &total_);
+    StatusCountingList list(scratch_.Context());
     gadget_.setText(QStringLiteral("Selected 1 file(s) (5 bytes)"));
     bool painted = false;
     QObject probe; // the pending call dies with the test when the re-sort never runs it
@@ -293,7 +293,7 @@ void TestSortOrder::resortLeavesNoKeysBehind() {
 }
 
 void TestSortOrder::sortListStoresTheCode() {
-    ZReadSort list(nullptr, 1000, QStringLiteral("/x.zip"), nullptr, {nullptr, &gadget_, &total_});
+    ZReadSort list(nullptr, 1000, QStringLiteral("/x.zip"), nullptr, scratch_.Context());
     for (const char* name : {"b", "C", "a"})
         list.AddItem(list.Rows().AddRecord(Record(0, name, 1, "01-01-1995 00:00", 8, "")));
     QString during;
@@ -330,11 +330,8 @@ void TestSortOrder::settingsNumberComesBackAsItWent() {
     QFETCH(int, stored);
     QFETCH(int, checkedItem);
     QFETCH(QStringList, names);
-    QTemporaryDir dir;
-    ZINISettings settings(dir.path());
-    settings.GetViewSettings().SortOn = stored;
-    ZReadSort list(nullptr, 1000, QStringLiteral("/x.zip"), nullptr,
-                   {&settings, &gadget_, &total_});
+    scratch_.Settings.GetViewSettings().SortOn = stored;
+    ZReadSort list(nullptr, 1000, QStringLiteral("/x.zip"), nullptr, scratch_.Context());
     QCOMPARE(int(sortcode::Number(list.SortCode())), stored);
     uint32_t index = 3;
     for (const char* name : {"b", "C", "a"})
@@ -348,9 +345,9 @@ void TestSortOrder::settingsNumberComesBackAsItWent() {
         QVERIFY(list.CommandEnable(item, state));
         QCOMPARE(state.checked, item == checkedItem);
     }
-    settings.GetViewSettings().SortOn = 5;
+    scratch_.Settings.GetViewSettings().SortOn = 5;
     QVERIFY(list.CanClose());
-    QCOMPARE(settings.GetViewSettings().SortOn, stored);
+    QCOMPARE(scratch_.Settings.GetViewSettings().SortOn, stored);
 }
 
 QTEST_MAIN(TestSortOrder)

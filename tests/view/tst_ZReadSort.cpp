@@ -4,6 +4,7 @@
 #include "view/ZReadSort.h"
 
 #include "settings/ZINISettings.h"
+#include "tests/view/ScratchView.h"
 #include "view/XButtonBar.h"
 
 #include <QApplication>
@@ -28,7 +29,7 @@ public:
 };
 
 // A list of rows named F00 ... with the given sizes, under two visible columns, with gadgets of
-// its own and the given settings (none by default).
+// its own and the given settings (scratch ones by default).
 struct Fixture {
     explicit Fixture(const std::vector<int64_t>& sizes, ZINISettings* settings = nullptr) {
         XButton* name = new XButton(QStringLiteral("File Name"), true, 100);
@@ -45,7 +46,9 @@ struct Fixture {
         size->Rect.setCoords(101, 0, 161, 20);
         path->Rect.setCoords(162, 0, 299, 20);
         host.resize(300, 200);
-        list = new CountingList(&host, &buttons, {settings, &selected, &total});
+        list = new CountingList(
+            &host, &buttons,
+            {settings ? *settings : scratch.Settings, selected, total, scratch.Engine});
         list->setGeometry(0, 21, 300, 179);
         for (std::size_t i = 0; i < sizes.size(); ++i)
             Add(QStringLiteral("F%1").arg(i, 2, 10, QLatin1Char('0')), sizes[i]);
@@ -77,11 +80,12 @@ struct Fixture {
     }
     QWidget* View() const { return list->viewport(); }
 
+    ScratchView scratch;
+    QLabel& selected = scratch.Selected;
+    QLabel& total = scratch.Total;
     QWidget host;
     XButtonBar buttons;
     CountingList* list = nullptr;
-    QLabel selected;
-    QLabel total;
 };
 
 std::vector<int64_t> TenRows() {
@@ -214,7 +218,8 @@ void TestZReadSort::contextMenuStaysInList() {
         int menus = 0;
         void contextMenuEvent(QContextMenuEvent*) override { ++menus; }
     } host;
-    ZReadSort list(&host, 1000, QStringLiteral("/tmp/a.zip"));
+    ScratchView scratch;
+    ZReadSort list(&host, 1000, QStringLiteral("/tmp/a.zip"), nullptr, scratch.Context());
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
                             list.viewport()->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(list.viewport(), &event);

@@ -3,7 +3,7 @@
 // list notifications, focus between windows, the reading and the close query.
 #include "view/ZZipWindow.h"
 
-#include "engine/ZMeterDlg.h"
+#include "engine/EngineSessions.h"
 #include "platform/DialogBuilder.h"
 #include "platform/MessageBox.h"
 #include "settings/ZINISettings.h"
@@ -64,7 +64,8 @@ struct ScriptedEngine {
     }
 };
 
-// An archive window standing in for the MDI child: records close requests.
+// An archive window standing in for the MDI child: records close requests, of which the view
+// posts none (the archive window closes itself on the reading's result).
 class ArchiveWindow : public QWidget {
 public:
     int closes = 0;
@@ -76,9 +77,9 @@ protected:
     }
 };
 
-// Settings in a private folder, gadgets of our own, and the view in a window.
+// Settings in a private folder, gadgets of our own, engine sessions on engine (the real engine
+// while it is empty), and the view in a window.
 struct Fixture {
-    ~Fixture() { ZMeterDlg::SetEngine({}); }
     std::unique_ptr<ZZipWindow> Open(ArchiveWindow& window, const QString& path) {
         auto view = std::make_unique<ZZipWindow>(&window, path, Context());
         window.resize(700, 300);
@@ -87,13 +88,16 @@ struct Fixture {
         return view;
     }
 
-    // What the archive window gives its view: these settings and gadgets.
-    ViewContext Context() { return {&settings, &selected, &total}; }
+    // What the archive window gives its view: these settings, gadgets and sessions.
+    ViewContext Context() { return {settings, selected, total, sessions}; }
 
     QTemporaryDir dir;
     ZINISettings settings{dir.path()};
     QLabel selected;
     QLabel total;
+    EngineSessions::EngineFn engine;
+    EngineSessions sessions{
+        [this](ENGINECMDSTRUCT* cmd) { return engine ? engine(cmd) : DUNZIP(cmd); }};
 };
 
 void Fill(ZReadSort& list, const std::vector<Entry>& entries) {
@@ -153,7 +157,7 @@ private Q_SLOTS:
     void rightPressRaisesArchiveWindow();
     void doubleClickRefreshesStatus();
     void readingFills();
-    void failedReadingClosesWindow();
+    void failedReadingReturnsItsResult();
     void realArchiveThenDeleted();
 };
 
@@ -351,7 +355,7 @@ void TestZZipWindow::doubleClickRefreshesStatus() {
     // The double click also opens the row's entry, which the stand-in engine fails to give:
     // its message is answered here rather than left open.
     ScriptedEngine engine;
-    ZMeterDlg::SetEngine(std::ref(engine));
+    f.engine = std::ref(engine);
     std::vector<MessageBoxCall> boxes;
     AttachMessageBoxResponder(&window, [&boxes](const MessageBoxCall& c) {
         boxes.push_back(c);
@@ -375,7 +379,7 @@ void TestZZipWindow::readingFills() {
     Fixture f;
     ScriptedEngine engine;
     engine.entries = {{"docs/readme.txt", 600}, {"b.bin", 500}};
-    ZMeterDlg::SetEngine(std::ref(engine));
+    f.engine = std::ref(engine);
     ArchiveWindow window;
     auto view = f.Open(window, QStringLiteral("/tmp/x.zip"));
     view->ReadArchive();
@@ -384,27 +388,30 @@ void TestZZipWindow::readingFills() {
     QCOMPARE(f.selected.text(), QStringLiteral("Selected 0 file(s) (0 bytes)"));
     QCoreApplication::processEvents();
     QCOMPARE(window.closes, 0);
-    // Refresh (F5's command) reads again under the same sort code.
+    // Reading again (Refresh, which is the archive window's: the list does not take it) keeps
+    // the sort code.
+    CommandState state;
+    QVERIFY(!view->ListControl->CommandEnable(24333, state));
     view->ListControl->SortList(sortcode::Code::OriginalSize);
     engine.entries.push_back({"c.txt", 1});
-    QVERIFY(view->ListControl->Command(24333));
+    QCOMPARE(view->ReadArchive(), 1);
     QCOMPARE(view->ListControl->Count(), 3);
     QCOMPARE(view->ListControl->SortCode(), sortcode::Code::OriginalSize);
     QCOMPARE(view->ListControl->RecordOf(0)->FileName, QStringLiteral("c.txt"));
 }
 
-void TestZZipWindow::failedReadingClosesWindow() {
+void TestZZipWindow::failedReadingReturnsItsResult() {
     Fixture f;
     ScriptedEngine engine;
     engine.entries = {{"a", 1}};
     engine.countCode = 9;
-    ZMeterDlg::SetEngine(std::ref(engine));
+    f.engine = std::ref(engine);
     ArchiveWindow window;
     AttachMessageBoxResponder(&window, [](const MessageBoxCall&) { return mb::IDOK; });
     auto view = f.Open(window, QStringLiteral("/tmp/missing.zip"));
-    view->ReadArchive();
-    QCOMPARE(window.closes, 0); // posted, not yet run
-    QTRY_COMPARE(window.closes, 1);
+    QCOMPARE(view->ReadArchive(), 2);
+    QCoreApplication::processEvents();
+    QCOMPARE(window.closes, 0);
     QCOMPARE(view->ListControl->Count(), 0);
 }
 
@@ -429,7 +436,7 @@ void TestZZipWindow::realArchiveThenDeleted() {
     ArchiveWindow window;
     AttachMessageBoxResponder(&window, [](const MessageBoxCall&) { return mb::IDOK; });
     auto view = f.Open(window, archive);
-    view->ReadArchive();
+    QCOMPARE(view->ReadArchive(), 1);
     ZAddExtract& list = *view->ListControl;
     QCOMPARE(list.Count(), 2);
     QCOMPARE(f.total.text(), QStringLiteral("Total 2 file(s) (1 K)"));
@@ -440,10 +447,11 @@ void TestZZipWindow::realArchiveThenDeleted() {
     QCOMPARE(f.selected.text(), QStringLiteral("Selected 2 file(s) (1 K)"));
     QCoreApplication::processEvents();
     QCOMPARE(window.closes, 0);
-    // Deleted meanwhile: Refresh fails and the archive window closes.
+    // Deleted meanwhile: reading again fails, and says so to the archive window.
     QVERIFY(QFile::remove(archive));
-    QVERIFY(list.Command(24333));
-    QTRY_COMPARE(window.closes, 1);
+    QCOMPARE(view->ReadArchive(), 2);
+    QCoreApplication::processEvents();
+    QCOMPARE(window.closes, 0);
 }
 
 QTEST_MAIN(TestZZipWindow)

@@ -45,8 +45,9 @@ struct Fixture {
                           {"a.txt", 20, 12, 8, 0x20, 0, "07-04-1995 18:30"}};
         settings.GetViewSettings().SortOn = 2;
         window.resize(700, 300);
-        view = std::make_unique<ZZipWindow>(&window, QStringLiteral("/tmp/x.zip"),
-                                            ViewContext{&settings, &selected, &total});
+        view =
+            std::make_unique<ZZipWindow>(&window, QStringLiteral("/tmp/x.zip"),
+                                         ViewContext{settings, selected, total, engine.Sessions});
         view->setGeometry(0, 0, 700, 300);
         window.show();
         view->ReadArchive();
