@@ -4,22 +4,29 @@
 
 #include <chrono>
 #include <fcntl.h>
+#include <fstream>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h> // environ
 #include <vector>
 
-// Starts argv (looked up on PATH) with its standard output and error opened on out and err,
-// each left as ours when null; returns its process id, or -1 when it could not start.
-inline pid_t SpawnChild(const std::vector<std::string>& argv, const char* out, const char* err) {
+// Starts argv (looked up on PATH) with its standard input, output and error opened on in, out
+// and err, each left as ours when null (nothing a benchmark starts should wait for an answer on
+// the benchmark's own terminal: in is the null device unless given); returns its process id, or
+// -1 when it could not start.
+inline pid_t SpawnChild(const std::vector<std::string>& argv, const char* out, const char* err,
+                        const char* in = "/dev/null") {
     std::vector<char*> args;
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (in)
+        posix_spawn_file_actions_addopen(&actions, 0, in, O_RDONLY, 0);
     if (out)
         posix_spawn_file_actions_addopen(&actions, 1, out, O_WRONLY, 0);
     if (err)
@@ -31,16 +38,36 @@ inline pid_t SpawnChild(const std::vector<std::string>& argv, const char* out, c
     return pid;
 }
 
+// How a child ended: its wall time in seconds, its exit status (-1 when it did not exit by
+// itself or could not start) and its peak resident memory in KiB, as the kernel counted it.
+struct ProcessRun {
+    double Seconds = 0;
+    int Exit = -1;
+    long PeakKiB = 0;
+};
+
+// Waits for the child pid, started at start (none when pid is not positive), and says how it ended.
+inline ProcessRun Reap(pid_t pid, std::chrono::steady_clock::time_point start) {
+    int status = -1;
+    struct rusage usage {};
+    if (pid > 0)
+        wait4(pid, &status, 0, &usage);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return {took.count(), pid > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
+}
+
+// Runs argv to its end with stdout into out and stderr into err (the null device by default).
+inline ProcessRun RunProcess(const std::vector<std::string>& argv, const char* out = "/dev/null",
+                             const char* err = "/dev/null") {
+    const auto start = std::chrono::steady_clock::now();
+    return Reap(SpawnChild(argv, out, err), start);
+}
+
 // Runs argv to its end with stderr into err (or the null device) and stdout discarded; returns
 // its wall time in seconds, or a negative number when it failed.
 inline double TimeProcess(const std::vector<std::string>& argv, const char* err = "/dev/null") {
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = SpawnChild(argv, "/dev/null", err);
-    int status = -1;
-    if (pid > 0)
-        waitpid(pid, &status, 0);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? took.count() : -1;
+    const ProcessRun run = RunProcess(argv, "/dev/null", err);
+    return run.Exit == 0 ? run.Seconds : -1;
 }
 
 // Cold for every reader alike: the file's pages leave the page cache.
@@ -49,4 +76,12 @@ inline void Evict(const std::string& path) {
     fdatasync(fd);
     posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
     close(fd);
+}
+
+// The machine's load averages of the last 1, 5 and 15 minutes, to print beside a figure.
+inline std::string LoadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
 }

@@ -6,6 +6,7 @@
 #include "tests/engine/dunzip/support/QuietCommand.h"
 
 #include "bench/ChildProcess.h"
+#include "bench/EngineRun.h"
 #include "bench/VariedNames.h"
 
 #include <algorithm>
@@ -95,23 +96,13 @@ int ChildList(const char* zip) {
     return 0;
 }
 
-// The child that extracts every entry, one call each, as the extraction dialog does.
+// The child that extracts every entry, one call each, the run not announced (each entry decoded
+// in its call, as before the engine had workers).
 int ChildExtract(const char* zip, const char* dest) {
-    ENGINECMDSTRUCT count = QuietCommand(DUNZIP_ACTION_COUNT, zip);
-    if (DUNZIP(&count) != 0)
-        return 1;
-    ENGINEITEMSTRUCT item;
-    for (uint32_t i = 0; i < count.EntryCount; ++i) {
-        ENGINECMDSTRUCT cmd = QuietCommand(DUNZIP_ACTION_EXTRACT, zip);
-        cmd.ItemInfo = &item;
-        cmd.ItemIndex = i;
-        cmd.DestDir = dest;
-        cmd.OverwriteFlag = 1;
-        cmd.EngineMode = 2;
-        if (DUNZIP(&cmd) != 0)
-            return 1;
-    }
-    return 0;
+    bench::EngineRunOptions options;
+    options.Messages = &QuietMessages;
+    options.Planned = false;
+    return bench::ExtractAll(zip, dest, options, false, true) == 0 ? 0 : 1;
 }
 
 // Share of the file's pages in the page cache.

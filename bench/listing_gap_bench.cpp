@@ -2,6 +2,7 @@
 // Opening a 1,000,000-entry archive in the program: the longest time without any paint (a small
 // window asks for one every 5 ms), from the reading meter's last update to a list whose rows are
 // all placed.
+#include "bench/PrivateHome.h"
 #include "bench/VariedNames.h"
 #include "engine/ZReadDlg.h"
 #include "platform/MessageBox.h"
@@ -200,12 +201,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/qbx-listing-gap-XXXXXX"));
-    const QString home = dir.filePath(QStringLiteral("home"));
-    qputenv("HOME", QFile::encodeName(home));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + "/.config"));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home + "/.local/share"));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(home + "/.cache"));
-    qputenv("QUILLBOX_CONFIG_DIR", QFile::encodeName(home + "/.config/quillbox"));
+    bench::UsePrivateHome(QFile::encodeName(dir.path()).toStdString());
     ZApp app(argc, argv);
     SetMessageBoxResponder([](const MessageBoxCall& call) {
         std::printf("message: %s\n", qPrintable(call.text));
