@@ -2,7 +2,9 @@
 // Starts the programs a benchmark measures, with their output where it does not disturb it.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
@@ -68,6 +70,29 @@ inline ProcessRun RunProcess(const std::vector<std::string>& argv, const char* o
 inline double TimeProcess(const std::vector<std::string>& argv, const char* err = "/dev/null") {
     const ProcessRun run = RunProcess(argv, "/dev/null", err);
     return run.Exit == 0 ? run.Seconds : -1;
+}
+
+// The best wall time of runs runs of argv, or a negative number when one of them failed.
+inline double BestTime(const std::vector<std::string>& argv, int runs) {
+    double best = 1e9;
+    for (int run = 0; run < runs; ++run) {
+        const double t = TimeProcess(argv);
+        if (t < 0)
+            return t;
+        best = std::min(best, t);
+    }
+    return best;
+}
+
+// Runs a python3 program that writes the benchmark's archives, script with args, its errors on
+// our standard error; says whether it succeeded.
+inline bool MakeArchive(const char* script, const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {"python3", "-c", script};
+    argv.insert(argv.end(), args.begin(), args.end());
+    if (RunProcess(argv, "/dev/null", nullptr).Exit == 0)
+        return true;
+    std::printf("cannot make the archive (python3)\n");
+    return false;
 }
 
 // Cold for every reader alike: the file's pages leave the page cache.

@@ -10,11 +10,14 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QProcess>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -48,6 +51,35 @@ inline int EngineChild(const char* zip, const char* dest) {
     std::printf("run-s %.4f\n", double(t.nsecsElapsed()) / 1e9);
     return 0;
 }
+
+// An application's event filter that counts the events counted() picks (from the clock's start)
+// and keeps the longest time between two of them.
+class EventClock : public QObject {
+public:
+    explicit EventClock(std::function<bool(QObject*, QEvent*)> counted)
+        : counted_(std::move(counted)) {
+        clock.start();
+    }
+    QElapsedTimer clock;
+    qint64 last = -1;
+    qint64 longest = 0; // ns
+    int events = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (counted_(watched, event)) {
+            const qint64 now = clock.nsecsElapsed();
+            if (last >= 0)
+                longest = std::max(longest, now - last);
+            last = now;
+            ++events;
+        }
+        return false;
+    }
+
+private:
+    std::function<bool(QObject*, QEvent*)> counted_;
+};
 
 // The files below dir, hidden ones included.
 inline int Files(const QString& dir) {

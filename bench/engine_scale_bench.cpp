@@ -131,14 +131,6 @@ bool Verdict(const char* what, double value, double target) {
     return ok;
 }
 
-bool MakeArchive(const char* script, const std::string& zip, int entries,
-                 const char* extra = nullptr) {
-    std::vector<std::string> argv = {"python3", "-c", script, zip, std::to_string(entries)};
-    if (extra != nullptr)
-        argv.push_back(extra);
-    return TimeProcess(argv) >= 0;
-}
-
 struct Peer {
     const char* Name;
     std::vector<std::string> Argv;
@@ -188,7 +180,7 @@ bool Memory(const std::string& zip, const std::string& out, int entries) {
 // Times ours and each peer in turn, kListRuns rounds; prints the medians and the ratio.
 bool Listing(const std::string& self, const fs::path& dir, int entries) {
     const std::string zip = (dir / ("list" + std::to_string(entries) + ".zip")).string();
-    if (!MakeArchive(kListArchive, zip, entries))
+    if (!MakeArchive(kListArchive, {zip, std::to_string(entries)}))
         return false;
     const std::string out = (dir / "list.out").string();
     const std::vector<Peer> peers = {{"ours", {self, "--list", zip}},
@@ -218,7 +210,7 @@ bool Listing(const std::string& self, const fs::path& dir, int entries) {
 // Extracts 100,000 small files with ours, unzip and 7z into fresh directories, cold.
 bool Extraction(const std::string& self, const fs::path& dir, int entries) {
     const std::string zip = (dir / "small.zip").string();
-    if (!MakeArchive(kSmallArchive, zip, entries))
+    if (!MakeArchive(kSmallArchive, {zip, std::to_string(entries)}))
         return false;
     const std::string dest = (dir / "out").string();
     const std::vector<Peer> peers = {{"ours", {self, "--extract", zip, dest}},
@@ -310,7 +302,7 @@ bool Orders(const std::string& self, const fs::path& dir, int entries) {
                          : std::vector<std::string>{"unzip", "-o", "-q", o.Zip, "-d", dest};
     };
     for (OrderRun& o : orders) {
-        if (!MakeArchive(kSpreadArchive, o.Zip, entries, o.Name))
+        if (!MakeArchive(kSpreadArchive, {o.Zip, std::to_string(entries), o.Name}))
             return false;
         for (int peer = 0; peer < 2; ++peer) {
             FreshDestination(dest, o.Zip);

@@ -12,7 +12,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QProcess>
+#include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -90,27 +90,6 @@ public:
     std::vector<ExtractionEntry> SelectedEntries() const override { return rows; }
 };
 
-// Times the meter's paints during a run: the longest gap between two of them.
-class PaintClock : public QObject {
-public:
-    QElapsedTimer clock;
-    qint64 last = -1;
-    qint64 longest = 0;
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
-            const qint64 now = clock.nsecsElapsed();
-            if (last >= 0)
-                longest = std::max(longest, now - last);
-            last = now;
-            ++paints;
-        }
-        return false;
-    }
-};
-
 // Ours: the run in its dialog, offscreen. With cancel, Cancel is clicked after a while.
 int DialogChild(int argc, char** argv, const QByteArray& archive, const QString& dest,
                 bool cancel) {
@@ -132,8 +111,10 @@ int DialogChild(int argc, char** argv, const QByteArray& archive, const QString&
     QElapsedTimer t;
     t.start();
     ZUnZipDlg dlg(&parent, &source, 20300, options);
-    PaintClock paints;
-    paints.clock.start();
+    // The meter's paints: the longest gap between two of them.
+    bench::EventClock paints([](QObject* watched, QEvent* event) {
+        return event->type() == QEvent::Paint && watched->isWidgetType();
+    });
     app.installEventFilter(&paints);
     QElapsedTimer clicked;
     if (cancel)
@@ -147,7 +128,7 @@ int DialogChild(int argc, char** argv, const QByteArray& archive, const QString&
     const double latency = clicked.isValid() ? double(clicked.nsecsElapsed()) / 1e6 : -1;
     app.removeEventFilter(&paints);
     std::printf("run-s %.4f result %d paints %d longest-gap-ms %.1f cancel-ms %.1f files-left %d\n",
-                runSeconds, result, paints.paints, double(paints.longest) / 1e6, latency,
+                runSeconds, result, paints.events, double(paints.longest) / 1e6, latency,
                 cancel ? Files(dest) : -1);
     return (result == 1) != cancel ? 0 : 1;
 }
@@ -207,13 +188,8 @@ int Parent() {
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/qbx-extraction-bench-XXXXXX"));
     std::printf("making the archives in %s ...\n", qPrintable(dir.path()));
     std::fflush(stdout);
-    QProcess python;
-    python.start(QStringLiteral("python3"),
-                 {QStringLiteral("-c"), QString::fromLatin1(kMakeArchives), dir.path()});
-    if (!python.waitForFinished(-1) || python.exitCode() != 0) {
-        std::printf("cannot make the archives: %s\n", python.readAllStandardError().constData());
+    if (!MakeArchive(kMakeArchives, {QFile::encodeName(dir.path()).toStdString()}))
         return 1;
-    }
     const QString dest = dir.filePath(QStringLiteral("out"));
     double gapSmall = 0, gapBig = 0, gapCancel = 0;
     bool ok = Compare("20,000 small files", dir.filePath(QStringLiteral("small.zip")), dest, 1.10,

@@ -25,7 +25,6 @@
 #include <QEvent>
 #include <QFile>
 #include <QMdiSubWindow>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -46,28 +45,6 @@ using bench::ChildRun;
 using bench::Median;
 using bench::RunChild;
 using bench::Value;
-
-// Counts the meter's screen updates (one update request of its window paints whatever changed)
-// and the longest time between two of them.
-class MeterFrames : public QObject {
-public:
-    QElapsedTimer clock;
-    qint64 last = -1;
-    qint64 longest = 0;
-    int frames = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::UpdateRequest && qobject_cast<ZUnZipDlg*>(watched)) {
-            const qint64 now = clock.nsecsElapsed();
-            if (last >= 0)
-                longest = std::max(longest, now - last);
-            last = now;
-            ++frames;
-        }
-        return false;
-    }
-};
 
 // OK on the UnZip Options dialog as soon as it is up; the run's clock starts with the click.
 void ClickOkWhenAsked(QElapsedTimer& run) {
@@ -121,15 +98,18 @@ int ProgramChild(int argc, char** argv, const QString& zip, const QString& dest,
     view->ListControl->setFocus();
     QApplication::processEvents();
     app.Router()->Action(cmd::SelectAll)->trigger();
-    MeterFrames frames;
-    frames.clock.start();
+    // The meter's screen updates (one update request of its window paints whatever changed) and
+    // the longest time between two of them.
+    bench::EventClock frames([](QObject* watched, QEvent* event) {
+        return event->type() == QEvent::UpdateRequest && qobject_cast<ZUnZipDlg*>(watched);
+    });
     app.installEventFilter(&frames);
     QElapsedTimer run;
     ClickOkWhenAsked(run);
     app.Router()->Action(cmd::ExtractFiles)->trigger();
     const double seconds = run.isValid() ? double(run.nsecsElapsed()) / 1e9 : -1;
     app.removeEventFilter(&frames);
-    std::printf("run-s %.4f frames %d longest-gap-ms %.1f selected %d\n", seconds, frames.frames,
+    std::printf("run-s %.4f frames %d longest-gap-ms %.1f selected %d\n", seconds, frames.events,
                 double(frames.longest) / 1e6, int(view->ListControl->SelectedCount()));
     app.EndFrame();
     return seconds > 0 ? 0 : 1;
@@ -222,14 +202,9 @@ int Parent(bool scaling) {
     const QString zip = dir.filePath(QStringLiteral("small.zip"));
     std::printf("making %d files of 1-4 KB in %s ...\n", kEntries, qPrintable(zip));
     std::fflush(stdout);
-    QProcess python;
-    python.start(QStringLiteral("python3"),
-                 {QStringLiteral("-c"), QString::fromLatin1(kSmallFilesArchive), zip,
-                  QString::number(kEntries)});
-    if (!python.waitForFinished(-1) || python.exitCode() != 0) {
-        std::printf("cannot make the archive: %s\n", python.readAllStandardError().constData());
+    if (!MakeArchive(kSmallFilesArchive,
+                     {QFile::encodeName(zip).toStdString(), std::to_string(kEntries)}))
         return 1;
-    }
     const QString dest = dir.filePath(QStringLiteral("out"));
     Series engine, program;
     std::vector<double> paired, frameRates, gaps, ownWork;

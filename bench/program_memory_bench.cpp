@@ -210,7 +210,7 @@ int main(int argc, char** argv) {
     const std::string zip = (dir / "many.zip").string();
     std::string display;
     const pid_t x = StartX(display);
-    bool ok = x > 0 && RunToEnd({"python3", "-c", kMakeArchive, zip, std::to_string(kEntries)});
+    bool ok = x > 0 && MakeArchive(kMakeArchive, {zip, std::to_string(kEntries)});
     setenv("DISPLAY", display.c_str(), 1);
     std::vector<Figures> runs;
     for (int run = 0; ok && run < kRuns; ++run) {

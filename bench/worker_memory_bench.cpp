@@ -127,10 +127,8 @@ int main(int argc, char** argv) {
         {"1 GiB deflated member", true, (dir / "big.zip").string(), settings}};
     std::printf("making the archives in %s ...\n", dir.c_str());
     std::fflush(stdout);
-    bool ok =
-        TimeProcess(
-            {"python3", "-c", kSmallFilesArchive, work[0].Zip, std::to_string(kSmallFiles)}) >= 0 &&
-        TimeProcess({"python3", "-c", kBigMember, work[1].Zip, std::to_string(kBigBytes)}) >= 0;
+    bool ok = MakeArchive(kSmallFilesArchive, {work[0].Zip, std::to_string(kSmallFiles)}) &&
+              MakeArchive(kBigMember, {work[1].Zip, std::to_string(kBigBytes)});
     for (int round = 0; ok && round < kRounds; ++round)
         for (Work& w : work)
             ok = ok && Round(program, w, dir / "out");
