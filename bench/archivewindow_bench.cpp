@@ -3,6 +3,7 @@
 // a 100,000-entry archive to a painted list against `unzip -l`.
 #include "bench/ChildProcess.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageBoxResponderScope.h"
 #include "shell/ZApp.h"
 #include "shell/ZMDIClient.h"
 #include "view/ZAddExtract.h"
@@ -178,7 +179,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ZApp app(argc, argv);
-    SetMessageBoxResponder([](const MessageBoxCall& call) {
+    const MessageBoxResponderScope answers([](const MessageBoxCall& call) {
         std::printf("message: %s\n", qPrintable(call.text));
         return mb::IDOK;
     });

@@ -6,6 +6,7 @@
 #include "engine/ZUnZipDlg.h"
 #include "platform/DialogBuilder.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageBoxResponderScope.h"
 
 #include <QApplication>
 #include <QDir>
@@ -94,7 +95,7 @@ public:
 int DialogChild(int argc, char** argv, const QByteArray& archive, const QString& dest,
                 bool cancel) {
     QApplication app(argc, argv);
-    SetMessageBoxResponder([](const MessageBoxCall& call) {
+    const MessageBoxResponderScope answers([](const MessageBoxCall& call) {
         std::fprintf(stderr, "engine message: %s\n", qPrintable(call.text));
         return mb::IDOK;
     });

@@ -3,6 +3,7 @@
 #include "bench/ChildProcess.h"
 #include "engine/ZReadDlg.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageBoxResponderScope.h"
 #include "view/SortOrder.h"
 #include "view/ZReadSort.h"
 
@@ -61,7 +62,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    SetMessageBoxResponder([](const MessageBoxCall& call) {
+    const MessageBoxResponderScope answers([](const MessageBoxCall& call) {
         std::printf("engine message: %s\n", qPrintable(call.text));
         return mb::IDOK;
     });
@@ -78,7 +79,7 @@ int main(int argc, char** argv) {
     for (int run = 0; run < kRuns; ++run) {
         const size_t before = HeapInUse();
         auto* list = new ZReadSort(nullptr, 1000, archive);
-        list->SortCode = 1;
+        list->SetSortCode(sortcode::Code::Index);
         QElapsedTimer t;
         t.start();
         const int result = list->ReadArchive();
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
         for (int16_t code = 1; code <= 10; ++code) {
             QElapsedTimer s;
             s.start();
-            list->SortList(code);
+            list->SortList(sortcode::FromNumber(code));
             char what[64];
             std::snprintf(what, sizeof what, "re-sort under code %d", code);
             ok &= Report(what, Seconds(s), 0.25, "s");
@@ -110,7 +111,7 @@ int main(int argc, char** argv) {
         // measured here with a comparison object of the bench's own on the list's records.
         for (int16_t code : {2, 10}) {
             const size_t base = HeapInUse();
-            SortOrder probe(list->Rows(), code);
+            SortOrder probe(list->Rows(), sortcode::FromNumber(code));
             probe.Compare(list->ItemDataAt(0), list->ItemDataAt(1));
             const double peak = double(heapPerEntry + (HeapInUse() - base) / kEntries);
             char what[64];
@@ -119,6 +120,5 @@ int main(int argc, char** argv) {
         }
         delete list;
     }
-    SetMessageBoxResponder({});
     return ok ? 0 : 1;
 }

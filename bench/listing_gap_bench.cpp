@@ -7,6 +7,7 @@
 #include "bench/VariedNames.h"
 #include "engine/ZReadDlg.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageBoxResponderScope.h"
 #include "shell/ZApp.h"
 #include "shell/ZMDIClient.h"
 #include "view/ZAddExtract.h"
@@ -203,7 +204,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/qbx-listing-gap-XXXXXX"));
     bench::UsePrivateHome(QFile::encodeName(dir.path()).toStdString());
     ZApp app(argc, argv);
-    SetMessageBoxResponder([](const MessageBoxCall& call) {
+    const MessageBoxResponderScope answers([](const MessageBoxCall& call) {
         std::printf("message: %s\n", qPrintable(call.text));
         return mb::IDOK;
     });

@@ -12,6 +12,7 @@
 #include "platform/CommandRouter.h"
 #include "platform/DialogBuilder.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageBoxResponderScope.h"
 #include "resources/CommandIds.h"
 #include "shell/ZApp.h"
 #include "shell/ZMDIClient.h"
@@ -83,7 +84,7 @@ int ProgramChild(int argc, char** argv, const QString& zip, const QString& dest,
     ZApp app(argc, argv);
     if (reportOnly)
         ZMeterDlg::SetEngine(&ReportOnly);
-    SetMessageBoxResponder([](const MessageBoxCall& call) {
+    const MessageBoxResponderScope answers([](const MessageBoxCall& call) {
         std::fprintf(stderr, "message: %s\n", qPrintable(call.text));
         return mb::IDOK;
     });

@@ -3,6 +3,7 @@
 #include "platform/DesignScale.h"
 
 #include "platform/DesignFont.h"
+#include "platform/WindowAttachment.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -10,11 +11,6 @@
 #include <QtMath>
 
 namespace {
-
-std::optional<DesignScale>& Pinned() {
-    static std::optional<DesignScale> pinned;
-    return pinned;
-}
 
 // Inverse of a rounded scale: the d with round(d * f) <= pixel < round((d + 1) * f).
 int FromPixels(int pixel, qreal f) {
@@ -45,8 +41,6 @@ DesignScale DesignScale::ForFont(const QFont& font) {
 }
 
 DesignScale DesignScale::Current() {
-    if (Pinned())
-        return *Pinned();
     // Measured again only when the interface font changes.
     static QFont measured;
     static DesignScale scale;
@@ -60,8 +54,17 @@ DesignScale DesignScale::Current() {
     return scale;
 }
 
-void DesignScale::Pin(std::optional<DesignScale> scale) {
-    Pinned() = scale;
+DesignScale DesignScale::Of(const QWidget* widget) {
+    if (const DesignScale* pinned = WindowAttachment::Find<DesignScale>(widget))
+        return *pinned;
+    return Current();
+}
+
+void DesignScale::Pin(QWidget* window, std::optional<DesignScale> scale) {
+    if (scale)
+        WindowAttachment::Set<DesignScale>(window, *scale);
+    else
+        WindowAttachment::Clear<DesignScale>(window);
 }
 
 qreal DesignScale::DeviceRatio(const QWidget* widget) {

@@ -29,14 +29,19 @@ public:
     // Factors across and down, each greater than 0 (1, 1 when not given).
     explicit DesignScale(qreal x = 1, qreal y = 1);
 
-    // The scale of the interface font now, or the pinned one (Pin).
+    // The scale of the interface font now.
     static DesignScale Current();
+    // The scale widget is drawn at: the one pinned on its window or a window owning it (Pin),
+    // else Current().
+    static DesignScale Of(const QWidget* widget);
     // The scale of font against the reference.
     static DesignScale ForFont(const QFont& font);
     // A font's base units: the rounded average width of the 52 letters and the line height.
     static QSize BaseUnits(const QFont& font);
-    // Fixes Current to scale (tests of the design arithmetic use 1, 1); nullopt measures again.
-    static void Pin(std::optional<DesignScale> scale);
+    // Fixes the scale of window's window and of the windows it owns to scale, for as long as the
+    // window lives (WindowAttachment; tests of the design arithmetic use 1, 1); nullopt
+    // measures again.
+    static void Pin(QWidget* window, std::optional<DesignScale> scale);
     // The ratio at which images for widget are painted: its screen's device pixel ratio, or the
     // application's when widget is null.
     static qreal DeviceRatio(const QWidget* widget);

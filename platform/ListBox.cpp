@@ -18,14 +18,16 @@
 #include <cstdint>
 
 namespace {
-constexpr Qt::KeyboardModifiers kSelectMods = Qt::ShiftModifier | Qt::ControlModifier;
 // A slice of placing held rows: short enough to paint between slices at a good rate.
 constexpr qint64 kSliceNs = 8 * 1000 * 1000;
 // Sorting work between looks at the clock.
 constexpr std::size_t kSliceWork = 4096;
 } // namespace
 
-ListBox::ListBox(QWidget* parent) : QAbstractScrollArea(parent) {
+ListBox::ListBox(QWidget* parent)
+    : QAbstractScrollArea(parent),
+      gestures_(selection_, {[this](int row) { UpdateRow(row); }, [this] { UpdateAll(); },
+                             [this](int row) { SetCaretIndex(row); }}) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
@@ -33,7 +35,7 @@ ListBox::ListBox(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setAutoFillBackground(false);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     // A line of the font and the design's spacing of 2, scaled.
-    itemHeight_ = fontMetrics().height() + DesignScale::Current().Y(2);
+    itemHeight_ = fontMetrics().height() + DesignScale::Of(this).Y(2);
     verticalScrollBar()->setSingleStep(1);
     slices_ = new QTimer(this);
     slices_->setInterval(0);
@@ -47,7 +49,7 @@ ListBox::~ListBox() {
 
 void ListBox::SetSorted(CompareFn cmp) {
     Settle();
-    compare_ = std::move(cmp);
+    rows_.SetCompare(std::move(cmp));
 }
 
 void ListBox::SetOwnerDraw(DrawFn draw) {
@@ -77,29 +79,19 @@ int ListBox::ItemHeight() const {
 // ---- rows ----
 
 int ListBox::AddItem(ItemData data) {
-    if (!compare_)
+    if (!rows_.Sorted())
         return InsertItem(-1, data);
     if (!redraw_) {
-        pending_.push_back(data);
+        rows_.Hold(data);
         return -1;
     }
     Settle();
-    return InsertItem(SortedPosition(data), data);
-}
-
-// Upper bound: after every row that compares equal, as one-by-one adds must place it.
-int ListBox::SortedPosition(ItemData data) const {
-    auto it = std::upper_bound(items_.begin(), items_.end(), data,
-                               [this](ItemData a, ItemData b) { return compare_(a, b) < 0; });
-    return int(it - items_.begin());
+    return InsertItem(rows_.SortedPosition(data), data);
 }
 
 int ListBox::InsertItem(int index, ItemData data) {
     Settle();
-    if (index < 0 || index > int(items_.size()))
-        index = int(items_.size());
-    items_.insert(items_.begin() + index, data);
-    selection_.InsertRow(index);
+    index = rows_.Insert(index, data);
     scrollDirty_ = true;
     if (redraw_) {
         UpdateScrollBar();
@@ -112,12 +104,10 @@ int ListBox::InsertItem(int index, ItemData data) {
 
 bool ListBox::DeleteItem(int index) {
     Settle();
-    if (index < 0 || index >= int(items_.size()))
+    if (index < 0 || index >= int(rows_.Placed().size()))
         return false;
-    ItemData data = items_[size_t(index)];
     const bool wasSelected = selection_.IsSelected(index);
-    items_.erase(items_.begin() + index);
-    selection_.DeleteRow(index);
+    const ItemData data = rows_.Erase(index);
     scrollDirty_ = true;
     if (redraw_) {
         UpdateScrollBar();
@@ -143,20 +133,19 @@ void ListBox::ResetContent() {
 }
 
 int ListBox::Count() const {
-    return int(items_.size() + pending_.size() + (placing_ ? placing_->Size() : 0));
+    return int(rows_.Count());
 }
 
 ListBox::ItemData ListBox::ItemDataAt(int index) const {
     Settle();
-    return index >= 0 && index < int(items_.size()) ? items_[size_t(index)] : 0;
+    const std::vector<ItemData>& items = rows_.Placed();
+    return index >= 0 && index < int(items.size()) ? items[size_t(index)] : 0;
 }
 
 std::vector<ListBox::ItemData> ListBox::TakeAll() {
     Settle();
     const bool hadSelection = selection_.SelectedCount() > 0;
-    std::vector<ItemData> out;
-    out.swap(items_);
-    selection_.Clear();
+    std::vector<ItemData> out = rows_.TakePlaced();
     scrollDirty_ = true;
     if (redraw_) {
         UpdateScrollBar();
@@ -173,16 +162,16 @@ void ListBox::SetRedraw(bool on) {
         return;
     redraw_ = on;
     if (on) {
-        if (!placing_ && compare_ && pending_.size() >= kPlaceInSlices)
+        if (!rows_.Placing() && rows_.Sorted() && rows_.HeldCount() >= kPlaceInSlices)
             StartPlacing();
         else
             Settle();
         UpdateScrollBar();
         UpdateAll();
         // Rows held back were placed in one batch, here or by a read meanwhile.
-        if (batchPlaced_)
+        if (rows_.BatchPlaced())
             ListBoxAccessible::NotifyRows(this, QAccessibleTableModelChangeEvent::ModelReset);
-        batchPlaced_ = false;
+        rows_.ClearBatchPlaced();
     }
 }
 
@@ -191,37 +180,27 @@ bool ListBox::Redraw() const {
 }
 
 void ListBox::Settle() const {
-    if (placing_)
+    if (rows_.Placing())
         FinishPlacing();
-    if (!pending_.empty())
-        PlacePending();
+    if (rows_.HasHeld()) {
+        rows_.PlaceHeld();
+        scrollDirty_ = true;
+    }
 }
 
 void ListBox::StartPlacing() {
-    std::vector<ItemData> held;
-    held.swap(pending_);
-    placing_ = std::make_unique<SlicedSort>(
-        std::move(held), [this](ItemData a, ItemData b) { return compare_(a, b) < 0; });
-    prepared_ = !prepare_;
+    rows_.StartPlacing();
     slices_->start();
 }
 
-bool ListBox::PlaceSome() {
-    if (!prepared_) {
-        prepared_ = prepare_(kSliceWork);
-        return false;
-    }
-    return placing_->Step(kSliceWork);
-}
-
 void ListBox::PlaceSlice() {
-    if (!placing_) {
+    if (!rows_.Placing()) {
         slices_->stop();
         return;
     }
     QElapsedTimer slice;
     slice.start();
-    while (!PlaceSome())
+    while (!rows_.PlaceSome(kSliceWork))
         if (slice.nsecsElapsed() >= kSliceNs)
             return;
     FinishPlacing();
@@ -231,75 +210,27 @@ void ListBox::PlaceSlice() {
 // call this through Settle, so it may run inside any of them: the news goes out later.
 void ListBox::FinishPlacing() const {
     slices_->stop();
-    while (!placing_->Step(SIZE_MAX)) {
-    }
-    std::vector<ItemData> sorted = placing_->Take();
-    placing_.reset();
-    MergeHeld(std::move(sorted));
+    rows_.FinishPlacing();
+    scrollDirty_ = true;
     auto* self = const_cast<ListBox*>(this);
     if (redraw_) {
         self->UpdateScrollBar();
         self->UpdateAll();
         ListBoxAccessible::NotifyRows(self, QAccessibleTableModelChangeEvent::ModelReset);
-        batchPlaced_ = false;
+        rows_.ClearBatchPlaced();
     }
     QMetaObject::invokeMethod(
         self, [self] { Q_EMIT self->RowsPlaced(); }, Qt::QueuedConnection);
 }
 
-// Sorts the held rows stably and merges them after equal placed rows: the same sequence as
-// adding them one by one, at O(n + m log m) instead of O(n * m). The selection learns where the
-// new rows went in one pass too.
-void ListBox::PlacePending() const {
-    auto less = [this](ItemData a, ItemData b) { return compare_(a, b) < 0; };
-    std::vector<ItemData> incoming;
-    incoming.swap(pending_);
-    std::stable_sort(incoming.begin(), incoming.end(), less);
-    MergeHeld(std::move(incoming));
-}
-
-// incoming is sorted; each of its rows goes after the placed rows that compare equal to it.
-void ListBox::MergeHeld(std::vector<ItemData> incoming) const {
-    auto less = [this](ItemData a, ItemData b) { return compare_(a, b) < 0; };
-    std::vector<ItemData> rows;
-    std::vector<int> added;
-    rows.reserve(items_.size() + incoming.size());
-    added.reserve(incoming.size());
-    size_t i = 0, j = 0;
-    while (i < items_.size() || j < incoming.size()) {
-        bool takeOld = j == incoming.size() || (i < items_.size() && !less(incoming[j], items_[i]));
-        if (takeOld) {
-            rows.push_back(items_[i++]);
-        } else {
-            added.push_back(int(rows.size()));
-            rows.push_back(incoming[j++]);
-        }
-    }
-    items_.swap(rows);
-    selection_.InsertRows(added);
-    scrollDirty_ = true;
-    batchPlaced_ = true;
-}
-
 // Held rows are deleted unplaced: the compare function may already be gone when the list is.
 void ListBox::DeleteRows() {
-    std::vector<ItemData> rows, held;
-    rows.swap(items_);
-    if (placing_) {
-        held = placing_->Take();
-        placing_.reset();
-        slices_->stop();
-    }
-    held.insert(held.end(), pending_.begin(), pending_.end());
-    pending_.clear();
-    selection_.Clear();
+    slices_->stop();
+    const std::vector<ItemData> rows = rows_.TakeEverything();
     scrollDirty_ = true;
-    if (deleteItem_) {
+    if (deleteItem_)
         for (ItemData d : rows)
             deleteItem_(d);
-        for (ItemData d : held)
-            deleteItem_(d);
-    }
 }
 
 // ---- selection ----
@@ -347,22 +278,6 @@ void ListBox::InvertSelection() {
     ListBoxAccessible::NotifySelection(this);
     if (Count() > 0)
         Q_EMIT SelectedRowsChanged();
-}
-
-// Only the row itself needs repainting unless other rows lost their flags.
-void ListBox::SelectAlone(int index) {
-    const bool others = selection_.SelectedCount() > (selection_.IsSelected(index) ? 1 : 0);
-    if (!selection_.SelectAlone(index))
-        return;
-    if (others)
-        UpdateAll();
-    else
-        UpdateRow(index);
-}
-
-void ListBox::SelectAnchorRange(int index, bool keepOthers, bool on) {
-    if (selection_.SelectAnchorRange(index, keepOthers, on))
-        UpdateAll();
 }
 
 // ---- caret, anchor, scrolling ----
@@ -434,11 +349,11 @@ QRect ListBox::ItemRect(int index) const {
 
 // While rows are placed in slices the bar covers the rows placed before.
 void ListBox::UpdateScrollBar() const {
-    if (!placing_)
+    if (!rows_.Placing())
         Settle();
     scrollDirty_ = false;
     QScrollBar* bar = verticalScrollBar();
-    int max = qMax(0, int(items_.size()) - FullRows());
+    int max = qMax(0, int(rows_.Placed().size()) - FullRows());
     bar->setRange(0, max);
     bar->setPageStep(FullRows());
     bar->setEnabled(max > 0);
@@ -469,14 +384,15 @@ void ListBox::resizeEvent(QResizeEvent* event) {
 // ---- painting ----
 
 void ListBox::paintEvent(QPaintEvent* event) {
-    if (!placing_)
+    if (!rows_.Placing())
         Settle();
+    const std::vector<ItemData>& items = rows_.Placed();
     QPainter p(viewport());
     const QRect area = event->rect();
     p.fillRect(area, palette().brush(QPalette::Base));
     const int top = TopIndex();
     const int first = top + qMax(0, area.top()) / itemHeight_;
-    const int last = qMin(int(items_.size()) - 1, top + area.bottom() / itemHeight_);
+    const int last = qMin(int(items.size()) - 1, top + area.bottom() / itemHeight_);
     const bool focus = hasFocus();
     const int caret = selection_.Caret();
     for (int i = first; i <= last; ++i) {
@@ -485,7 +401,7 @@ void ListBox::paintEvent(QPaintEvent* event) {
         bool foc = focus && i == caret;
         p.save();
         if (draw_)
-            draw_(p, r, i, items_[size_t(i)], sel, foc);
+            draw_(p, r, i, items[size_t(i)], sel, foc);
         else
             DrawDefault(p, r, i, sel, foc);
         p.restore();
@@ -499,7 +415,7 @@ void ListBox::DrawDefault(QPainter& p, const QRect& r, int index, bool selected,
         p.fillRect(r, pal.brush(QPalette::Highlight));
     p.setPen(pal.color(selected ? QPalette::HighlightedText : QPalette::Text));
     p.drawText(r.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
-               QString::number(items_[size_t(index)]));
+               QString::number(rows_.Placed()[size_t(index)]));
     if (focused) {
         QStyleOptionFocusRect opt;
         opt.initFrom(this);
@@ -537,30 +453,11 @@ void ListBox::mousePressEvent(QMouseEvent* event) {
     if (index < 0)
         return;
     selection_.ClearChanged();
-    ClickRow(index, event->modifiers() & kSelectMods);
+    Settle();
+    gestures_.Click(index, event->modifiers());
     dragging_ = true;
     if (selection_.Changed())
         UserChangedSelection();
-}
-
-void ListBox::ClickRow(int index, Qt::KeyboardModifiers mods) {
-    Settle();
-    dragKeeps_ = mods.testFlag(Qt::ControlModifier);
-    dragOn_ = true;
-    if (mods == kSelectMods) {
-        SelectAnchorRange(index, true, true);
-    } else if (mods == Qt::ShiftModifier) {
-        SelectAnchorRange(index, false, true);
-    } else if (mods == Qt::ControlModifier) {
-        dragOn_ = !selection_.IsSelected(index);
-        selection_.SetSelected(index, dragOn_);
-        UpdateRow(index);
-        selection_.SetAnchor(index);
-    } else {
-        SelectAlone(index);
-        selection_.SetAnchor(index);
-    }
-    SetCaretIndex(index);
 }
 
 void ListBox::mouseMoveEvent(QMouseEvent* event) {
@@ -570,15 +467,9 @@ void ListBox::mouseMoveEvent(QMouseEvent* event) {
     if (index < 0 || index == selection_.Caret())
         return;
     selection_.ClearChanged();
-    DragTo(index);
+    gestures_.DragTo(index);
     if (selection_.Changed())
         UserChangedSelection();
-}
-
-// A drag stretches the range from the anchor to the row under the pointer.
-void ListBox::DragTo(int index) {
-    SelectAnchorRange(index, dragKeeps_, dragOn_);
-    SetCaretIndex(index);
 }
 
 void ListBox::mouseReleaseEvent(QMouseEvent* event) {
@@ -598,76 +489,25 @@ void ListBox::mouseDoubleClickEvent(QMouseEvent* event) {
 
 // ---- keyboard ----
 
-int ListBox::KeyTarget(int key) const {
-    const int last = Count() - 1;
-    const bool none = selection_.Caret() < 0;
-    const int caret = qMax(selection_.Caret(), 0);
-    const int page = qMax(1, FullRows() - 1);
-    switch (key) {
-    case Qt::Key_Up:
-        return none ? 0 : qMax(0, caret - 1);
-    case Qt::Key_Down:
-        return none ? 0 : qMin(last, caret + 1);
-    case Qt::Key_PageUp:
-        return qMax(0, caret - page);
-    case Qt::Key_PageDown:
-        return none ? qMin(last, page) : qMin(last, caret + page);
-    case Qt::Key_Home:
-        return 0;
-    case Qt::Key_End:
-        return last;
-    default:
-        return -1;
-    }
-}
-
 void ListBox::keyPressEvent(QKeyEvent* event) {
     Settle();
-    Qt::KeyboardModifiers mods = event->modifiers() & kSelectMods;
-    int target = KeyTarget(event->key());
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const int target =
+        SelectionGestures::KeyTarget(event->key(), Count(), selection_.Caret(), FullRows());
     if (target < 0 && event->key() != Qt::Key_Space) {
         event->ignore();
         return;
     }
     event->accept();
-    if (items_.empty())
+    if (rows_.Placed().empty())
         return;
     selection_.ClearChanged();
     if (target >= 0)
-        MoveCaretByKey(target, mods);
+        gestures_.MoveByKey(target, mods);
     else
-        ToggleCaretByKey(mods);
+        gestures_.Space(mods);
     if (selection_.Changed())
         UserChangedSelection();
-}
-
-void ListBox::MoveCaretByKey(int target, Qt::KeyboardModifiers mods) {
-    if (mods.testFlag(Qt::ShiftModifier)) {
-        if (selection_.Anchor() < 0)
-            selection_.SetAnchor(qMax(selection_.Caret(), 0));
-        SelectAnchorRange(target, mods.testFlag(Qt::ControlModifier), true);
-    } else {
-        if (!mods.testFlag(Qt::ControlModifier))
-            SelectAlone(target);
-        selection_.SetAnchor(target);
-    }
-    SetCaretIndex(target);
-}
-
-// Space: Ctrl toggles the caret row, Shift selects anchor..caret, alone it selects the caret row.
-void ListBox::ToggleCaretByKey(Qt::KeyboardModifiers mods) {
-    int row = qMax(selection_.Caret(), 0);
-    if (mods == Qt::ControlModifier) {
-        selection_.Toggle(row);
-        UpdateRow(row);
-        selection_.SetAnchor(row);
-    } else if (mods.testFlag(Qt::ShiftModifier)) {
-        SelectAnchorRange(row, mods.testFlag(Qt::ControlModifier), true);
-    } else {
-        SelectAlone(row);
-        selection_.SetAnchor(row);
-    }
-    SetCaretIndex(row);
 }
 
 void ListBox::UserChangedSelection() {

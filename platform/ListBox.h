@@ -2,8 +2,9 @@
 // An owner-drawn extended-selection list box that stays fast with a hundred thousand rows.
 #pragma once
 
+#include "platform/ListRows.h"
+#include "platform/SelectionGestures.h"
 #include "platform/SelectionModel.h"
-#include "platform/SlicedSort.h"
 
 #include <QAbstractScrollArea>
 #include <QRect>
@@ -17,16 +18,13 @@
 class QPainter;
 class QTimer;
 
-// Rows are item data values in a vector; the selection is a SelectionModel (one flag per row plus
-// a counter), so Select All, Invert and paint never depend on how the selection is scattered.
+// Rows are item data values in a vector (ListRows); the selection is a SelectionModel (one flag
+// per row plus a counter), so Select All, Invert and paint never depend on how the selection is
+// scattered.
 //
-// Mouse and keyboard follow an extended-selection list box: a click selects one row (anchor and
-// caret move there), Shift+click selects anchor..row, Ctrl+click toggles one row and moves the
-// anchor, Ctrl+Shift+click adds anchor..row; arrows, Page Up/Down and Home/End move the caret
-// and select it alone, with Shift extend from the anchor, with Ctrl move only the caret;
-// Ctrl+Space toggles the caret row; a press-drag extends. Page Up/Down move by one row less
-// than the rows wholly visible; a key move without Shift also moves the anchor; with no caret
-// yet, the first arrow key goes to row 0. A press below the last row acts on the last row. The
+// Mouse and keyboard follow an extended-selection list box (SelectionGestures): clicks with
+// Shift and Ctrl, a press-drag, arrows, Page Up/Down, Home/End and Space. A press below the last
+// row acts on the last row. The
 // second press of a double click goes through mousePressEvent like any press, then
 // DoubleClicked reports the row under the pointer. Inserting and deleting rows keeps the caret
 // and the anchor on their rows.
@@ -67,7 +65,7 @@ public:
     // answers true: whatever the comparison needs is made meanwhile (sort keys), about work
     // comparisons' worth a call, without holding the screen. Optional.
     using PrepareFn = std::function<bool(std::size_t work)>;
-    void SetPrepareSort(PrepareFn prepare) { prepare_ = std::move(prepare); }
+    void SetPrepareSort(PrepareFn prepare) { rows_.SetPrepare(std::move(prepare)); }
     // Draws each row that a paint reaches (only visible rows), after the list has filled the
     // paint area with the base colour. focused is true for the caret row while the list has the
     // keyboard focus; the owner draws the focus rectangle itself. Without an owner draw a row
@@ -108,7 +106,7 @@ public:
     void SetRedraw(bool on);
     bool Redraw() const;
     // Held rows are being placed in slices.
-    bool Placing() const { return placing_ != nullptr; }
+    bool Placing() const { return rows_.Placing(); }
     static constexpr std::size_t kPlaceInSlices = 32768;
 
     // Selection. Programmatic changes emit SelectedRowsChanged but not SelectionChanged. Every
@@ -165,48 +163,29 @@ protected:
 
 private:
     int FullRows() const;
-    int SortedPosition(ItemData data) const;
     void Settle() const;
-    void PlacePending() const;
-    void MergeHeld(std::vector<ItemData> incoming) const;
     void StartPlacing();
     void PlaceSlice();
-    bool PlaceSome();
     void FinishPlacing() const;
     void UpdateScrollBar() const;
     void UpdateRow(int index);
     void UpdateAll();
-    int KeyTarget(int key) const;
-    void MoveCaretByKey(int target, Qt::KeyboardModifiers mods);
-    void ToggleCaretByKey(Qt::KeyboardModifiers mods);
-    void ClickRow(int index, Qt::KeyboardModifiers mods);
-    void DragTo(int index);
     int PressRow(const QPoint& pos) const;
-    void SelectAlone(int index);
-    void SelectAnchorRange(int index, bool keepOthers, bool on);
     void DeleteRows();
     void UserChangedSelection();
     void DrawDefault(QPainter& p, const QRect& r, int index, bool selected, bool focused) const;
 
     // Rows held back while redraw is off are placed by the first read that needs an index,
-    // which a const read may trigger: hence mutable. The selection's rows follow items_.
-    mutable std::vector<ItemData> items_;
+    // which a const read may trigger: hence mutable. The selection's rows follow the rows'.
     mutable SelectionModel selection_;
-    mutable std::vector<ItemData> pending_;
-    // Held rows being placed in slices; they come before any held in pending_ since.
-    mutable std::unique_ptr<SlicedSort> placing_;
+    mutable ListRows rows_{selection_};
+    SelectionGestures gestures_;
     QTimer* slices_ = nullptr;
-    PrepareFn prepare_;
-    bool prepared_ = false; // prepare_ has answered true for the placing under way
     mutable bool scrollDirty_ = false;
-    mutable bool batchPlaced_ = false; // held rows were placed since redraw went off
-    CompareFn compare_;
     DrawFn draw_;
     DeleteFn deleteItem_;
     CellSource cells_;
     int itemHeight_ = 16;
     bool redraw_ = true;
     bool dragging_ = false;
-    bool dragKeeps_ = false; // Ctrl drag: rows outside the range keep their state
-    bool dragOn_ = true;     // the state a drag gives its range
 };

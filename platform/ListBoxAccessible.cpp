@@ -4,6 +4,7 @@
 
 #include "platform/ListBox.h"
 #include "platform/ListBoxCellAccessible.h"
+#include "platform/WindowAttachment.h"
 #include "resources/ShellTexts.h"
 
 namespace {
@@ -38,22 +39,23 @@ std::unordered_map<const ListBox*, ListBoxAccessible*>& ListBoxAccessible::Made(
     return made;
 }
 
-ListBoxAccessible::Observer& ListBoxAccessible::TheObserver() {
-    static Observer observer;
-    return observer;
+void ListBoxAccessible::Observe(QWidget* window, Observer observer) {
+    if (observer)
+        WindowAttachment::Set<Observer>(window, std::move(observer));
+    else
+        WindowAttachment::Clear<Observer>(window);
 }
 
-void ListBoxAccessible::SetObserver(Observer observer) {
-    TheObserver() = std::move(observer);
+bool ListBoxAccessible::Listening(const ListBox* list) {
+    return QAccessible::isActive() || WindowAttachment::Find<Observer>(list);
 }
 
-bool ListBoxAccessible::Listening() {
-    return QAccessible::isActive() || TheObserver();
-}
-
-void ListBoxAccessible::Send(QAccessibleEvent& event) {
-    if (const Observer& observer = TheObserver())
-        observer(&event);
+void ListBoxAccessible::Send(const ListBox* list, QAccessibleEvent& event) {
+    // A copy: an observer may hang another in its own place while it looks.
+    if (const Observer* observer = WindowAttachment::Find<Observer>(list)) {
+        const Observer copy = *observer;
+        copy(&event);
+    }
     if (QAccessible::isActive())
         QAccessible::updateAccessibility(&event);
 }
@@ -79,14 +81,14 @@ void ListBoxAccessible::InstallFactory() {
 }
 
 void ListBoxAccessible::NotifySelection(ListBox* list) {
-    if (!Listening())
+    if (!Listening(list))
         return;
     QAccessibleEvent event(list, QAccessible::SelectionWithin);
-    Send(event);
+    Send(list, event);
 }
 
 void ListBoxAccessible::NotifyCaret(ListBox* list) {
-    if (!Listening() || !list->hasFocus())
+    if (!Listening(list) || !list->hasFocus())
         return;
     const int caret = list->CaretIndex();
     const int columns = ColumnsOf(list);
@@ -94,7 +96,7 @@ void ListBoxAccessible::NotifyCaret(ListBox* list) {
         return;
     QAccessibleEvent event(list, QAccessible::Focus);
     event.setChild(ChildIndex(caret, 0, columns));
-    Send(event);
+    Send(list, event);
 }
 
 void ListBoxAccessible::NotifyRows(ListBox* list,
@@ -103,14 +105,14 @@ void ListBoxAccessible::NotifyRows(ListBox* list,
     // Qt hands an active event to modelChange itself; otherwise the cells go here.
     if (auto it = Made().find(list); it != Made().end() && !QAccessible::isActive())
         it->second->DropCells();
-    if (!Listening())
+    if (!Listening(list))
         return;
     QAccessibleTableModelChangeEvent event(list, type);
     if (row >= 0) {
         event.setFirstRow(row);
         event.setLastRow(row);
     }
-    Send(event);
+    Send(list, event);
 }
 
 int ListBoxAccessible::ChildIndex(int row, int column, int columns) {

@@ -43,10 +43,12 @@ public:
     static void NotifyRows(ListBox* list, QAccessibleTableModelChangeEvent::ModelChangeType type,
                            int row = -1);
 
-    // Sees every event the lists send, besides Qt's own delivery (which a platform without an
-    // accessibility bridge, such as the offscreen one, never makes); null removes it.
+    // Sees every event the lists of a window send, besides Qt's own delivery (which a platform
+    // without an accessibility bridge, such as the offscreen one, never makes).
     using Observer = std::function<void(QAccessibleEvent* event)>;
-    static void SetObserver(Observer observer);
+    // Hangs observer on window's window, for the lists in it and in the windows it owns, for as
+    // long as the window lives (WindowAttachment); an empty function takes it off.
+    static void Observe(QWidget* window, Observer observer);
 
     // The child index of the cell at row and column (row -1: the column's header cell) among
     // the children of a table with columns columns.
@@ -96,11 +98,10 @@ public:
     QAccessibleInterface* Cell(int row, int column) const;
 
 private:
-    static bool Listening();
-    static void Send(QAccessibleEvent& event);
+    static bool Listening(const ListBox* list);
+    static void Send(const ListBox* list, QAccessibleEvent& event);
     static int ColumnsOf(const ListBox* list);
     static std::unordered_map<const ListBox*, ListBoxAccessible*>& Made();
-    static Observer& TheObserver();
     void DropCells();
 
     QPointer<ListBox> list_;

@@ -2,6 +2,8 @@
 // Modal message boxes on QMessageBox.
 #include "platform/MessageBox.h"
 
+#include "platform/MessageBoxResponderScope.h"
+#include "platform/WindowAttachment.h"
 #include "platform/WindowPlacement.h"
 #include "resources/ShellTexts.h"
 
@@ -12,11 +14,6 @@
 #include <vector>
 
 namespace {
-
-MessageBoxResponder& Responder() {
-    static MessageBoxResponder r;
-    return r;
-}
 
 struct Button {
     QMessageBox::StandardButton button;
@@ -120,14 +117,20 @@ int RunBox(const MessageBoxCall& call) {
 
 } // namespace
 
-void SetMessageBoxResponder(MessageBoxResponder responder) {
-    Responder() = std::move(responder);
+void AttachMessageBoxResponder(QWidget* window, MessageBoxResponder responder) {
+    if (responder)
+        WindowAttachment::Set<MessageBoxResponder>(window, std::move(responder));
+    else
+        WindowAttachment::Clear<MessageBoxResponder>(window);
 }
 
 int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned style) {
     MessageBoxCall call{owner, text, caption.isEmpty() ? ShellTexts::ErrorCaption() : caption,
                         style};
-    if (Responder())
-        return Responder()(call);
+    // A copy: a responder may hang another in its own place while it answers.
+    const MessageBoxResponder* attached = WindowAttachment::Find<MessageBoxResponder>(owner);
+    if (const MessageBoxResponder responder =
+            attached ? *attached : MessageBoxResponderScope::Innermost())
+        return responder(call);
     return RunBox(call);
 }

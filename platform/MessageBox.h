@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Modal message boxes with the old platform's styles and results, and a test responder.
+// Modal message boxes with the old platform's styles and results, and the responders of tests.
 #pragma once
 
 #include <QString>
@@ -48,7 +48,13 @@ struct MessageBoxCall {
 // IDCANCEL where there is a Cancel button, else the box's only or first button.
 int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned style);
 
-// Tests install a responder that records each box and answers it instead of showing it; an empty
-// function removes it.
+// A stand-in for the user, for tests: it is handed each box instead of the screen and returns
+// the button pressed.
 using MessageBoxResponder = std::function<int(const MessageBoxCall&)>;
-void SetMessageBoxResponder(MessageBoxResponder responder);
+
+// Hangs responder on window's window: every box owned by a widget in that window, or in a window
+// it owns (its dialogs, theirs), goes to the responder instead of the screen, for as long as the
+// window lives. The responder nearest the box's owner wins; an empty function takes it off.
+void AttachMessageBoxResponder(QWidget* window, MessageBoxResponder responder);
+
+// Boxes that no window answers go to the innermost MessageBoxResponderScope (its own header).

@@ -3,70 +3,25 @@
 #include "shell/ZZipMDIMainWin.h"
 
 #include "platform/CommandRouter.h"
-#include "platform/DesignFont.h"
-#include "platform/DesignScale.h"
-#include "platform/DropBlock.h"
 #include "platform/FileDropReceiver.h"
 #include "resources/CommandIds.h"
 #include "resources/ResourceImages.h"
-#include "resources/ShellTexts.h"
 #include "settings/ZINISettings.h"
+#include "shell/EmptyAreaMenu.h"
+#include "shell/FileDropFilter.h"
 #include "shell/FrameKeyFilter.h"
 #include "shell/FrameMenus.h"
-#include "shell/HintField.h"
-#include "shell/StatusGadget.h"
+#include "shell/WindowCloseWatch.h"
 #include "shell/ZMDIClient.h"
-#include "view/ColumnText.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QContextMenuEvent>
-#include <QDropEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
-#include <QStatusBar>
 #include <QStatusTipEvent>
-#include <QToolBar>
-#include <QWindow>
-#include <algorithm>
-
-namespace {
-
-// Toolbar buttons with the gap after each, in border widths.
-struct ToolButtonData {
-    int command;
-    int gap;
-};
-constexpr ToolButtonData kToolButtons[] = {{24331, 2},  {24332, 20}, {24041, 2}, {24042, 2},
-                                           {24328, 20}, {24310, 20}, {2001, 0}};
-
-constexpr int kBorderWidth = 1;
-// The glyphs' side in design units.
-constexpr int kGlyphSize = 16;
-
-// The largest figures the status texts show for an archive of up to a million entries and
-// some terabytes: 7-digit file counts, 11-digit sizes in K, the bytes form's largest count.
-constexpr int64_t kMostFiles = 9999999;
-constexpr int64_t kMostK = 99999999999;
-constexpr int64_t kMostBytes = 1024;
-
-QStringList LongestTexts(const QString& bytesFormat, const QString& kFormat) {
-    return {ColumnText::FormatNumbers(bytesFormat, {kMostFiles, kMostBytes}),
-            ColumnText::FormatNumbers(kFormat, {kMostFiles, kMostK}), ShellTexts::SortingText()};
-}
-
-QIcon GlyphIcon(int id, qreal screenRatio) {
-    QIcon icon;
-    for (qreal ratio : {1.0, 2.0, screenRatio})
-        icon.addPixmap(ResourceBitmap(id, ratio));
-    return icon;
-}
-
-} // namespace
 
 ZZipMDIMainWin::ZZipMDIMainWin(FrameLinks links) : links_(std::move(links)) {
     setObjectName(QStringLiteral("QuillboxClass"));
@@ -74,7 +29,9 @@ ZZipMDIMainWin::ZZipMDIMainWin(FrameLinks links) : links_(std::move(links)) {
     setWindowIcon(ResourceIcon(1001));
     // The gadgets exist before the client: every archive view is given them.
     BuildStatusBar();
-    Client_ = new ZMDIClient(this, links_, ViewContext{links_.Settings, Selected_, Total_});
+    Client_ = new ZMDIClient(
+        this, links_,
+        ViewContext{links_.Settings, StatusBar_->Gadget(1000), StatusBar_->Gadget(1010)});
     setCentralWidget(Client_);
     CommandRouter& router = *links_.Router;
     keyFilter_ = new FrameKeyFilter(this, Client_, router);
@@ -99,85 +56,50 @@ ZZipMDIMainWin::ZZipMDIMainWin(FrameLinks links) : links_(std::move(links)) {
     connect(sysKey, &QAction::triggered, this,
             [this] { ShowSystemMenu(mapToGlobal(QPoint(0, 0))); });
     addAction(sysKey);
-    Client_->viewport()->installEventFilter(this);
-    // Entries dragged out of our own lists come in-process, as a block like any other drop's.
-    for (QWidget* target : {static_cast<QWidget*>(this), Client_->viewport()})
-        FileDropReceiver::Attach(target,
-                                 [this](const DropBlock& block) { links_.DropFiles(block); });
+    WatchClientArea();
     // Dialogs and menus closing anywhere in the program.
-    qApp->installEventFilter(this);
-    RestoreGeometry();
+    closeWatch_ = new WindowCloseWatch(this);
+    connect(closeWatch_, &WindowCloseWatch::WindowClosed, this, [this] { AfterWindowClosed(); });
+    // Seen on the window before its widgets get the move and the enter and leave it brings.
+    connect(closeWatch_, &WindowCloseWatch::PointerMoved, this,
+            [this] { ToolBar_->HoldHints(false); });
+    placement_.Restore(*this, links_.Settings->GetWindowState());
     router.Update();
+}
+
+void ZZipMDIMainWin::WatchClientArea() {
+    const auto deliver = [this](const DropBlock& block) { links_.DropFiles(block); };
+    // A drop elsewhere on the frame is located as if its point were one of the MDI client.
+    for (QWidget* target : {static_cast<QWidget*>(this), Client_->viewport()}) {
+        new FileDropFilter(target, deliver);
+        // Entries dragged out of our own lists come in-process, as a block like any other drop's.
+        FileDropReceiver::Attach(target, deliver);
+    }
+    // The empty MDI area's context menu is the system menu's way in on every desktop.
+    new EmptyAreaMenu(Client_, [this](const QPoint& at) { ShowSystemMenu(at); });
 }
 
 ZZipMDIMainWin::~ZZipMDIMainWin() {
     // The children go after this part of the object: they must not call back into it, nor
     // may keys reach them through the filter meanwhile.
     delete keyFilter_;
-    qApp->removeEventFilter(this);
+    delete closeWatch_;
     Client_->disconnect(this);
     links_.Router->SetStartHook({});
     links_.Router->SetTail(tailAfter_);
 }
 
 void ZZipMDIMainWin::BuildToolBar() {
-    ToolBar_ = new QToolBar(this);
-    ToolBar_->setObjectName(QStringLiteral("ToolBar32041"));
-    ToolBar_->setProperty("controlId", 32041);
-    ToolBar_->setMovable(false);
-    ToolBar_->setFloatable(false);
-    ToolBar_->setFont(DesignFont(10));
-    const DesignScale scale = DesignScale::Current();
-    ToolBar_->setIconSize(QSize(scale.Y(kGlyphSize), scale.Y(kGlyphSize)));
+    ToolBar_ = new FrameToolBar(this, *links_.Router);
     ToolBar_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ToolBar_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { ShowSystemMenu(ToolBar_->mapToGlobal(p)); });
-    CommandRouter& router = *links_.Router;
-    for (const ToolButtonData& b : kToolButtons) {
-        QAction* action = router.Action(b.command);
-        action->setIcon(GlyphIcon(b.command, DesignScale::DeviceRatio(this)));
-        ToolBar_->addAction(action);
-        if (b.gap > 0) {
-            auto* gap = new QWidget(ToolBar_);
-            gap->setFixedWidth(scale.X(b.gap * kBorderWidth));
-            ToolBar_->addWidget(gap);
-        }
-    }
     addToolBar(Qt::TopToolBarArea, ToolBar_);
     ToolBar_->setVisible(links_.Settings->GetViewSettings().ToolBar != 0);
 }
 
 void ZZipMDIMainWin::BuildStatusBar() {
-    StatusBar_ = new QStatusBar(this);
-    StatusBar_->setObjectName(QStringLiteral("StatusBar32040"));
-    StatusBar_->setProperty("controlId", 32040);
-    StatusBar_->setFont(DesignFont(9));
-    const int width = 30 * QFontMetrics(StatusBar_->font()).averageCharWidth() + 4;
-    auto* selected = new StatusGadget(StatusBar_, 1000);
-    auto* total = new StatusGadget(StatusBar_, 1010);
-    // Both as wide as the longest text either can show, and never narrower than the design's.
-    // The gadgets are alike, so one measures the texts of both, a text they share once.
-    QStringList texts =
-        LongestTexts(ShellTexts::SelectedBytesFormat(), ShellTexts::SelectedKFormat()) +
-        LongestTexts(ShellTexts::TotalBytesFormat(), ShellTexts::TotalKFormat());
-    texts.removeDuplicates();
-    const int longest = selected->WidthFor(texts);
-    for (StatusGadget* gadget : {selected, total})
-        gadget->SetPreferredWidth(std::max(width, longest));
-    Selected_ = selected;
-    Total_ = total;
-    auto* message = new HintField(StatusBar_);
-    message->SetPreferredWidth(0);
-    Message_ = message;
-    // A screen reader reads a gadget's text as its name; the description says which it is.
-    Selected_->setAccessibleDescription(ShellTexts::SelectedGadgetName());
-    Total_->setAccessibleDescription(ShellTexts::TotalGadgetName());
-    Message_->setAccessibleDescription(ShellTexts::HintGadgetName());
-    // A label asks for room for its whole text; a long hint would widen the frame.
-    Message_->setSizePolicy(QSizePolicy::Ignored, Message_->sizePolicy().verticalPolicy());
-    StatusBar_->addWidget(Selected_);
-    StatusBar_->addWidget(Total_);
-    StatusBar_->addWidget(Message_, 1);
+    StatusBar_ = new FrameStatusBar(this);
     StatusBar_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(StatusBar_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { ShowSystemMenu(StatusBar_->mapToGlobal(p)); });
@@ -186,24 +108,7 @@ void ZZipMDIMainWin::BuildStatusBar() {
 }
 
 QLabel* ZZipMDIMainWin::Gadget(int id) const {
-    switch (id) {
-    case 1000:
-        return Selected_;
-    case 1010:
-        return Total_;
-    case 0:
-        return Message_;
-    default:
-        return nullptr;
-    }
-}
-
-void ZZipMDIMainWin::RestoreGeometry() {
-    const WindowState& w = links_.Settings->GetWindowState();
-    move(w.X, w.Y);
-    resize(qMax(w.W, 1), qMax(w.H, 1));
-    normalPos_ = QPoint(w.X, w.Y);
-    normalSize_ = QSize(w.W, w.H);
+    return StatusBar_->Gadget(id);
 }
 
 void ZZipMDIMainWin::ShowWithState() {
@@ -214,23 +119,14 @@ void ZZipMDIMainWin::ShowWithState() {
         show();
 }
 
-void ZZipMDIMainWin::RememberNormal() {
-    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
-        return;
-    if (!isVisible())
-        return;
-    normalPos_ = pos();
-    normalSize_ = size();
-}
-
 void ZZipMDIMainWin::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
-    RememberNormal();
+    placement_.Remember(*this);
 }
 
 void ZZipMDIMainWin::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    RememberNormal();
+    placement_.Remember(*this);
 }
 
 void ZZipMDIMainWin::ShowSystemMenu(const QPoint& at) {
@@ -239,7 +135,7 @@ void ZZipMDIMainWin::ShowSystemMenu(const QPoint& at) {
 }
 
 void ZZipMDIMainWin::ShowHint(const QString& hint) {
-    Message_->setText(hint.left(127));
+    StatusBar_->Gadget(0)->setText(hint.left(127));
 }
 
 void ZZipMDIMainWin::SetTopmost(bool on) {
@@ -276,23 +172,13 @@ QWidget* ZZipMDIMainWin::RouteStart() const {
     return Client_;
 }
 
-namespace {
-
-// A window whose closing hands the keyboard back: any but tooltips and the like.
-bool ClosesLikeADialog(const QWidget* window) {
-    const Qt::WindowType type = window->windowType();
-    return type != Qt::ToolTip && type != Qt::SplashScreen && type != Qt::Desktop;
-}
-
-} // namespace
-
 void ZZipMDIMainWin::AfterWindowClosed() {
     // Moving from one menu to the next, or back from a submenu: the open menu keeps the hint.
     if (QApplication::activePopupWidget())
         return;
     ShowHint(QString());
     // The window system re-enters the button the pointer rests on: that is no hover.
-    hintHeld_ = true;
+    ToolBar_->HoldHints(true);
     if (QApplication::activeModalWidget() || !isVisible() || isMinimized())
         return;
     ReturnKeyboard();
@@ -305,7 +191,8 @@ void ZZipMDIMainWin::ReturnKeyboard() {
     if (!active || !active->isVisible()) {
         // A window just shown (the help) may not be active yet: leave the keyboard to it.
         for (const QWidget* w : QApplication::topLevelWidgets())
-            if (w != this && w->isVisible() && ClosesLikeADialog(w) && w->windowType() != Qt::Popup)
+            if (w != this && w->isVisible() && WindowCloseWatch::ClosesLikeADialog(w) &&
+                w->windowType() != Qt::Popup)
                 return;
         activateWindow();
     }
@@ -321,30 +208,10 @@ bool ZZipMDIMainWin::CanClose() {
 }
 
 void ZZipMDIMainWin::CaptureState(ZINISettings& settings) const {
-    WindowState& w = settings.GetWindowState();
-    QPoint pos = normalPos_;
-    QSize size = normalSize_;
-    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) &&
-        isVisible()) {
-        pos = this->pos();
-        size = this->size();
-    }
-    // A Wayland client is never told where its window is: what Qt reports there is made up,
-    // and would put the frame off the screen at the next start under X11.
-    if (positionKnown_) {
-        w.X = pos.x();
-        w.Y = pos.y();
-    }
-    w.W = size.width();
-    w.H = size.height();
-    w.Maximized = isMaximized() ? 1 : 0;
+    placement_.Capture(*this, settings.GetWindowState());
     ViewSettings& v = settings.GetViewSettings();
     v.ToolBar = ToolBar_->isVisible() ? 1 : 0;
     v.StatusBar = StatusBar_->isVisible() ? 1 : 0;
-}
-
-bool ZZipMDIMainWin::PlatformKnowsPosition() {
-    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 void ZZipMDIMainWin::ToggleBar(QWidget* bar) {
@@ -414,89 +281,6 @@ bool ZZipMDIMainWin::event(QEvent* event) {
         return true;
     }
     return QMainWindow::event(event);
-}
-
-QStringList ZZipMDIMainWin::DroppedFiles(const QMimeData* data) {
-    QStringList files;
-    if (!data || !data->hasUrls())
-        return files;
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile())
-            files << url.toLocalFile();
-    return files;
-}
-
-void ZZipMDIMainWin::Drop(const QStringList& files, const QPoint& point) {
-    links_.DropFiles(DropBlock::FromNames(files, point, false));
-}
-
-void ZZipMDIMainWin::dragEnterEvent(QDragEnterEvent* event) {
-    if (!DroppedFiles(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-}
-
-void ZZipMDIMainWin::dragMoveEvent(QDragMoveEvent* event) {
-    if (!DroppedFiles(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-}
-
-void ZZipMDIMainWin::dropEvent(QDropEvent* event) {
-    const QStringList files = DroppedFiles(event->mimeData());
-    if (files.isEmpty())
-        return;
-    event->acceptProposedAction();
-    // A drop elsewhere on the frame is located as if its point were one of the MDI client.
-    const QPoint at = event->position().toPoint();
-    QMetaObject::invokeMethod(
-        this, [this, files, at] { Drop(files, at); }, Qt::QueuedConnection);
-}
-
-bool ZZipMDIMainWin::eventFilter(QObject* watched, QEvent* event) {
-    // Seen on the window before its widgets get the move and the enter and leave it brings.
-    if ((event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress) &&
-        watched == windowHandle())
-        hintHeld_ = false;
-    if (event->type() == QEvent::StatusTip && hintHeld_ && watched->isWidgetType() &&
-        ToolBar_->isAncestorOf(static_cast<QWidget*>(watched)) &&
-        !static_cast<QStatusTipEvent*>(event)->tip().isEmpty())
-        return true;
-    if (event->type() == QEvent::Hide && watched != this && watched->isWidgetType()) {
-        const auto* window = static_cast<QWidget*>(watched);
-        if (window->isWindow() && ClosesLikeADialog(window))
-            QMetaObject::invokeMethod(
-                this, [this] { AfterWindowClosed(); }, Qt::QueuedConnection);
-        return false;
-    }
-    if (watched == Client_->viewport()) {
-        const QEvent::Type type = event->type();
-        if (type == QEvent::DragEnter || type == QEvent::DragMove) {
-            auto* drag = static_cast<QDragMoveEvent*>(event);
-            if (!DroppedFiles(drag->mimeData()).isEmpty())
-                drag->acceptProposedAction();
-            return true;
-        }
-        if (type == QEvent::Drop) {
-            auto* drop = static_cast<QDropEvent*>(event);
-            const QStringList files = DroppedFiles(drop->mimeData());
-            if (!files.isEmpty()) {
-                drop->acceptProposedAction();
-                // Opening runs the reading's modal dialog: not inside the drop's own handling.
-                const QPoint at = drop->position().toPoint();
-                QMetaObject::invokeMethod(
-                    this, [this, files, at] { Drop(files, at); }, Qt::QueuedConnection);
-            }
-            return true;
-        }
-    }
-    // The empty MDI area's context menu is the system menu's way in on every desktop.
-    if (watched == Client_->viewport() && event->type() == QEvent::ContextMenu) {
-        auto* menu = static_cast<QContextMenuEvent*>(event);
-        if (!Client_->SubWindowAt(menu->pos())) {
-            ShowSystemMenu(menu->globalPos());
-            return true;
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
 }
 
 void ZZipMDIMainWin::closeEvent(QCloseEvent* event) {

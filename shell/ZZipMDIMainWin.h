@@ -4,22 +4,19 @@
 
 #include "platform/CommandTarget.h"
 #include "shell/FrameLinks.h"
+#include "shell/FramePlacement.h"
+#include "shell/FrameStatusBar.h"
+#include "shell/FrameToolBar.h"
 
 #include <QMainWindow>
 #include <QPoint>
-#include <QSize>
 #include <vector>
 
-class QDragEnterEvent;
-class QDragMoveEvent;
-class QDropEvent;
 class QLabel;
-class QMimeData;
 class QMenu;
-class QStatusBar;
-class QToolBar;
 class FrameKeyFilter;
 class FrameMenus;
+class WindowCloseWatch;
 class ZINISettings;
 class ZMDIClient;
 
@@ -27,7 +24,10 @@ class ZMDIClient;
 // Status tips never reach QStatusBar::showMessage (which would hide the gadgets): the frame
 // puts them into its message field itself.
 //
-// Owns the one key filter of the program (FrameKeyFilter: keypad plus and minus, F1).
+// Owns the one key filter of the program (FrameKeyFilter: keypad plus and minus, F1) and its one
+// watch of the program's windows (WindowCloseWatch). Files dropped on the frame or on the MDI
+// area's viewport (FileDropFilter on each) go to links.DropFiles; a context-menu request on the
+// empty area puts the system menu up (EmptyAreaMenu).
 //
 // Whenever a dialog, menu or other window of the program closes, the hint field is cleared and,
 // once no other dialog or menu is up, the keyboard goes back to the active archive window's list
@@ -72,9 +72,9 @@ public:
     // frame cannot learn its own position, X and Y keep what they held.
     void CaptureState(ZINISettings& settings) const;
     // Whether a program can learn where its windows are on this platform (not on Wayland).
-    static bool PlatformKnowsPosition();
+    static bool PlatformKnowsPosition() { return FramePlacement::PlatformKnowsPosition(); }
     // For tests: as if the platform did (or did not) tell the frame its position.
-    void SetPositionKnown(bool known) { positionKnown_ = known; }
+    void SetPositionKnown(bool known) { placement_.SetPositionKnown(known); }
     // The next close needs no close query (it has just run).
     void SetClosingAsked() { closingAsked_ = true; }
 
@@ -86,21 +86,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
 
 private:
-    // Local files of a drag from another program; empty when it carries none.
-    static QStringList DroppedFiles(const QMimeData* data);
-    // Turns a drop at point (coordinates of the window dropped on) into a dropped-files block
-    // for the owner's drop callback.
-    void Drop(const QStringList& files, const QPoint& point);
     void BuildToolBar();
     void BuildStatusBar();
-    void RestoreGeometry();
-    void RememberNormal();
+    // Drops on the frame and the MDI area, and the area's context menu.
+    void WatchClientArea();
     void ToggleBar(QWidget* bar);
     QWidget* RouteStart() const;
     // Called (queued) after a window other than the frame was hidden.
@@ -113,17 +104,11 @@ private:
     // The route's tail as the frame found it, put back when the frame goes.
     std::vector<QObject*> tailAfter_;
     ZMDIClient* Client_ = nullptr;
-    QToolBar* ToolBar_ = nullptr;
-    QStatusBar* StatusBar_ = nullptr;
-    QLabel* Selected_ = nullptr;
-    QLabel* Total_ = nullptr;
-    QLabel* Message_ = nullptr;
+    FrameToolBar* ToolBar_ = nullptr;
+    FrameStatusBar* StatusBar_ = nullptr;
     FrameMenus* Menus_ = nullptr;
     FrameKeyFilter* keyFilter_ = nullptr;
-    QPoint normalPos_;
-    QSize normalSize_;
-    bool positionKnown_ = PlatformKnowsPosition();
+    WindowCloseWatch* closeWatch_ = nullptr;
+    FramePlacement placement_;
     bool closingAsked_ = false;
-    // A window has closed and the pointer has not moved over the frame since.
-    bool hintHeld_ = false;
 };

@@ -34,7 +34,7 @@ ListBox::CellSource AccessibleEntryCells::For(ZReadSort& list) {
     };
     s.sortedColumn = [l] {
         for (int i = 0; const XButton* b = VisibleHeader(l->ColumnList, i); ++i)
-            if (b->Column == l->SortCode)
+            if (sortcode::OfColumn(b->Column) == l->SortCode())
                 return i;
         return -1;
     };

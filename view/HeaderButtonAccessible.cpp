@@ -22,7 +22,7 @@ XButton* HeaderButtonAccessible::Button() const {
 bool HeaderButtonAccessible::Sorted() const {
     TListWin* band = band_->Band();
     const auto* list = band ? qobject_cast<const ZReadSort*>(band->List) : nullptr;
-    return list && list->SortCode == column_;
+    return list && list->SortCode() == sortcode::OfColumn(column_);
 }
 
 bool HeaderButtonAccessible::isValid() const {

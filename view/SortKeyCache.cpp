@@ -17,17 +17,17 @@ uint64_t Biased(int64_t v) {
     return uint64_t(v) ^ (uint64_t(1) << 63);
 }
 
-uint64_t NumberKey(int16_t code, const ZIPRECORDSTRUCT& r) {
+uint64_t NumberKey(sortcode::Code code, const ZIPRECORDSTRUCT& r) {
     switch (code) {
-    case sortcode::Index:
+    case sortcode::Code::Index:
         return r.Index;
-    case sortcode::OriginalSize:
+    case sortcode::Code::OriginalSize:
         return Biased(r.OriginalSize);
-    case sortcode::CompressedSize:
+    case sortcode::Code::CompressedSize:
         return Biased(r.CompressedSize);
-    case sortcode::Ratio:
+    case sortcode::Code::Ratio:
         return Biased(r.RatioPercent);
-    default: // sortcode::Method; the text and date codes never get here
+    default: // sortcode::Code::Method; the text and date codes never get here
         return Biased(r.MethodNumber);
     }
 }
@@ -48,21 +48,21 @@ void SortKeyCache::Drop() {
     steppedFrom_.reset();
     alive_ = {};
     key_ = {};
-    code_ = 0;
+    code_ = {};
 }
 
-void SortKeyCache::Reset(int16_t code) {
+void SortKeyCache::Reset(sortcode::Code code) {
     Drop();
     code_ = code;
     epoch_ = rows_.Epoch();
 }
 
-void SortKeyCache::ResetIfStale(int16_t code) {
+void SortKeyCache::ResetIfStale(sortcode::Code code) {
     if (code_ != code || epoch_ != rows_.Epoch())
         Reset(code);
 }
 
-bool SortKeyCache::CoverInSteps(int16_t code, std::size_t work) {
+bool SortKeyCache::CoverInSteps(sortcode::Code code, std::size_t work) {
     ResetIfStale(code);
     if (!steppedFrom_) {
         if (alive_.size() >= rows_.HandleLimit())
@@ -85,7 +85,7 @@ bool SortKeyCache::CoverInSteps(int16_t code, std::size_t work) {
     return true;
 }
 
-void SortKeyCache::Cover(int16_t code, uint32_t handle) {
+void SortKeyCache::Cover(sortcode::Code code, uint32_t handle) {
     ResetIfStale(code);
     // The ranks made in steps must be whole before any is compared.
     while (steppedFrom_ && !CoverInSteps(code, SIZE_MAX)) {
@@ -107,7 +107,7 @@ void SortKeyCache::Add(uint32_t handle) {
     const ZIPRECORDSTRUCT* r = rows_.Record(handle);
     alive_.push_back(r != nullptr);
     uint64_t key = kNoKey;
-    if (r && code_ == sortcode::Date)
+    if (r && code_ == sortcode::Code::Date)
         key = DateKey(r->DateTimeText, sizeof r->DateTimeText).Code();
     else if (r && !sortcode::IsText(code_))
         key = NumberKey(code_, *r);
@@ -121,7 +121,7 @@ bool SortKeyCache::Alive(uint32_t handle) const {
 
 // Every number is a key, even the one that biases to kNoKey; only dates and texts lack some.
 bool SortKeyCache::HasKey(uint32_t handle) const {
-    return key_[handle] != kNoKey || (code_ != sortcode::Date && !sortcode::IsText(code_));
+    return key_[handle] != kNoKey || (code_ != sortcode::Code::Date && !sortcode::IsText(code_));
 }
 
 int SortKeyCache::Compare(uint32_t a, uint32_t b) const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "view/EntryRows.h"
+#include "view/SortCodes.h"
 #include "view/TextRanks.h"
 
 #include <QCollator>
@@ -36,11 +37,11 @@ public:
     // Makes the keys of code for handle and every handle given out so far that has none yet;
     // keys of another code or of an earlier store are dropped first. Keys under way in steps
     // (CoverInSteps) are finished first.
-    void Cover(int16_t code, uint32_t handle);
+    void Cover(sortcode::Code code, uint32_t handle);
     // The same for every handle given out so far, in steps of about work comparisons' worth
     // (a batch of text records ranked in steps too): true once they are all covered. Records
     // must not be freed before then, unless the store starts again.
-    bool CoverInSteps(int16_t code, std::size_t work);
+    bool CoverInSteps(sortcode::Code code, std::size_t work);
     // Whether the record of handle existed when its keys were made. handle must be covered.
     bool Alive(uint32_t handle) const;
     // Under the code last covered: -1 when a's key is below b's, +1 when above or equal; 0 when
@@ -51,8 +52,8 @@ public:
     void Drop();
 
 private:
-    void Reset(int16_t code);
-    void ResetIfStale(int16_t code);
+    void Reset(sortcode::Code code);
+    void ResetIfStale(sortcode::Code code);
     void Add(uint32_t handle);
     bool HasKey(uint32_t handle) const;
 
@@ -60,7 +61,7 @@ private:
     QCollator collator_;
     std::vector<uint8_t> alive_; // the record existed when its keys were made
     std::vector<uint64_t> key_;
-    int16_t code_ = 0; // 0: no keys
+    sortcode::Code code_{}; // 0: no keys
     uint32_t epoch_ = 0;
     // Covering in steps: where it started (the batch ranked once all are added), and the
     // ranking under way.

@@ -48,17 +48,17 @@ int CompareDates(const ZIPRECORDSTRUCT& a, const ZIPRECORDSTRUCT& b) {
 }
 
 // Numeric codes; 0 for any other.
-int CompareNumbers(int16_t code, const ZIPRECORDSTRUCT& a, const ZIPRECORDSTRUCT& b) {
+int CompareNumbers(sortcode::Code code, const ZIPRECORDSTRUCT& a, const ZIPRECORDSTRUCT& b) {
     switch (code) {
-    case sortcode::Index:
+    case sortcode::Code::Index:
         return Order(a.Index, b.Index);
-    case sortcode::OriginalSize:
+    case sortcode::Code::OriginalSize:
         return Order(a.OriginalSize, b.OriginalSize);
-    case sortcode::CompressedSize:
+    case sortcode::Code::CompressedSize:
         return Order(a.CompressedSize, b.CompressedSize);
-    case sortcode::Ratio:
+    case sortcode::Code::Ratio:
         return Order(a.RatioPercent, b.RatioPercent);
-    case sortcode::Method:
+    case sortcode::Code::Method:
         return Order(a.MethodNumber, b.MethodNumber);
     default:
         return 0;
@@ -67,7 +67,7 @@ int CompareNumbers(int16_t code, const ZIPRECORDSTRUCT& a, const ZIPRECORDSTRUCT
 
 } // namespace
 
-SortOrder::SortOrder(const EntryRows& rows, const int16_t& code)
+SortOrder::SortOrder(const EntryRows& rows, sortcode::Code code)
     : rows_(rows), code_(code), keys_(rows, Collator()) {}
 
 const QCollator& SortOrder::Collator() {
@@ -90,25 +90,26 @@ QString SortOrder::Extension(const QString& name) {
     return dot < 0 ? QString() : name.mid(dot);
 }
 
-int SortOrder::TextOrder(int16_t code, const ZIPRECORDSTRUCT& a, const ZIPRECORDSTRUCT& b) {
+int SortOrder::TextOrder(sortcode::Code code, const ZIPRECORDSTRUCT& a, const ZIPRECORDSTRUCT& b) {
     const QCollator& c = Collator();
     switch (code) {
-    case sortcode::FileName:
+    case sortcode::Code::FileName:
         return CompareTexts(c, a.FileName, b.FileName);
-    case sortcode::Attributes:
+    case sortcode::Code::Attributes:
         return CompareTexts(c, Latin1Field(a.AttrText, sizeof a.AttrText),
                             Latin1Field(b.AttrText, sizeof b.AttrText));
-    case sortcode::Path:
+    case sortcode::Code::Path:
         return CompareTexts(c, a.DirPath, b.DirPath);
-    case sortcode::Extension:
+    case sortcode::Code::Extension:
         return CompareExtensions(c, a.FileName, b.FileName);
     default:
         return 0;
     }
 }
 
-int SortOrder::CompareEntries(int16_t code, const ZIPRECORDSTRUCT& a, const ZIPRECORDSTRUCT& b) {
-    if (code == sortcode::Date)
+int SortOrder::CompareEntries(sortcode::Code code, const ZIPRECORDSTRUCT& a,
+                              const ZIPRECORDSTRUCT& b) {
+    if (code == sortcode::Code::Date)
         return CompareDates(a, b);
     if (sortcode::IsText(code))
         return Order(TextOrder(code, a, b), 0);
@@ -123,7 +124,7 @@ bool SortOrder::HandleOfRow(ItemData row, uint32_t* handle) const {
 }
 
 int SortOrder::Compare(ItemData first, ItemData second) {
-    const int16_t code = code_;
+    const sortcode::Code code = code_;
     if (!sortcode::IsKnown(code))
         return 0;
     uint32_t ha = 0, hb = 0;

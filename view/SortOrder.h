@@ -3,6 +3,7 @@
 #pragma once
 
 #include "view/EntryRows.h"
+#include "view/SortCodes.h"
 #include "view/SortKeyCache.h"
 #include "view/ZIPRECORDSTRUCT.h"
 
@@ -17,15 +18,15 @@ class ListBox;
 // FileName then FileName. Numbers compare as their true values (64-bit sizes, the full index);
 // texts locale-aware and case-insensitive. Every code is ascending.
 //
-// A SortOrder reads the list's code through the reference it is given, so a code stored by the
-// list is the one the next comparison uses. It keeps integer keys of the current code per record
-// (SortKeyCache), so that placing a hundred thousand rows compares integers.
+// A SortOrder holds the list's code, set whenever the list's code changes. It keeps integer keys
+// of that code per record (SortKeyCache), so that placing a hundred thousand rows compares
+// integers.
 class SortOrder {
 public:
     using ItemData = EntryRows::ItemData;
 
-    // rows and code outlive the order.
-    SortOrder(const EntryRows& rows, const int16_t& code);
+    // rows outlives the order. The code starts as code.
+    explicit SortOrder(const EntryRows& rows, sortcode::Code code = sortcode::Code::Index);
     SortOrder(const SortOrder&) = delete;
     SortOrder& operator=(const SortOrder&) = delete;
 
@@ -33,17 +34,21 @@ public:
     // when their keys are equal; 0 when either row names no record or the code is outside 1 to
     // 10, which the list takes as equal.
     int Compare(ItemData first, ItemData second);
+    // The code Compare sorts by; a code outside 1 to 10 is kept as it is.
+    sortcode::Code Code() const { return code_; }
+    void SetCode(sortcode::Code code) { code_ = code; }
     // Makes the keys Compare will read for every record, in steps of about work comparisons'
     // worth (see ListBox::SetPrepareSort); true once they are made.
     bool PrepareKeys(std::size_t work);
 
     // The same order on two records, collating afresh each time: -1, +1 for equal keys too, 0
     // for a code outside 1 to 10.
-    static int CompareEntries(int16_t code, const ZIPRECORDSTRUCT& a, const ZIPRECORDSTRUCT& b);
+    static int CompareEntries(sortcode::Code code, const ZIPRECORDSTRUCT& a,
+                              const ZIPRECORDSTRUCT& b);
 
     // The text codes' order, three-way: negative, 0 or positive as a's text sorts before, with or
     // after b's; 0 for any other code.
-    static int TextOrder(int16_t code, const ZIPRECORDSTRUCT& a, const ZIPRECORDSTRUCT& b);
+    static int TextOrder(sortcode::Code code, const ZIPRECORDSTRUCT& a, const ZIPRECORDSTRUCT& b);
 
     // The tail of name from its first '.' on; empty when it has none.
     static QString Extension(const QString& name);
@@ -64,6 +69,6 @@ private:
     bool HandleOfRow(ItemData row, uint32_t* handle) const;
 
     const EntryRows& rows_;
-    const int16_t& code_;
+    sortcode::Code code_;
     SortKeyCache keys_;
 };

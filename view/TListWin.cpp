@@ -93,18 +93,18 @@ XButton* TListWin::FitPass(int limit, int each, int rest, FitResult& out) {
 
 // The band's width in design units: the last design unit that begins inside the window.
 int TListWin::DesignWidth() const {
-    return DesignScale::Current().FromX(width());
+    return DesignScale::Of(this).FromX(width());
 }
 
 // The pixel where design coordinate design begins; the band's design width maps to the window's
 // width, so the last column ends at the window's last pixel.
 int TListWin::PixelX(int design) const {
-    const int px = DesignScale::Current().X(design);
+    const int px = DesignScale::Of(this).X(design);
     return design >= DesignWidth() ? std::max(px, width()) : px;
 }
 
 QPoint TListWin::ToDesign(const QPoint& pixel) const {
-    const DesignScale scale = DesignScale::Current();
+    const DesignScale scale = DesignScale::Of(this);
     int x = scale.FromX(pixel.x());
     // The pixels between the last design unit and the window's edge belong to that unit.
     if (pixel.x() < width())
@@ -113,7 +113,7 @@ QPoint TListWin::ToDesign(const QPoint& pixel) const {
 }
 
 QRect TListWin::PixelsOf(const QRect& place) const {
-    const DesignScale scale = DesignScale::Current();
+    const DesignScale scale = DesignScale::Of(this);
     QRect r;
     r.setCoords(PixelX(place.left()), scale.Y(place.top()), PixelX(place.right() + 1) - 1,
                 scale.Y(place.bottom() + 1) - 1);
@@ -125,14 +125,14 @@ void TListWin::PlaceRect(XButton& button) const {
 }
 
 int TListWin::BandHeightPixels() const {
-    return DesignScale::Current().Y(BandHeight);
+    return DesignScale::Of(this).Y(BandHeight);
 }
 
-int TListWin::CoverWidth(const QString& text, const QFont& font) {
+int TListWin::CoverWidth(const QString& text, const QFont& font) const {
     // One pixel more for the rounding of the header's two edges.
     const int pixels =
         QFontMetrics(font).horizontalAdvance(text) + CellTextLeft + CellTextRight + 2;
-    return DesignScale::Current().CoverX(pixels);
+    return DesignScale::Of(this).CoverX(pixels);
 }
 
 void TListWin::LayoutButtons() {
@@ -171,7 +171,7 @@ void TListWin::DrawButton(QPainter& p, const XButton& button, bool pressed) cons
     p.setFont(CaptionFont());
     p.setPen(palette().color(QPalette::ButtonText));
     const int offset = pressed ? 3 : 2;
-    const DesignScale scale = DesignScale::Current();
+    const DesignScale scale = DesignScale::Of(this);
     p.drawText(QRect(r.left() + scale.X(offset), r.top() + scale.Y(offset - 1), 0x7fff, 0x7fff),
                Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, button.Caption);
     p.setClipping(false);
@@ -250,7 +250,7 @@ void TListWin::RepaintList(const QRect& rect) {
 void TListWin::paintEvent(QPaintEvent* event) {
     const QRect area = event->rect();
     if (!(area.left() < width() - 1 && area.right() + 1 > 0 &&
-          area.top() < DesignScale::Current().Y(BandBottom) && area.bottom() + 1 > 0))
+          area.top() < DesignScale::Of(this).Y(BandBottom) && area.bottom() + 1 > 0))
         return;
     QPainter p(this);
     for (XButton* button = Buttons.Head; button; button = button->NextButton) {

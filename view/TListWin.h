@@ -65,7 +65,7 @@ public:
     // Where the list starts, in pixels: BandHeight scaled.
     int BandHeightPixels() const;
     // The fewest design units of Width with which a list cell shows text in full in font.
-    static int CoverWidth(const QString& text, const QFont& font);
+    int CoverWidth(const QString& text, const QFont& font) const;
 
     XButtonBar Buttons;
     QWidget* List = nullptr;

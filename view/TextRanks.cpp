@@ -22,25 +22,25 @@ constexpr std::size_t kPivots = 2048;
 
 struct TextKey {
     QCollatorSortKey main;
-    std::optional<QCollatorSortKey> name; // sortcode::Extension: FileName after it
+    std::optional<QCollatorSortKey> name; // sortcode::Code::Extension: FileName after it
 };
 
 // Makes the keys of one code; attribute, path and extension keys repeat, so they are shared.
 class KeyMaker {
 public:
-    KeyMaker(int16_t code, const QCollator& collator) : code_(code), collator_(collator) {}
+    KeyMaker(sortcode::Code code, const QCollator& collator) : code_(code), collator_(collator) {}
 
     TextKey Make(const ZIPRECORDSTRUCT& r) {
         switch (code_) {
-        case sortcode::FileName:
+        case sortcode::Code::FileName:
             return {collator_.sortKey(SortOrder::CollationText(r.FileName)), std::nullopt};
-        case sortcode::Attributes:
+        case sortcode::Code::Attributes:
             return {
                 Shared(QString::fromLatin1(r.AttrText, qstrnlen(r.AttrText, sizeof r.AttrText))),
                 std::nullopt};
-        case sortcode::Path:
+        case sortcode::Code::Path:
             return {Shared(r.DirPath), std::nullopt};
-        default: // sortcode::Extension
+        default: // sortcode::Code::Extension
             return {Shared(SortOrder::Extension(r.FileName)),
                     collator_.sortKey(SortOrder::CollationText(r.FileName))};
         }
@@ -54,7 +54,7 @@ private:
         return *it;
     }
 
-    int16_t code_;
+    sortcode::Code code_;
     const QCollator& collator_;
     QHash<QString, QCollatorSortKey> shared_;
 };
@@ -97,21 +97,21 @@ std::unique_ptr<UCollator, void (*)(UCollator*)> OpenByteCollator(const QCollato
 // orders as the extension first and then the name.
 class ByteKeys {
 public:
-    ByteKeys(const UCollator* collator, int16_t code) : collator_(collator), code_(code) {}
+    ByteKeys(const UCollator* collator, sortcode::Code code) : collator_(collator), code_(code) {}
 
     void Add(const ZIPRECORDSTRUCT& r) {
         start_.push_back(uint32_t(bytes_.size()));
         switch (code_) {
-        case sortcode::FileName:
+        case sortcode::Code::FileName:
             Append(r.FileName);
             break;
-        case sortcode::Attributes:
+        case sortcode::Code::Attributes:
             AppendShared(QString::fromLatin1(r.AttrText, qstrnlen(r.AttrText, sizeof r.AttrText)));
             break;
-        case sortcode::Path:
+        case sortcode::Code::Path:
             AppendShared(r.DirPath);
             break;
-        default: // sortcode::Extension
+        default: // sortcode::Code::Extension
             AppendShared(SortOrder::Extension(r.FileName));
             Append(r.FileName);
         }
@@ -169,7 +169,7 @@ private:
     }
 
     const UCollator* collator_;
-    int16_t code_;
+    sortcode::Code code_;
     std::vector<uint8_t> bytes_;
     std::vector<uint32_t> start_;
     QHash<QString, std::pair<uint32_t, uint32_t>> shared_; // text: where its key lies, how long
@@ -189,7 +189,7 @@ constexpr std::size_t kKeyWork = 16;
 // of them, each bucket sorted on its own. Nothing is written into rank before it is known.
 class TextRanks::Job {
 public:
-    Job(const EntryRows& rows, int16_t code, const QCollator& collator,
+    Job(const EntryRows& rows, sortcode::Code code, const QCollator& collator,
         const std::vector<uint8_t>& alive, std::vector<uint64_t>& rank, Way way)
         : rows_(rows), code_(code), rank_(rank), keys_(code, collator) {
         for (uint32_t h = 0; h < alive.size(); ++h)
@@ -375,7 +375,7 @@ private:
     }
 
     const EntryRows& rows_;
-    int16_t code_;
+    sortcode::Code code_;
     std::vector<uint64_t>& rank_;
     KeyMaker keys_;
     std::vector<uint32_t> handles_; // the records ranked
@@ -392,7 +392,7 @@ private:
     std::vector<std::vector<uint32_t>> buckets_;
 };
 
-TextRanks::TextRanks(const EntryRows& rows, int16_t code, const QCollator& collator,
+TextRanks::TextRanks(const EntryRows& rows, sortcode::Code code, const QCollator& collator,
                      const std::vector<uint8_t>& alive, std::vector<uint64_t>& rank, Way way)
     : job_(std::make_unique<Job>(rows, code, collator, alive, rank, way)) {}
 
@@ -406,7 +406,7 @@ bool TextRanks::ByBytes() const {
     return job_->ByBytes();
 }
 
-bool TextRanks::Rank(const EntryRows& rows, int16_t code, const QCollator& collator,
+bool TextRanks::Rank(const EntryRows& rows, sortcode::Code code, const QCollator& collator,
                      const std::vector<uint8_t>& alive, std::vector<uint64_t>& rank, Way way) {
     Job job(rows, code, collator, alive, rank, way);
     while (!job.Step(SIZE_MAX)) {

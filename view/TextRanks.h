@@ -3,6 +3,7 @@
 #pragma once
 
 #include "view/EntryRows.h"
+#include "view/SortCodes.h"
 
 #include <QCollator>
 #include <cstddef>
@@ -25,7 +26,7 @@ public:
 
     // Writes rank[h] for every handle h below alive.size() with alive[h] set; rank must be at
     // least that long. True when the ranks came from byte keys, false when from buckets.
-    static bool Rank(const EntryRows& rows, int16_t code, const QCollator& collator,
+    static bool Rank(const EntryRows& rows, sortcode::Code code, const QCollator& collator,
                      const std::vector<uint8_t>& alive, std::vector<uint64_t>& rank,
                      Way way = Way::Quickest);
 
@@ -33,7 +34,7 @@ public:
     // screen: Step(work) does about work comparisons' worth and tells whether every rank is
     // written. Until then rows, alive and rank must stay as they are (no record freed, neither
     // vector resized), and collator alive, and rank is not to be read.
-    TextRanks(const EntryRows& rows, int16_t code, const QCollator& collator,
+    TextRanks(const EntryRows& rows, sortcode::Code code, const QCollator& collator,
               const std::vector<uint8_t>& alive, std::vector<uint64_t>& rank,
               Way way = Way::Quickest);
     ~TextRanks();

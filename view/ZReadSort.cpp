@@ -44,7 +44,7 @@ QFont MakeListFont() {
 ZReadSort::ZReadSort(QWidget* parent, int id, const QString& archivePath, XButtonBar* columns,
                      const ViewContext& context)
     : ListBox(parent), ColumnList(columns), ArchivePath(archivePath), context_(context),
-      order_(rows_, SortCode) {
+      order_(rows_) {
     setObjectName(QStringLiteral("ctl%1").arg(id));
     setProperty("controlId", id);
     openedPath_ = archivePath;
@@ -58,9 +58,9 @@ ZReadSort::ZReadSort(QWidget* parent, int id, const QString& archivePath, XButto
     const int line =
         std::max(QFontMetrics(font()).size(Qt::TextSingleLine, space).height(),
                  QFontMetrics(MakeListFont()).size(Qt::TextSingleLine, space).height());
-    SetItemHeight(line + DesignScale::Current().Y(2));
+    SetItemHeight(line + DesignScale::Of(this).Y(2));
     if (ZINISettings* settings = Settings())
-        SortCode = static_cast<int16_t>(settings->GetViewSettings().SortOn);
+        SetSortCode(sortcode::FromNumber(settings->GetViewSettings().SortOn));
     listFont_ = MakeListFont();
     SetOwnerDraw([this](QPainter& p, const QRect& r, int, ItemData data, bool sel, bool foc) {
         DrawRow(p, r, data, sel, foc);
@@ -158,8 +158,8 @@ int ZReadSort::ReadArchive() {
 // The rows are placed with redraw off, in one batch, under the wait cursor and a mouse grab so
 // that no click lands meanwhile. "Sorting..." is painted before the work starts, since the
 // event loop does not run again until it is done.
-void ZReadSort::SortList(int16_t code) {
-    SortCode = code;
+void ZReadSort::SortList(sortcode::Code code) {
+    order_.SetCode(code);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool grabbed = isVisible();
     if (grabbed)
@@ -212,7 +212,7 @@ void ZReadSort::ClearStatus() {
 
 bool ZReadSort::CanClose() {
     if (ZINISettings* settings = Settings())
-        settings->GetViewSettings().SortOn = SortCode;
+        settings->GetViewSettings().SortOn = sortcode::Number(SortCode());
     return true;
 }
 
@@ -237,14 +237,15 @@ void ZReadSort::InvertSelectionCommand() {
     ShowStatus();
 }
 
-int16_t ZReadSort::MenuSortCode(int id) {
+std::optional<sortcode::Code> ZReadSort::MenuSortCode(int id) {
     // 24023 Name, Type, Path, Date, Original Size, Compressed Size, Ratio, Method, Attributes,
     // 24032 Zip Index.
-    using namespace sortcode;
-    static constexpr int16_t codes[] = {FileName,       Extension, Path,   Date,       OriginalSize,
-                                        CompressedSize, Ratio,     Method, Attributes, Index};
+    using enum sortcode::Code;
+    static constexpr sortcode::Code codes[] = {FileName,     Extension,      Path,  Date,
+                                               OriginalSize, CompressedSize, Ratio, Method,
+                                               Attributes,   Index};
     if (id < cmd::SortMenuFirst || id > cmd::SortMenuLast)
-        return 0;
+        return std::nullopt;
     return codes[id - cmd::SortMenuFirst];
 }
 
@@ -262,8 +263,8 @@ bool ZReadSort::CommandEnable(int id, CommandState& state) {
     }
     if (id >= cmd::RefreshStatus && id <= cmd::SortLast)
         return true;
-    if (const int16_t code = MenuSortCode(id)) {
-        state.checked = SortCode == code;
+    if (const std::optional<sortcode::Code> code = MenuSortCode(id)) {
+        state.checked = SortCode() == *code;
         return true;
     }
     return false;
@@ -290,9 +291,9 @@ void ZReadSort::CommandRun(int id) {
         break;
     }
     if (id >= cmd::SortFirst && id <= cmd::SortLast)
-        SortList(static_cast<int16_t>(id - cmd::SortFirst));
-    else if (const int16_t code = MenuSortCode(id))
-        SortList(code);
+        SortList(sortcode::FromNumber(id - cmd::SortFirst));
+    else if (const std::optional<sortcode::Code> code = MenuSortCode(id))
+        SortList(*code);
 }
 
 bool ZReadSort::Command(int id) {

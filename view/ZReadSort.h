@@ -7,6 +7,7 @@
 #include "platform/ListBox.h"
 #include "view/EntryRecord.h"
 #include "view/EntryRows.h"
+#include "view/SortCodes.h"
 #include "view/SortOrder.h"
 #include "view/ViewContext.h"
 
@@ -16,6 +17,7 @@
 #include <QString>
 #include <cstdint>
 #include <map>
+#include <optional>
 
 class QLabel;
 class XButtonBar;
@@ -47,7 +49,11 @@ public:
     uint64_t TotalCompressed = 0;
     int64_t SelectedFiles = 0;
     uint64_t SelectedSize = 0;
-    int16_t SortCode = 1;
+
+    // The list's sort code, held by its order (SortOrder); Index until the settings say.
+    sortcode::Code SortCode() const { return order_.Code(); }
+    // Makes code the SortCode without placing the rows again, as for a list about to be read.
+    void SetSortCode(sortcode::Code code) { order_.SetCode(code); }
 
     // The records behind the rows.
     EntryRows& Rows() { return rows_; }
@@ -72,7 +78,7 @@ public:
     // grab, with "Sorting..." painted in the selection gadget while a list with rows is placed
     // again; then the gadget is emptied and ShowStatus runs. No row stays selected and the first
     // row is at the top.
-    void SortList(int16_t code);
+    void SortList(sortcode::Code code);
 
     // The selection commands (24011, 24013, 24012), each followed by ShowStatus.
     void SelectAll();
@@ -93,8 +99,8 @@ public:
     bool CommandEnable(int id, CommandState& state) override;
     void CommandRun(int id) override;
 
-    // The sort code of a sort menu command (24023 to 24032), 0 for any other number.
-    static int16_t MenuSortCode(int id);
+    // The sort code of a sort menu command (24023 to 24032), none for any other number.
+    static std::optional<sortcode::Code> MenuSortCode(int id);
     // The list's own font.
     const QFont& ListFont() const { return listFont_; }
     // The view context's gadgets (1000 selection, 1010 totals) and settings; each may be null.

@@ -134,7 +134,7 @@ QSize ZZipWindow::sizeHint() const {
         if (b->Visible)
             width += b->Width + 1;
     const int frame = 2 * ListControl->frameWidth();
-    return QSize(DesignScale::Current().X(width) +
+    return QSize(DesignScale::Of(this).X(width) +
                      ListControl->verticalScrollBar()->sizeHint().width() + frame,
                  BandHeightPixels() + kRowsShown * ListControl->ItemHeight() + frame);
 }

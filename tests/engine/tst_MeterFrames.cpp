@@ -3,13 +3,13 @@
 // end showing their true last state, show a question over its own entry and see Cancel within
 // a frame.
 #include "FrameClock.h"
+#include "MeterCase.h"
 #include "RowsSource.h"
 #include "ScriptedEngine.h"
 #include "engine/ZReadDlg.h"
 #include "engine/ZUnZipDlg.h"
 #include "platform/DialogBuilder.h"
 #include "platform/Gauge.h"
-#include "platform/MessageBox.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -73,7 +73,7 @@ struct Changes {
 
 } // namespace
 
-class TestMeterFrames : public QObject {
+class TestMeterFrames : public MeterCase {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -83,26 +83,14 @@ private Q_SLOTS:
     void readingMovesItsGaugeAtFramesOnlyAndEndsFull();
     void questionShowsOverItsOwnEntry();
     void cancelIsSeenWithinAFrame();
-
-private:
-    QWidget* parent_ = nullptr;
-    std::vector<MessageBoxCall> boxes_;
 };
 
 void TestMeterFrames::init() {
-    boxes_.clear();
-    SetMessageBoxResponder([this](const MessageBoxCall& call) {
-        boxes_.push_back(call);
-        return mb::IDOK;
-    });
-    parent_ = new QWidget;
-    parent_->show();
+    StartCase();
 }
 
 void TestMeterFrames::cleanup() {
-    SetMessageBoxResponder({});
-    delete parent_;
-    parent_ = nullptr;
+    EndCase();
 }
 
 // 3,000 entries over 9 s of the test's clock: at most 30 frames a second, and each widget
@@ -182,7 +170,7 @@ void TestMeterFrames::questionShowsOverItsOwnEntry() {
     RowsSource source = Rows(50);
     QString upperAtBox, lowerAtBox;
     int gaugeAtBox = -1;
-    SetMessageBoxResponder([&](const MessageBoxCall& call) {
+    AttachMessageBoxResponder(parent_, [&](const MessageBoxCall& call) {
         boxes_.push_back(call);
         auto* meter = qobject_cast<ZMeterDlg*>(call.owner);
         if (meter) {

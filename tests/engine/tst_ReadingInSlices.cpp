@@ -57,9 +57,10 @@ struct Window {
         context.SelectedGadget = &selected;
         context.TotalGadget = &total;
         list = new ZReadSort(view, 1000, QStringLiteral("/big.zip"), nullptr, context);
-        list->SortCode = sortcode::OriginalSize;
+        list->SetSortCode(sortcode::Code::OriginalSize);
         list->resize(300, 200);
         window.show();
+        AttachMessageBoxResponder(&window, [](const MessageBoxCall&) { return mb::IDOK; });
     }
 };
 
@@ -69,10 +70,6 @@ class TestReadingInSlices : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() {
-        SetMessageBoxResponder([](const MessageBoxCall&) { return mb::IDOK; });
-    }
-    void cleanup() { SetMessageBoxResponder({}); }
     void theListShowsFirstAndItsRowsEndSorted();
     void aNewReadingDuringTheSlicesStartsAfresh();
     void theWindowMayCloseDuringTheSlices();

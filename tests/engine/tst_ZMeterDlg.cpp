@@ -78,7 +78,6 @@ private:
 };
 
 void TestZMeterDlg::cleanup() {
-    SetMessageBoxResponder({});
     ZMeterDlg::SetEngine({});
     boxes_.clear();
 }
@@ -193,7 +192,7 @@ void TestZMeterDlg::messageKinds() {
     QFETCH(QString, caption);
 
     ZMeterDlg dlg(nullptr, 20300);
-    SetMessageBoxResponder([&](const MessageBoxCall& call) {
+    AttachMessageBoxResponder(&dlg, [&](const MessageBoxCall& call) {
         boxes_.push_back(call);
         return answer;
     });

@@ -8,6 +8,7 @@
 #include "platform/DialogBuilder.h"
 #include "platform/Gauge.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageBoxResponderScope.h"
 #include "view/ZReadSort.h"
 
 #include <QCloseEvent>
@@ -139,18 +140,18 @@ private Q_SLOTS:
 private:
     std::vector<MessageBoxCall> boxes_;
     std::unique_ptr<QTemporaryDir> dir_;
+    // Every case makes windows of its own: the boxes of all of them come here.
+    const MessageBoxResponderScope record_{[this](const MessageBoxCall& call) {
+        boxes_.push_back(call);
+        return mb::IDOK;
+    }};
 };
 
 void TestZReadDlg::init() {
     boxes_.clear();
-    SetMessageBoxResponder([this](const MessageBoxCall& call) {
-        boxes_.push_back(call);
-        return mb::IDOK;
-    });
 }
 
 void TestZReadDlg::cleanup() {
-    SetMessageBoxResponder({});
     dir_.reset();
 }
 
@@ -405,13 +406,13 @@ void TestZReadDlg::rowsArePlacedByTheSortCode() {
     ScriptedEngine engine;
     engine.entries = {Entry("zeta.doc", 5), Entry("Alpha.txt", int64_t(1) << 31), Entry("beta", 7)};
     ListFixture f(QStringLiteral("/s.zip"));
-    f.list->SortCode = 2;
+    f.list->SetSortCode(sortcode::Code::FileName);
     QCOMPARE(f.list->ReadArchive(), 1);
     QCOMPARE(f.Names(), QStringList({"Alpha.txt", "beta", "zeta.doc"}));
-    f.list->SortCode = 4;
+    f.list->SetSortCode(sortcode::Code::OriginalSize);
     QCOMPARE(f.list->ReadArchive(), 1);
     QCOMPARE(f.Names(), QStringList({"zeta.doc", "beta", "Alpha.txt"}));
-    f.list->SortCode = 10;
+    f.list->SetSortCode(sortcode::Code::Extension);
     QCOMPARE(f.list->ReadArchive(), 1);
     QCOMPARE(f.Names(), QStringList({"beta", "zeta.doc", "Alpha.txt"}));
 }
@@ -516,7 +517,7 @@ with zipfile.ZipFile(sys.argv[1], 'w') as z:
         z.writestr('d%d/f%05d' % (i % 7, 69999 - i), b'')
 )")));
     ListFixture f(path);
-    f.list->SortCode = 2;
+    f.list->SetSortCode(sortcode::Code::FileName);
     QCOMPARE(f.list->ReadArchive(), 1);
     QCOMPARE(f.list->Count(), 70000);
     QCOMPARE(f.list->TotalFiles, int64_t(70000));

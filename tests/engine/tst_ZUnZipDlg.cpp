@@ -4,12 +4,12 @@
 #include "engine/ZUnZipDlg.h"
 
 #include "FrameClock.h"
+#include "MeterCase.h"
 #include "RowsSource.h"
 #include "ScriptedEngine.h"
 #include "TargetWindow.h"
 #include "platform/DialogBuilder.h"
 #include "platform/Gauge.h"
-#include "platform/MessageBox.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -66,7 +66,7 @@ private:
 
 } // namespace
 
-class TestZUnZipDlg : public QObject {
+class TestZUnZipDlg : public MeterCase {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -92,26 +92,14 @@ private Q_SLOTS:
     void emptyPasswordLeavesTheFlagZero();
     void passwordIsCutToWholeCharacters_data();
     void passwordIsCutToWholeCharacters();
-
-private:
-    std::vector<MessageBoxCall> boxes_;
-    QWidget* parent_ = nullptr;
 };
 
 void TestZUnZipDlg::init() {
-    boxes_.clear();
-    SetMessageBoxResponder([this](const MessageBoxCall& call) {
-        boxes_.push_back(call);
-        return mb::IDOK;
-    });
-    parent_ = new QWidget;
-    parent_->show();
+    StartCase();
 }
 
 void TestZUnZipDlg::cleanup() {
-    SetMessageBoxResponder({});
-    delete parent_;
-    parent_ = nullptr;
+    EndCase();
 }
 
 void TestZUnZipDlg::formAndCaption() {

@@ -3,10 +3,10 @@
 // destination made or refused, damaged entries, cancel and passwords leaving nothing partial.
 #include "engine/ZUnZipDlg.h"
 
+#include "MeterCase.h"
 #include "RowsSource.h"
 #include "TargetWindow.h"
 #include "platform/DialogBuilder.h"
-#include "platform/MessageBox.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -165,7 +165,7 @@ private:
 
 } // namespace
 
-class TestZUnZipDlgArchives : public QObject {
+class TestZUnZipDlgArchives : public MeterCase {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -188,28 +188,18 @@ private:
     void AnswerQuestionsYes();
     int ErrorBoxes() const;
 
-    std::vector<MessageBoxCall> boxes_;
     std::unique_ptr<QTemporaryDir> dir_;
-    QWidget* parent_ = nullptr;
 };
 
 void TestZUnZipDlgArchives::init() {
-    boxes_.clear();
-    SetMessageBoxResponder([this](const MessageBoxCall& call) {
-        boxes_.push_back(call);
-        return mb::IDOK;
-    });
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid());
-    parent_ = new QWidget;
-    parent_->show();
+    StartCase();
 }
 
 void TestZUnZipDlgArchives::cleanup() {
     ZMeterDlg::SetEngine({});
-    SetMessageBoxResponder({});
-    delete parent_;
-    parent_ = nullptr;
+    EndCase();
     dir_.reset();
 }
 
@@ -247,7 +237,7 @@ void TestZUnZipDlgArchives::extractsEveryByteIntoANewDirectory() {
     const QString archive = dir_->filePath(QStringLiteral("mixed.zip"));
     const QString expect = dir_->filePath(QStringLiteral("expect"));
     QVERIFY(Python(QString::fromUtf8(kMixedArchive), {archive, expect}));
-    SetMessageBoxResponder([this](const MessageBoxCall& call) {
+    AttachMessageBoxResponder(parent_, [this](const MessageBoxCall& call) {
         boxes_.push_back(call);
         return mb::IDNO; // keep the file that is there
     });
@@ -296,7 +286,7 @@ void TestZUnZipDlgArchives::destinationThatCannotBeMadeWritesNothing() {
 }
 
 void TestZUnZipDlgArchives::AnswerQuestionsYes() {
-    SetMessageBoxResponder([this](const MessageBoxCall& call) {
+    AttachMessageBoxResponder(parent_, [this](const MessageBoxCall& call) {
         boxes_.push_back(call);
         return (call.style & mb::TYPEMASK) == mb::YESNOCANCEL ? mb::IDYES : mb::IDOK;
     });
@@ -434,7 +424,7 @@ void TestZUnZipDlgArchives::diskFullIsToldOnceNamingTheEntry() {
     RowsSource source = AllEntries(archive);
     QCOMPARE(source.rows.size(), size_t(3));
     QStringList upperLines;
-    SetMessageBoxResponder([&](const MessageBoxCall& call) {
+    AttachMessageBoxResponder(parent_, [&](const MessageBoxCall& call) {
         boxes_.push_back(call);
         auto* meter = qobject_cast<ZMeterDlg*>(call.owner);
         upperLines << (meter ? meter->UpperText()->text() : QStringLiteral("<no meter>"));

@@ -6,6 +6,7 @@
 #include "platform/DialogBuilder.h"
 #include "platform/ListBox.h"
 
+#include <QDialog>
 #include <QTest>
 
 class TestDesignScale : public QObject {
@@ -21,7 +22,6 @@ private Q_SLOTS:
 };
 
 void TestDesignScale::cleanup() {
-    DesignScale::Pin(std::nullopt);
     SetDesignFontZoom(1);
 }
 
@@ -65,21 +65,40 @@ void TestDesignScale::followsTheInterfaceFont() {
     QCOMPARE(DesignScale::Current().XFactor(), s.XFactor());
 }
 
+// A pin holds for its window and the windows that window owns, for no other window; the pin
+// nearest a widget wins.
 void TestDesignScale::pinFixesTheScale() {
-    DesignScale::Pin(DesignScale(2, 3));
+    QWidget window;
+    auto* child = new QWidget(&window);
+    QDialog dialog(child);
+    QWidget other;
+    DesignScale::Pin(child, DesignScale(2, 3));
     SetDesignFontZoom(2);
-    QCOMPARE(DesignScale::Current().X(10), 20);
-    QCOMPARE(DesignScale::Current().Y(10), 30);
-    DesignScale::Pin(std::nullopt);
-    QCOMPARE(DesignScale::Current().XFactor(), DesignScale::ForFont(DesignFont(8)).XFactor());
+    const DesignScale measured = DesignScale::ForFont(DesignFont(8));
+    for (const QWidget* w : {&window, child, static_cast<QWidget*>(&dialog)}) {
+        QCOMPARE(DesignScale::Of(w).X(10), 20);
+        QCOMPARE(DesignScale::Of(w).Y(10), 30);
+    }
+    QCOMPARE(DesignScale::Of(&other).XFactor(), measured.XFactor());
+    QCOMPARE(DesignScale::Of(nullptr).XFactor(), measured.XFactor());
+    QCOMPARE(DesignScale::Current().XFactor(), measured.XFactor());
+    DesignScale::Pin(&dialog, DesignScale(4, 4));
+    QCOMPARE(DesignScale::Of(&dialog).X(10), 40);
+    QCOMPARE(DesignScale::Of(child).X(10), 20);
+    DesignScale::Pin(&dialog, std::nullopt);
+    QCOMPARE(DesignScale::Of(&dialog).X(10), 20);
+    DesignScale::Pin(&window, std::nullopt);
+    QCOMPARE(DesignScale::Of(child).XFactor(), measured.XFactor());
+    QCOMPARE(DesignScale::Of(&dialog).XFactor(), measured.XFactor());
     QCOMPARE(DesignScale(0, -1).XFactor(), 1.0);
 }
 
 // A list box's rows are a line of its font and the design's spacing of 2, scaled.
 void TestDesignScale::listRowSpacingScales() {
     for (int factor : {1, 3}) {
-        DesignScale::Pin(DesignScale(1, factor));
-        ListBox box;
+        QWidget window;
+        DesignScale::Pin(&window, DesignScale(1, factor));
+        ListBox box(&window);
         QCOMPARE(box.ItemHeight(), box.fontMetrics().height() + 2 * factor);
     }
 }

@@ -4,24 +4,25 @@
 #include "platform/HelpWindow.h"
 
 #include "platform/MessageBox.h"
+#include "platform/MessageBoxResponderScope.h"
 #include "resources/MenuTables.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 
-// A box left unanswered would hang the run: every test answers them.
 class HelpWindowTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() {
-        SetMessageBoxResponder([](const MessageBoxCall&) { return mb::IDOK; });
-    }
     void indexAndUsingHelpInOneWindow();
     void quitClosesTheWindow();
     void missingBookIsReported();
     void contentsDescribesEveryMenuCommand();
+
+private:
+    // A box left unanswered would hang the run: every test of this program answers them.
+    const MessageBoxResponderScope answerAll_{[](const MessageBoxCall&) { return mb::IDOK; }};
 };
 
 void HelpWindowTest::indexAndUsingHelpInOneWindow() {
@@ -53,13 +54,12 @@ void HelpWindowTest::quitClosesTheWindow() {
 
 void HelpWindowTest::missingBookIsReported() {
     std::vector<MessageBoxCall> boxes;
-    SetMessageBoxResponder([&](const MessageBoxCall& c) {
+    QWidget owner;
+    AttachMessageBoxResponder(&owner, [&](const MessageBoxCall& c) {
         boxes.push_back(c);
         return mb::IDOK;
     });
-    QWidget owner;
     QVERIFY(!HelpWindow::Run(&owner, "nosuch.hlp", HelpWindow::Index));
-    SetMessageBoxResponder({});
     QCOMPARE(boxes.size(), size_t(1));
     QVERIFY(boxes[0].text.contains("nosuch.hlp"));
     QCOMPARE(boxes[0].owner, &owner);

@@ -9,6 +9,7 @@
 #include <QAccessibleTableCellInterface>
 #include <QAccessibleTableInterface>
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QTest>
 #include <memory>
@@ -58,6 +59,8 @@ ListBox::CellSource TwoColumns(ListBox& lb) {
 
 std::unique_ptr<ListBox> MakeList(int rows) {
     auto lb = std::make_unique<ListBox>();
+    // The offscreen platform has no accessibility bridge: the events are seen here.
+    ListBoxAccessible::Observe(lb.get(), &RecordEvent);
     lb->SetItemHeight(16);
     lb->resize(240, 200);
     for (int i = 0; i < rows; ++i)
@@ -84,11 +87,7 @@ class TestListBoxAccessible : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        ListBoxAccessible::InstallFactory();
-        // The offscreen platform has no accessibility bridge: the events are seen here.
-        ListBoxAccessible::SetObserver(&RecordEvent);
-    }
+    void initTestCase() { ListBoxAccessible::InstallFactory(); }
     void init() { Events().clear(); }
 
     void aTableOfTheRowsAndTheOwnersColumns() {
@@ -164,6 +163,7 @@ private Q_SLOTS:
 
     void noFocusChildWithoutTheFocus() {
         QWidget window;
+        ListBoxAccessible::Observe(&window, &RecordEvent);
         auto* lb = new ListBox(&window);
         lb->SetItemHeight(16);
         lb->setGeometry(0, 0, 240, 160);
@@ -280,6 +280,32 @@ private Q_SLOTS:
         lb->SetRedraw(true);
         QVERIFY(
             !Saw(QAccessible::TableModelChanged, -1, QAccessibleTableModelChangeEvent::ModelReset));
+    }
+
+    // An observer sees the lists of its window and of the dialogs that window owns, no other
+    // window's, and nothing once its window is gone.
+    void anObserverSeesOnlyItsWindowsLists() {
+        std::vector<QObject*> seen;
+        auto window = std::make_unique<QWidget>();
+        ListBoxAccessible::Observe(
+            window.get(), [&seen](QAccessibleEvent* event) { seen.push_back(event->object()); });
+        auto* mine = new ListBox(window.get());
+        QDialog dialog(mine);
+        auto* owned = new ListBox(&dialog);
+        ListBox other;
+        for (ListBox* lb : {mine, owned, &other})
+            lb->AddItem(ListBox::ItemData(1));
+        seen.clear();
+        mine->SelectRange(0, 0, true);
+        owned->SelectRange(0, 0, true);
+        other.SelectRange(0, 0, true);
+        QCOMPARE(seen, (std::vector<QObject*>{mine, owned}));
+        dialog.setParent(nullptr);
+        window.reset();
+        seen.clear();
+        owned->SelectRange(0, 0, false);
+        other.SelectRange(0, 0, false);
+        QVERIFY(seen.empty());
     }
 
     void aCellLiesUnderItsColumn() {

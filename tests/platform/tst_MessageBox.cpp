@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Widget tests of the message box: buttons, icons, default and escape buttons, captions, responder.
 #include "platform/MessageBox.h"
+#include "platform/MessageBoxResponderScope.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -46,9 +48,44 @@ private:
         return result;
     }
 
-private Q_SLOTS:
-    void cleanup() { SetMessageBoxResponder(nullptr); }
+    // A responder that records each call and answers result.
+    static MessageBoxResponder Recording(QList<MessageBoxCall>& calls, int result) {
+        return [&calls, result](const MessageBoxCall& call) {
+            calls.append(call);
+            return result;
+        };
+    }
+    // A box that a responder must answer; -1 when a box came up on the screen instead (it is
+    // closed then, so that a failing case cannot hang the run).
+    int Answered(QWidget* owner, unsigned style, const QString& text = QStringLiteral("Answer me"),
+                 const QString& caption = QString()) {
+        bool shown = false;
+        QTimer closer;
+        closer.setInterval(20);
+        connect(&closer, &QTimer::timeout, this, [&shown] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown = true;
+                box->done(0);
+            }
+        });
+        closer.start();
+        const int result = ShowMessageBox(owner, text, caption, style);
+        return shown ? -1 : result;
+    }
+    // Shows a box owned by owner for real and presses its Cancel button; true when it was shown.
+    bool ShownForReal(QWidget* owner) {
+        bool shown = false;
+        const int result = Run(
+            mb::OKCANCEL,
+            [&](QMessageBox* box) {
+                shown = true;
+                QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton);
+            },
+            QString(), owner);
+        return shown && result == mb::IDCANCEL;
+    }
 
+private Q_SLOTS:
     void buttonsAndResults_data() {
         QTest::addColumn<unsigned>("style");
         QTest::addColumn<QList<int>>("buttons"); // QMessageBox::StandardButton, left to right
@@ -139,36 +176,100 @@ private Q_SLOTS:
 
     void responderRecordsAndAnswers() {
         QList<MessageBoxCall> calls;
-        SetMessageBoxResponder([&](const MessageBoxCall& call) {
-            calls.append(call);
-            return mb::IDRETRY;
-        });
-        QWidget owner;
-        QCOMPARE(ShowMessageBox(&owner, QStringLiteral("Disk full"), QString(),
-                                mb::RETRYCANCEL | mb::ICONSTOP),
-                 mb::IDRETRY);
-        QCOMPARE(ShowMessageBox(nullptr, QStringLiteral("Question?"), QStringLiteral("Warning"),
-                                mb::YESNOCANCEL | mb::ICONQUESTION),
+        QWidget window;
+        AttachMessageBoxResponder(&window, Recording(calls, mb::IDRETRY));
+        QCOMPARE(Answered(&window, mb::RETRYCANCEL | mb::ICONSTOP, QStringLiteral("Disk full")),
                  mb::IDRETRY);
         for (QWidget* w : QApplication::topLevelWidgets())
             QVERIFY2(!qobject_cast<QMessageBox*>(w), "the responder answers without a box");
-        QCOMPARE(calls.size(), 2);
-        QCOMPARE(calls[0].owner, &owner);
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].owner, &window);
         QCOMPARE(calls[0].text, QStringLiteral("Disk full"));
         QCOMPARE(calls[0].caption, QStringLiteral("Error"));
         QCOMPARE(calls[0].style, mb::RETRYCANCEL | mb::ICONSTOP);
-        QCOMPARE(calls[1].caption, QStringLiteral("Warning"));
 
-        SetMessageBoxResponder(nullptr);
-        bool shown = false;
-        QCOMPARE(Run(mb::OKCANCEL,
-                     [&](QMessageBox* box) {
-                         shown = true;
-                         QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton);
-                     }),
-                 mb::IDCANCEL);
-        QVERIFY(shown);
-        QCOMPARE(calls.size(), 2);
+        AttachMessageBoxResponder(&window, nullptr);
+        QVERIFY(ShownForReal(&window));
+        QCOMPARE(calls.size(), 1);
+    }
+
+    // A window's responder answers for the widgets in it and the dialogs they own, and for no
+    // other window; the one nearest the owner wins.
+    void aWindowsResponderAnswersOnlyItsOwnBoxes() {
+        QList<MessageBoxCall> outer;
+        QList<MessageBoxCall> inner;
+        QWidget window;
+        auto* child = new QWidget(&window);
+        QDialog dialog(child);
+        auto* field = new QLabel(&dialog);
+        AttachMessageBoxResponder(child, Recording(outer, mb::IDYES)); // hangs on the window
+        QCOMPARE(Answered(child, mb::YESNO), mb::IDYES);
+        QCOMPARE(Answered(field, mb::YESNO), mb::IDYES);
+        QCOMPARE(outer.size(), 2);
+        QCOMPARE(outer[1].owner, field);
+
+        AttachMessageBoxResponder(&dialog, Recording(inner, mb::IDNO));
+        QCOMPARE(Answered(field, mb::YESNO), mb::IDNO);
+        QCOMPARE(Answered(&window, mb::YESNO), mb::IDYES);
+        QCOMPARE(inner.size(), 1);
+        QCOMPARE(outer.size(), 3);
+
+        QWidget other;
+        QVERIFY(ShownForReal(&other));
+        QVERIFY(ShownForReal(nullptr));
+        QCOMPARE(outer.size() + inner.size(), 4);
+    }
+
+    // Boxes with no owner, and boxes no window answers, go to the innermost scope alive.
+    void aScopeAnswersWhatNoWindowAnswers() {
+        QList<MessageBoxCall> scoped;
+        QList<MessageBoxCall> attached;
+        QWidget window;
+        QWidget plain;
+        AttachMessageBoxResponder(&window, Recording(attached, mb::IDOK));
+        {
+            const MessageBoxResponderScope outer(Recording(scoped, mb::IDNO));
+            {
+                const MessageBoxResponderScope inner(Recording(scoped, mb::IDYES));
+                QCOMPARE(Answered(nullptr, mb::YESNOCANCEL, QStringLiteral("Question?"),
+                                  QStringLiteral("Warning")),
+                         mb::IDYES);
+            }
+            QCOMPARE(Answered(&plain, mb::YESNO), mb::IDNO);
+            QCOMPARE(Answered(&window, mb::OK), mb::IDOK);
+        }
+        QCOMPARE(scoped.size(), 2);
+        QCOMPARE(scoped[0].owner, nullptr);
+        QCOMPARE(scoped[0].caption, QStringLiteral("Warning"));
+        QCOMPARE(scoped[1].owner, &plain);
+        QCOMPARE(attached.size(), 1);
+        QVERIFY(ShownForReal(nullptr));
+        QVERIFY(ShownForReal(&plain));
+        QCOMPARE(scoped.size(), 2);
+    }
+
+    // A responder left attached by a test goes with the window the test made, and a scope with
+    // its block: neither can answer a box of whatever runs next.
+    void aLeftResponderReachesNothingAfterItsWindow() {
+        int answered = 0;
+        {
+            QWidget window;
+            AttachMessageBoxResponder(&window, [&answered](const MessageBoxCall&) {
+                ++answered;
+                return mb::IDOK;
+            });
+            QCOMPARE(Answered(&window, mb::OK), mb::IDOK);
+            const MessageBoxResponderScope scope([&answered](const MessageBoxCall&) {
+                ++answered;
+                return mb::IDOK;
+            });
+            QCOMPARE(Answered(nullptr, mb::OK), mb::IDOK);
+        }
+        QCOMPARE(answered, 2);
+        QWidget next;
+        QVERIFY(ShownForReal(&next));
+        QVERIFY(ShownForReal(nullptr));
+        QCOMPARE(answered, 2);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "platform/DropSwitch.h"
 #include "platform/HelpWindow.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageBoxResponderScope.h"
 #include "tests/platform/DialogDriver.h"
 #include "tests/platform/HelpBookFixture.h"
 
@@ -256,21 +257,23 @@ void TestTemplateDialog::helpOpensTheGivenBook() {
 
 void TestTemplateDialog::helpWithoutABookDoesNothing() {
     int boxes = 0; // a search for a book would report it missing in a box
-    SetMessageBoxResponder([&boxes](const MessageBoxCall&) {
-        ++boxes;
-        return mb::IDOK;
-    });
     Buffer buffer{false, {}};
     SmallDialog dlg(nullptr, buffer);
     bool stayedOpen = false;
-    const int ended = RunDriven(dlg, [&stayedOpen](QDialog& d) {
-        Click(d, 988);
-        stayedOpen = d.isVisible();
-        d.done(2);
-    });
+    int ended = 0;
+    {
+        const MessageBoxResponderScope count([&boxes](const MessageBoxCall&) {
+            ++boxes;
+            return mb::IDOK;
+        });
+        ended = RunDriven(dlg, [&stayedOpen](QDialog& d) {
+            Click(d, 988);
+            stayedOpen = d.isVisible();
+            d.done(2);
+        });
+    }
     QCOMPARE(ended, 2);
     QVERIFY(stayedOpen);
-    SetMessageBoxResponder({});
     QVERIFY(!HelpWindow::Current());
     QCOMPARE(boxes, 0);
     QCOMPARE(dlg.outs, 0);

@@ -96,7 +96,6 @@ void WindowPlacementTest::initTestCase() {
 
 void WindowPlacementTest::cleanup() {
     delete HelpWindow::Current();
-    SetMessageBoxResponder({});
 }
 
 void WindowPlacementTest::boxComesUpOverItsOwner_data() {

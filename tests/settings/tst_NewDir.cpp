@@ -5,6 +5,7 @@
 #include "platform/DialogBuilder.h"
 #include "platform/DropSwitch.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageBoxResponderScope.h"
 #include "settings/AbbreviatePath.h"
 #include "tests/platform/DialogDriver.h"
 
@@ -80,6 +81,11 @@ private:
     QString root_; // stands in for the root and the current directory
     QString oldCurrent_;
     std::vector<MessageBoxCall> boxes_;
+    // The cases make their dialogs without owners: every box of theirs is recorded here.
+    const MessageBoxResponderScope record_{[this](const MessageBoxCall& call) {
+        boxes_.push_back(call);
+        return mb::IDOK;
+    }};
 };
 
 void TestNewDir::init() {
@@ -90,14 +96,9 @@ void TestNewDir::init() {
     oldCurrent_ = QDir::currentPath();
     QVERIFY(QDir::setCurrent(root_));
     boxes_.clear();
-    SetMessageBoxResponder([this](const MessageBoxCall& call) {
-        boxes_.push_back(call);
-        return mb::IDOK;
-    });
 }
 
 void TestNewDir::cleanup() {
-    SetMessageBoxResponder({});
     QDir::setCurrent(oldCurrent_);
     dir_.reset();
 }

@@ -7,6 +7,7 @@
 #include "platform/DialogBuilder.h"
 #include "platform/DropSwitch.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageBoxResponderScope.h"
 #include "settings/AbbreviatePath.h"
 #include "tests/platform/DialogDriver.h"
 #include "tests/settings/ModalStep.h"
@@ -69,6 +70,8 @@ private:
     QString root_; // holds alpha/beta/gamma and alpha/file.txt
     QString here_; // the current directory while a test runs
     QString oldCurrent_;
+    // The cases make their dialogs without owners: every box of theirs is answered here.
+    const MessageBoxResponderScope answer_{[](const MessageBoxCall&) { return mb::IDOK; }};
 };
 
 void TestXPathDialog::init() {
@@ -84,11 +87,9 @@ void TestXPathDialog::init() {
     file.close();
     oldCurrent_ = QDir::currentPath();
     QVERIFY(QDir::setCurrent(here_));
-    SetMessageBoxResponder([](const MessageBoxCall&) { return mb::IDOK; });
 }
 
 void TestXPathDialog::cleanup() {
-    SetMessageBoxResponder({});
     QDir::setCurrent(oldCurrent_);
     dir_.reset();
     current_.reset();

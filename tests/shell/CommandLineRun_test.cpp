@@ -3,6 +3,8 @@
 // request (whole names, the smart folder, the stored UnZip options read and nothing written).
 #include "shell/CommandLineRun.h"
 
+#include "ArgvLine.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -14,18 +16,6 @@
 #include <vector>
 
 namespace {
-
-CommandLine ParseOf(std::vector<std::string> args) {
-    static std::vector<std::string> keep;
-    keep = std::move(args);
-    keep.insert(keep.begin(), "quillbox-lite");
-    static std::vector<char*> argv;
-    argv.clear();
-    for (std::string& a : keep)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    return CommandLine::Parse(int(keep.size()), argv.data());
-}
 
 // Sets or (for null) removes a variable for the life of the object.
 class ScopedEnv {
@@ -68,7 +58,7 @@ TEST_P(Display, IsThereWhenItsServerIsNamed) {
         platform("QT_QPA_PLATFORM", c.Platform);
     std::vector<std::string> args = c.Args;
     args.insert(args.end(), {"--test", "a.zip"});
-    EXPECT_EQ(CommandLineRun::HasDisplay(ParseOf(args)), c.Has);
+    EXPECT_EQ(CommandLineRun::HasDisplay(ArgvLine(args).Parse()), c.Has);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -102,7 +92,7 @@ TEST(Request, NamesAreMadeWholeAndTheStoredOptionsReadWithoutWritingAnything) {
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
 
     const CommandRun::Request request = CommandLineRun::RequestOf(
-        ParseOf({"--extract-to", "out", "--smart", "a.zip", "/abs/b.zip"}));
+        ArgvLine({"--extract-to", "out", "--smart", "a.zip", "/abs/b.zip"}).Parse());
     QDir::setCurrent(here);
     const QString whole = QFileInfo(dir.path()).canonicalFilePath();
     ASSERT_EQ(request.Archives.size(), 2u);
@@ -125,14 +115,14 @@ TEST(Request, NamesAreMadeWholeAndTheStoredOptionsReadWithoutWritingAnything) {
 
 TEST(Request, ExtractHereIsSmartBesideTheArchiveAndTestIsATest) {
     const CommandRun::Request here =
-        CommandLineRun::RequestOf(ParseOf({"--extract-here", "/a.zip"}));
+        CommandLineRun::RequestOf(ArgvLine({"--extract-here", "/a.zip"}).Parse());
     EXPECT_TRUE(here.Smart);
     EXPECT_TRUE(here.Directory.isEmpty());
     const CommandRun::Request to =
-        CommandLineRun::RequestOf(ParseOf({"--extract-to", "/d", "/a.zip"}));
+        CommandLineRun::RequestOf(ArgvLine({"--extract-to", "/d", "/a.zip"}).Parse());
     EXPECT_FALSE(to.Smart);
     EXPECT_EQ(to.Directory, QStringLiteral("/d"));
-    EXPECT_EQ(CommandLineRun::RequestOf(ParseOf({"--test", "/a.zip"})).What,
+    EXPECT_EQ(CommandLineRun::RequestOf(ArgvLine({"--test", "/a.zip"}).Parse()).What,
               CommandRun::Task::Test);
 }
 

@@ -3,6 +3,8 @@
 // the real program answering them without a display.
 #include "shell/CommandLine.h"
 
+#include "ArgvLine.h"
+
 #include "settings/ProjectRCVersion.h"
 
 #include <gtest/gtest.h>
@@ -22,23 +24,12 @@ struct LineCase {
     std::vector<std::string> Toolkit;
 };
 
-CommandLine ParseOf(std::vector<std::string> args) {
-    static std::vector<std::string> keep;
-    keep = std::move(args);
-    keep.insert(keep.begin(), "quillbox-lite");
-    static std::vector<char*> argv;
-    argv.clear();
-    for (std::string& a : keep)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    return CommandLine::Parse(int(keep.size()), argv.data());
-}
-
 class Lines : public testing::TestWithParam<LineCase> {};
 
 TEST_P(Lines, AreReadAsTheyMean) {
     const LineCase& c = GetParam();
-    CommandLine line = ParseOf(c.Args);
+    ArgvLine argv(c.Args);
+    CommandLine line = argv.Parse();
     EXPECT_EQ(line.What(), c.Action);
     std::vector<std::string> archives;
     for (const QByteArray& a : line.Archives())
@@ -93,7 +84,8 @@ class Tasks : public testing::TestWithParam<TaskCase> {};
 
 TEST_P(Tasks, AreReadAsTheyMean) {
     const TaskCase& c = GetParam();
-    CommandLine line = ParseOf(c.Args);
+    ArgvLine argv(c.Args);
+    CommandLine line = argv.Parse();
     ASSERT_EQ(line.What(), c.Action) << line.Error();
     if (c.Action == CommandLine::Action::Error) {
         EXPECT_NE(line.Error().find(c.ErrorNames), std::string::npos) << line.Error();

@@ -2,6 +2,7 @@
 // The archive window's Alt+Enter and Del keys in the running frame: Alt+Enter (either Enter key)
 // shows Archive Information whatever is selected, Del opens the help book only with a selection.
 #include "ShellTestSupport.h"
+#include "SmallArchive.h"
 
 #include "platform/HelpWindow.h"
 #include "platform/MessageBox.h"
@@ -11,7 +12,6 @@
 
 #include <QLineEdit>
 #include <QMdiSubWindow>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -38,17 +38,11 @@ private:
 };
 
 void ArchiveKeysTest::initTestCase() {
-    QVERIFY(dir_.isValid());
-    archive_ = dir_.filePath(QStringLiteral("keys.zip"));
-    QProcess python;
-    python.start(QStringLiteral("python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import sys, zipfile\n"
-                                 "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-                                 "    for n in 'abc': z.writestr(n + '.txt', n * 5)\n"),
-                  archive_});
-    QVERIFY2(python.waitForFinished(30000) && python.exitCode() == 0,
-             "python3 (installed by scripts) could not make the archive");
+    archive_ = MakeSmallArchive(dir_, QStringLiteral("keys.zip"),
+                                {{QStringLiteral("a.txt"), QStringLiteral("aaaaa")},
+                                 {QStringLiteral("b.txt"), QStringLiteral("bbbbb")},
+                                 {QStringLiteral("c.txt"), QStringLiteral("ccccc")}});
+    QVERIFY2(!archive_.isEmpty(), "python3 (installed by scripts) could not make the archive");
     QVERIFY(WriteHelpBook(book_, QStringLiteral("qboxlite"), "<html><body>Contents</body></html>"));
 }
 
@@ -58,15 +52,14 @@ void ArchiveKeysTest::cleanupTestCase() {
 
 void ArchiveKeysTest::init() {
     App().Settings.GetWindowState() = WindowState{};
-    SetMessageBoxResponder([](const MessageBoxCall&) { return 1; });
     App().StartFrame({});
+    AttachMessageBoxResponder(&Frame(), [](const MessageBoxCall&) { return 1; });
     QVERIFY(QTest::qWaitForWindowExposed(&Frame()));
 }
 
 void ArchiveKeysTest::cleanup() {
     delete HelpWindow::Current();
     App().EndFrame();
-    SetMessageBoxResponder({});
 }
 
 ZAddExtract* ArchiveKeysTest::OpenArchive() {

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // An archive window opens at the same size whatever application style sheet is in force.
 #include "ShellTestSupport.h"
+#include "SmallArchive.h"
 
 #include <QMdiSubWindow>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,17 +25,11 @@ private:
 };
 
 void ArchiveWindowSizeTest::initTestCase() {
-    QVERIFY(dir_.isValid());
-    archive_ = dir_.filePath(QStringLiteral("styled.zip"));
-    QProcess python;
-    python.start(QStringLiteral("python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import sys, zipfile\n"
-                                 "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-                                 "    for i in range(40): z.writestr('f%d.txt' % i, 'x' * i)\n"),
-                  archive_});
-    QVERIFY2(python.waitForFinished(30000) && python.exitCode() == 0,
-             "python3 (installed by scripts) could not make the archive");
+    std::vector<SmallEntry> entries;
+    for (int i = 0; i < 40; ++i)
+        entries.emplace_back(QStringLiteral("f%1.txt").arg(i), QString(i, QLatin1Char('x')));
+    archive_ = MakeSmallArchive(dir_, QStringLiteral("styled.zip"), entries);
+    QVERIFY2(!archive_.isEmpty(), "python3 (installed by scripts) could not make the archive");
 }
 
 void ArchiveWindowSizeTest::cleanup() {

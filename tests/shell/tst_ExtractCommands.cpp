@@ -127,17 +127,16 @@ void ExtractCommandsTest::init() {
     App().Settings.GetUnZipSettings() = UnZipSettings{};
     App().Settings.GetDirectories().UnZipPath = root_ + QStringLiteral("/out");
     boxes_.clear();
-    SetMessageBoxResponder([this](const MessageBoxCall& c) {
+    App().StartFrame({});
+    AttachMessageBoxResponder(&Frame(), [this](const MessageBoxCall& c) {
         boxes_.push_back(c);
         return 1;
     });
-    App().StartFrame({});
     QVERIFY(QTest::qWaitForWindowExposed(&Frame()));
 }
 
 void ExtractCommandsTest::cleanup() {
     App().EndFrame();
-    SetMessageBoxResponder({});
     dir_.reset();
 }
 

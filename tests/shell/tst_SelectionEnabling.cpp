@@ -85,14 +85,13 @@ void SelectionEnablingTest::init() {
     App().Settings.GetWindowState() = WindowState{};
     App().Settings.GetViewSettings() = ViewSettings{};
     App().Settings.GetDirectories().UnZipPath = dir_->path() + QStringLiteral("/out");
-    SetMessageBoxResponder([](const MessageBoxCall&) { return 1; });
     App().StartFrame({});
+    AttachMessageBoxResponder(&Frame(), [](const MessageBoxCall&) { return 1; });
     QVERIFY(QTest::qWaitForWindowExposed(&Frame()));
 }
 
 void SelectionEnablingTest::cleanup() {
     App().EndFrame();
-    SetMessageBoxResponder({});
     dir_.reset();
 }
 

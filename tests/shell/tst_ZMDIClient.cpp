@@ -105,21 +105,20 @@ private:
 
 void ClientTest::init() {
     boxes_.clear();
-    SetMessageBoxResponder([this](const MessageBoxCall& c) {
-        boxes_.push_back(c);
-        return mb::IDOK;
-    });
     App().Settings.GetWindowState() = WindowState{};
     App().Settings.GetViewSettings() = ViewSettings{};
     QDir::setCurrent(dir_.path());
     App().StartFrame({});
+    AttachMessageBoxResponder(&Frame(), [this](const MessageBoxCall& c) {
+        boxes_.push_back(c);
+        return mb::IDOK;
+    });
     UseFakeViews(Client());
     QVERIFY(QTest::qWaitForWindowExposed(App().MainWindow()));
 }
 
 void ClientTest::cleanup() {
     App().EndFrame();
-    SetMessageBoxResponder({});
     App().Channel().Close();
 }
 
@@ -339,13 +338,13 @@ void ClientTest::archiveViewWorksWithTheFramesGadgetsAndSettings() {
     QCOMPARE(Windows().size(), 1);
     auto* view = qobject_cast<ZZipWindow*>(Windows().first()->widget());
     QVERIFY(view);
-    QCOMPARE(view->ListControl->SortCode, 9);
+    QCOMPARE(view->ListControl->SortCode(), sortcode::Code::Path);
     QCOMPARE(view->GetColumnVisible(9), 0);
     QCOMPARE(App().TotalGadget->text(), QStringLiteral("Total 1 file(s) (5 bytes)"));
     view->ListControl->SelectAll();
     QCOMPARE(App().SelectedGadget->text(), QStringLiteral("Selected 1 file(s) (5 bytes)"));
     // The close query puts the window's sort code back into the program's settings.
-    view->ListControl->SortList(3);
+    view->ListControl->SortList(sortcode::Code::Date);
     Windows().first()->close();
     QTRY_COMPARE(Windows().size(), 0);
     QCOMPARE(App().Settings.GetViewSettings().SortOn, 3);

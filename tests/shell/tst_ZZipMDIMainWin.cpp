@@ -12,11 +12,14 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -105,6 +108,9 @@ private Q_SLOTS:
     void gadgetsStayVisibleWithHints();
     void systemMenuFromContextMenus_data();
     void systemMenuFromContextMenus();
+    void contextMenuOverAnArchiveWindowIsLeftToIt();
+    void filesDroppedOnTheFrameOrTheAreaOpenLater_data();
+    void filesDroppedOnTheFrameOrTheAreaOpenLater();
 
 private:
     QTemporaryDir dir_;
@@ -528,6 +534,70 @@ void FrameTest::systemMenuFromContextMenus() {
     QTRY_COMPARE(Hint(), QStringLiteral("Keep window visible over other windows"));
     menu->hide();
     QTRY_COMPARE(Hint(), QString());
+}
+
+// Only the empty area brings the system menu up; over an archive window the request is not the
+// area's.
+void FrameTest::contextMenuOverAnArchiveWindowIsLeftToIt() {
+    OpenWindow(dir_.filePath("a.zip"));
+    QMdiSubWindow* window = Frame().Client()->subWindowList().first();
+    window->showNormal();
+    window->setGeometry(10, 10, 200, 150);
+    QWidget* area = Frame().Client()->viewport();
+    QMenu* menu = Frame().Menus().SystemMenu();
+    const QPoint on(50, 50);
+    QContextMenuEvent over(QContextMenuEvent::Mouse, on, area->mapToGlobal(on));
+    QApplication::sendEvent(area, &over);
+    QCoreApplication::processEvents();
+    QVERIFY(!menu->isVisible());
+    const QPoint off(300, 250);
+    QContextMenuEvent beside(QContextMenuEvent::Mouse, off, area->mapToGlobal(off));
+    QApplication::sendEvent(area, &beside);
+    QTRY_VERIFY(menu->isVisible());
+    menu->hide();
+}
+
+void FrameTest::filesDroppedOnTheFrameOrTheAreaOpenLater_data() {
+    QTest::addColumn<QString>("where");
+    QTest::newRow("frame, on the toolbar") << "frame";
+    QTest::newRow("empty MDI area") << "mdi";
+}
+
+// A drag of files is taken on the frame and on the area, a drag of anything else is not; the
+// dropped files open from the event loop, after the drop's own handling, in their order.
+void FrameTest::filesDroppedOnTheFrameOrTheAreaOpenLater() {
+    QFETCH(QString, where);
+    QWidget* target =
+        where == "frame" ? static_cast<QWidget*>(&Frame()) : Frame().Client()->viewport();
+    const QPoint at = where == "frame" ? Frame().ToolBar()->geometry().center() : QPoint(20, 20);
+    QMimeData text;
+    text.setText(QStringLiteral("not a file"));
+    QDragEnterEvent refused(at, Qt::CopyAction, &text, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &refused);
+    QVERIFY(!refused.isAccepted());
+    QDropEvent nothing(at, Qt::CopyAction, &text, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &nothing);
+    QVERIFY(!nothing.isAccepted());
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(dir_.filePath("one.zip")),
+                   QUrl::fromLocalFile(dir_.filePath("two.zip"))});
+    QDragEnterEvent enter(at, Qt::CopyAction, &files, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &enter);
+    QVERIFY(enter.isAccepted());
+    QDragMoveEvent move(at, Qt::CopyAction, &files, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &move);
+    QVERIFY(move.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &files, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &drop);
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(Frame().Client()->subWindowList().size(), 0);
+    QTRY_COMPARE(Frame().Client()->subWindowList().size(), 2);
+    QStringList titles;
+    for (QMdiSubWindow* w : Frame().Client()->subWindowList())
+        titles << QFileInfo(w->windowTitle()).fileName();
+    QCOMPARE(titles, QStringList({"one.zip", "two.zip"}));
+    QCoreApplication::processEvents();
+    QCOMPARE(Frame().Client()->subWindowList().size(), 2);
 }
 
 QBX_ZAPP_TEST_MAIN(FrameTest)

@@ -3,17 +3,22 @@
 // that press, hover and drag on the band itself.
 #pragma once
 
+#include "platform/DesignScale.h"
 #include "view/TListWin.h"
 #include "view/TrackingBar.h"
 
 #include <QRect>
 #include <QString>
 #include <QWidget>
+#include <optional>
 
-// In a 700-pixel band; the Index column hidden, as it starts.
+// In a 700-pixel band; the Index column hidden, as it starts. With scale, the band is pinned to
+// it from the start (DesignScale::Pin), else it takes the interface font's.
 class NineColumnBand : public TListWin {
 public:
-    NineColumnBand() {
+    explicit NineColumnBand(std::optional<DesignScale> scale = std::nullopt) {
+        if (scale)
+            DesignScale::Pin(this, *scale);
         auto* list = new QWidget(this);
         list->setFocusPolicy(Qt::StrongFocus);
         const int widths[] = {5, 95, 85, 50, 50, 40, 70, 40, 120};

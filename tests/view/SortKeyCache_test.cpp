@@ -35,7 +35,7 @@ struct Store {
 
 struct KeyCase {
     const char* what;
-    int16_t code;
+    sortcode::Code code;
     int records;
     bool keyed; // whether handles 0 and 1 compare by integer keys
 };
@@ -60,14 +60,15 @@ TEST_P(SortKeyCacheTest, IntegerKeysOnlyWhereTheyHold) {
         EXPECT_EQ(order, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codes, SortKeyCacheTest,
-    testing::Values(KeyCase{"index", sortcode::Index, 2, true},
-                    KeyCase{"date of digits", sortcode::Date, 2, true},
-                    KeyCase{"names of a batch", sortcode::FileName, SortKeyCache::kRankBatch, true},
-                    KeyCase{"names below a batch", sortcode::FileName, SortKeyCache::kRankBatch - 1,
-                            false},
-                    KeyCase{"types below a batch", sortcode::Extension, 3, false}));
+INSTANTIATE_TEST_SUITE_P(Codes, SortKeyCacheTest,
+                         testing::Values(KeyCase{"index", sortcode::Code::Index, 2, true},
+                                         KeyCase{"date of digits", sortcode::Code::Date, 2, true},
+                                         KeyCase{"names of a batch", sortcode::Code::FileName,
+                                                 SortKeyCache::kRankBatch, true},
+                                         KeyCase{"names below a batch", sortcode::Code::FileName,
+                                                 SortKeyCache::kRankBatch - 1, false},
+                                         KeyCase{"types below a batch", sortcode::Code::Extension,
+                                                 3, false}));
 
 // The largest size biases to the very value that marks a missing key; it is a key all the same.
 TEST(SortKeyCache, EveryNumberIsAKey) {
@@ -75,7 +76,7 @@ TEST(SortKeyCache, EveryNumberIsAKey) {
     s.Record(0).OriginalSize = INT64_MAX;
     s.Record(1).OriginalSize = 0;
     SortKeyCache keys(s.rows, SortOrder::Collator());
-    keys.Cover(sortcode::OriginalSize, 1);
+    keys.Cover(sortcode::Code::OriginalSize, 1);
     EXPECT_EQ(keys.Compare(0, 1), 1);
     EXPECT_EQ(keys.Compare(1, 0), -1);
 }
@@ -85,7 +86,7 @@ TEST(SortKeyCache, DateWithASignHasNoKey) {
     Store s(2);
     std::snprintf(s.Record(0).DateTimeText, sizeof s.Record(0).DateTimeText, "07--4-95 1:2");
     SortKeyCache keys(s.rows, SortOrder::Collator());
-    keys.Cover(sortcode::Date, 1);
+    keys.Cover(sortcode::Code::Date, 1);
     EXPECT_EQ(keys.Compare(0, 1), 0);
 }
 
@@ -93,17 +94,17 @@ TEST(SortKeyCache, DateWithASignHasNoKey) {
 TEST(SortKeyCache, MadeAgainAfterReleaseOrANewCode) {
     Store s(2);
     SortKeyCache keys(s.rows, SortOrder::Collator());
-    keys.Cover(sortcode::Index, 1);
+    keys.Cover(sortcode::Code::Index, 1);
     EXPECT_EQ(keys.Compare(0, 1), 1);
     s.Record(0).Index = 0;
-    keys.Cover(sortcode::Index, 1);
+    keys.Cover(sortcode::Code::Index, 1);
     EXPECT_EQ(keys.Compare(0, 1), 1) << "kept while the code and the store stay";
     s.rows.ReleaseKeys();
-    keys.Cover(sortcode::Index, 1);
+    keys.Cover(sortcode::Code::Index, 1);
     EXPECT_EQ(keys.Compare(0, 1), -1);
     s.Record(0).Index = 9;
-    keys.Cover(sortcode::Method, 1);
-    keys.Cover(sortcode::Index, 1);
+    keys.Cover(sortcode::Code::Method, 1);
+    keys.Cover(sortcode::Code::Index, 1);
     EXPECT_EQ(keys.Compare(0, 1), 1);
 }
 
@@ -114,7 +115,7 @@ TEST(SortKeyCache, FreedRecordsAndAGoneCache) {
     s.made.erase(s.made.begin() + 1);
     {
         SortKeyCache keys(s.rows, SortOrder::Collator());
-        keys.Cover(sortcode::Index, 2);
+        keys.Cover(sortcode::Code::Index, 2);
         EXPECT_TRUE(keys.Alive(0));
         EXPECT_FALSE(keys.Alive(1));
         EXPECT_TRUE(keys.Alive(2));
@@ -128,8 +129,8 @@ namespace {
 
 // Keys made in steps of little work order every pair as keys made at once do.
 TEST(SortKeyCache, KeysMadeInStepsOrderAsKeysMadeAtOnce) {
-    for (int16_t code :
-         {sortcode::Index, sortcode::FileName, sortcode::Date, sortcode::Extension}) {
+    for (sortcode::Code code : {sortcode::Code::Index, sortcode::Code::FileName,
+                                sortcode::Code::Date, sortcode::Code::Extension}) {
         Store s(600);
         SortKeyCache whole(s.rows, SortOrder::Collator());
         SortKeyCache stepped(s.rows, SortOrder::Collator());
@@ -137,12 +138,12 @@ TEST(SortKeyCache, KeysMadeInStepsOrderAsKeysMadeAtOnce) {
         int steps = 0;
         while (!stepped.CoverInSteps(code, 50))
             ++steps;
-        EXPECT_GT(steps, 3) << code;
+        EXPECT_GT(steps, 3) << sortcode::Number(code);
         for (uint32_t a = 0; a < 600; a += 7)
             for (uint32_t b = 0; b < 600; b += 11) {
                 ASSERT_TRUE(stepped.Alive(a) && stepped.Alive(b));
                 ASSERT_EQ(stepped.Compare(a, b), whole.Compare(a, b))
-                    << code << " " << a << " " << b;
+                    << sortcode::Number(code) << " " << a << " " << b;
             }
     }
 }
@@ -152,11 +153,11 @@ TEST(SortKeyCache, ACoverMidwayFinishesTheSteps) {
     Store s(600);
     SortKeyCache stepped(s.rows, SortOrder::Collator());
     SortKeyCache whole(s.rows, SortOrder::Collator());
-    whole.Cover(sortcode::FileName, 0);
+    whole.Cover(sortcode::Code::FileName, 0);
     for (int i = 0; i < 30; ++i)
-        ASSERT_FALSE(stepped.CoverInSteps(sortcode::FileName, 50));
-    stepped.Cover(sortcode::FileName, 5);
-    EXPECT_TRUE(stepped.CoverInSteps(sortcode::FileName, 1));
+        ASSERT_FALSE(stepped.CoverInSteps(sortcode::Code::FileName, 50));
+    stepped.Cover(sortcode::Code::FileName, 5);
+    EXPECT_TRUE(stepped.CoverInSteps(sortcode::Code::FileName, 1));
     for (uint32_t a = 0; a < 600; a += 13)
         ASSERT_EQ(stepped.Compare(a, 599 - a), whole.Compare(a, 599 - a)) << a;
 }
@@ -167,16 +168,16 @@ TEST(SortKeyCache, StepsForAnotherCodeOrAfterAReleaseStartAgain) {
     Store s(600);
     SortKeyCache keys(s.rows, SortOrder::Collator());
     for (int i = 0; i < 20; ++i)
-        keys.CoverInSteps(sortcode::FileName, 50);
-    keys.Cover(sortcode::Index, 3);
+        keys.CoverInSteps(sortcode::Code::FileName, 50);
+    keys.Cover(sortcode::Code::Index, 3);
     EXPECT_EQ(keys.Compare(0, 1), 1); // Index: 600 before 599
     keys.Drop();
     int steps = 0;
-    while (!keys.CoverInSteps(sortcode::FileName, 50))
+    while (!keys.CoverInSteps(sortcode::Code::FileName, 50))
         ++steps;
     EXPECT_GT(steps, 3);
     EXPECT_EQ(keys.Compare(0, 1),
-              SortOrder::CompareEntries(sortcode::FileName, s.Record(0), s.Record(1)));
+              SortOrder::CompareEntries(sortcode::Code::FileName, s.Record(0), s.Record(1)));
 }
 
 } // namespace

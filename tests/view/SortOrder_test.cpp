@@ -106,14 +106,15 @@ class SortPairTest : public testing::TestWithParam<PairCase> {};
 
 TEST_P(SortPairTest, CompareEntries) {
     const PairCase& c = GetParam();
-    EXPECT_EQ(SortOrder::CompareEntries(c.code, Make(c.first), Make(c.second)), c.expected);
+    EXPECT_EQ(
+        SortOrder::CompareEntries(sortcode::FromNumber(c.code), Make(c.first), Make(c.second)),
+        c.expected);
 }
 
 TEST_P(SortPairTest, ListComparisonWithCachedKeysAgrees) {
     const PairCase& c = GetParam();
     EntryRows rows;
-    int16_t code = c.code;
-    SortOrder order(rows, code);
+    SortOrder order(rows, sortcode::FromNumber(c.code));
     auto a = rows.AddRecord(Make(c.first));
     auto b = rows.AddRecord(Make(c.second));
     EXPECT_EQ(order.Compare(a, b), c.expected);
@@ -159,15 +160,16 @@ TEST(SortOrder, CachedKeysAgreeWithFreshCollationUnderEveryCode) {
         r.MethodNumber = int16_t(random() % 16);
         made.push_back(rows.AddRecord(std::move(r)));
     }
-    int16_t code = 0;
-    SortOrder order(rows, code);
-    for (code = 0; code <= 11; ++code) {
+    SortOrder order(rows);
+    for (int16_t number = 0; number <= 11; ++number) {
+        const sortcode::Code code = sortcode::FromNumber(number);
+        order.SetCode(code);
         for (int n = 0; n < 2000; ++n) {
             auto a = made[random() % made.size()];
             auto b = made[random() % made.size()];
             ASSERT_EQ(order.Compare(a, b),
                       SortOrder::CompareEntries(code, *rows.RecordOf(a), *rows.RecordOf(b)))
-                << "code " << code << ": " << rows.RecordOf(a)->FileName.toStdString() << " / "
+                << "code " << number << ": " << rows.RecordOf(a)->FileName.toStdString() << " / "
                 << rows.RecordOf(b)->FileName.toStdString();
         }
     }
@@ -187,7 +189,8 @@ TEST(SortOrder, RecordsAddedAfterABatchKeepTheOrder) {
         r.DirPath = QString::number(i % 5);
         made.push_back(rows.AddRecord(std::move(r)));
     }
-    for (int16_t code : {2, 9, 10}) {
+    for (int16_t number : {2, 9, 10}) {
+        const sortcode::Code code = sortcode::FromNumber(number);
         SortOrder order(rows, code);
         std::vector<EntryRows::ItemData> all = made;
         ASSERT_NE(order.Compare(all[0], all[1]), 0);
@@ -200,7 +203,7 @@ TEST(SortOrder, RecordsAddedAfterABatchKeepTheOrder) {
             for (auto b : all)
                 ASSERT_EQ(order.Compare(a, b),
                           SortOrder::CompareEntries(code, *rows.RecordOf(a), *rows.RecordOf(b)))
-                    << code << " " << rows.RecordOf(a)->FileName.toStdString() << " / "
+                    << number << " " << rows.RecordOf(a)->FileName.toStdString() << " / "
                     << rows.RecordOf(b)->FileName.toStdString();
         for (size_t i = made.size(); i < all.size(); ++i)
             rows.DeleteRow(all[i]);
@@ -211,8 +214,7 @@ TEST(SortOrder, RecordsAddedAfterABatchKeepTheOrder) {
 
 TEST(SortOrder, RowsNamingNoRecordCompareEqual) {
     EntryRows rows;
-    int16_t code = 2;
-    SortOrder order(rows, code);
+    SortOrder order(rows, sortcode::Code::FileName);
     auto a = rows.AddRecord(ZIPRECORDSTRUCT{});
     char detached[] = "";
     EXPECT_EQ(order.Compare(a, reinterpret_cast<EntryRows::ItemData>(detached)), 0);
@@ -257,7 +259,8 @@ class TextRanksTest : public testing::TestWithParam<std::tuple<int16_t, TextRank
 // Rank order and equality match the collation for every pair among a sample, by either way; in a
 // language with collation rules the quickest way is byte keys.
 TEST_P(TextRanksTest, OrderAsTheCollationOfEveryPair) {
-    const auto [code, way] = GetParam();
+    const auto [number, way] = GetParam();
+    const sortcode::Code code = sortcode::FromNumber(number);
     EntryRows rows;
     std::vector<EntryRows::ItemData> made;
     FillRows(rows, made, 5000);
@@ -272,10 +275,10 @@ TEST_P(TextRanksTest, OrderAsTheCollationOfEveryPair) {
         for (uint32_t b : handles) {
             const int c = SortOrder::TextOrder(code, *rows.Record(a), *rows.Record(b));
             ASSERT_EQ(rank[a] < rank[b], c < 0)
-                << code << ": " << rows.Record(a)->FileName.toStdString() << " / "
+                << number << ": " << rows.Record(a)->FileName.toStdString() << " / "
                 << rows.Record(b)->FileName.toStdString();
             ASSERT_EQ(rank[a] == rank[b], c == 0)
-                << code << ": " << rows.Record(a)->FileName.toStdString() << " / "
+                << number << ": " << rows.Record(a)->FileName.toStdString() << " / "
                 << rows.Record(b)->FileName.toStdString();
         }
     }
@@ -290,7 +293,8 @@ INSTANTIATE_TEST_SUITE_P(TextCodes, TextRanksTest,
 
 // Ranks made in steps of little work are the ranks made at once, by either way.
 TEST_P(TextRanksTest, RanksMadeInStepsAreTheSame) {
-    const auto [code, way] = GetParam();
+    const auto [number, way] = GetParam();
+    const sortcode::Code code = sortcode::FromNumber(number);
     EntryRows rows;
     std::vector<EntryRows::ItemData> made;
     FillRows(rows, made, 3000);
@@ -318,7 +322,7 @@ TEST(TextRanks, SkipsRecordsNotAlive) {
     for (std::size_t h = 0; h < alive.size(); h += 3)
         alive[h] = 0;
     std::vector<uint64_t> rank(alive.size(), UINT64_MAX);
-    TextRanks::Rank(rows, 2, SortOrder::Collator(), alive, rank);
+    TextRanks::Rank(rows, sortcode::Code::FileName, SortOrder::Collator(), alive, rank);
     for (std::size_t h = 0; h < alive.size(); ++h)
         EXPECT_EQ(rank[h] == UINT64_MAX, alive[h] == 0) << h;
     for (auto row : made)

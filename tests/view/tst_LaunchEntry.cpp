@@ -2,12 +2,10 @@
 // Opening an entry by double click: real archives through the real engine into the Temp Path,
 // with fake xdg-mime and xdg-open first on PATH recording what the shell was asked.
 #include "platform/InputDialog.h"
-#include "platform/MessageBox.h"
 #include "resources/ShellTexts.h"
 #include "resources/StringTable.h"
-#include "settings/ZINISettings.h"
 #include "tests/settings/ModalStep.h"
-#include "view/ZAddExtract.h"
+#include "tests/view/ArchiveListCase.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,7 +74,7 @@ QString MakeArchive(const QString& dir, const std::vector<Entry>& entries) {
 
 } // namespace
 
-class LaunchEntryTest : public QObject {
+class LaunchEntryTest : public ArchiveListCase {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -102,8 +100,6 @@ private Q_SLOTS:
 private:
     // s.zip in the case's directory: secret.txt, "the secret\n", password "open sesame".
     void MakeEncryptedArchive();
-    // Reads archive into a fresh list shown in a host window.
-    ZAddExtract* OpenList(const QString& archive);
     // The row whose record has name as its FileName; -1 when there is none.
     int RowNamed(const QString& name) const;
     void DoubleClick(int row);
@@ -112,12 +108,7 @@ private:
 
     QTemporaryDir tools_;
     QString log_;
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<ZINISettings> settings_;
-    std::unique_ptr<QWidget> host_;
-    ZAddExtract* list_ = nullptr;
     QString temp_;
-    std::vector<MessageBoxCall> boxes_;
 };
 
 void LaunchEntryTest::initTestCase() {
@@ -135,38 +126,14 @@ void LaunchEntryTest::initTestCase() {
 
 void LaunchEntryTest::init() {
     QFile::remove(log_);
-    boxes_.clear();
-    SetMessageBoxResponder([this](const MessageBoxCall& call) {
-        boxes_.push_back(call);
-        return mb::IDOK;
-    });
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
     // The default Temp Path, made on first use: start each case without it.
     temp_ = ZINISettings::DefaultTempPath();
     QDir(temp_).removeRecursively();
-    settings_ = std::make_unique<ZINISettings>(dir_->filePath(QStringLiteral("config")));
+    StartCase();
 }
 
 void LaunchEntryTest::cleanup() {
-    host_.reset();
-    list_ = nullptr;
-    settings_.reset();
-    SetMessageBoxResponder({});
-    dir_.reset();
-}
-
-ZAddExtract* LaunchEntryTest::OpenList(const QString& archive) {
-    host_ = std::make_unique<QWidget>();
-    host_->resize(600, 400);
-    ViewContext context;
-    context.Settings = settings_.get();
-    list_ = new ZAddExtract(host_.get(), 1000, archive, nullptr, context);
-    list_->resize(600, 400);
-    host_->show();
-    if (!QTest::qWaitForWindowExposed(host_.get()) || list_->ReadArchive() != 1)
-        return nullptr;
-    return list_;
+    EndCase();
 }
 
 int LaunchEntryTest::RowNamed(const QString& name) const {

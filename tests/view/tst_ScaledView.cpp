@@ -15,14 +15,18 @@
 #include <QWindow>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
 
 // An archive view without settings or archive, narrowed to where its visible columns fit with
-// no room to share: each column but the first then shows at its default width.
+// no room to share: each column but the first then shows at its default width. With scale, its
+// window is pinned to it from the start (DesignScale::Pin).
 struct View {
-    View() {
+    explicit View(std::optional<DesignScale> scale = std::nullopt) {
+        if (scale)
+            DesignScale::Pin(&window, *scale);
         view = std::make_unique<ZZipWindow>(&window, QStringLiteral("/tmp/x.zip"),
                                             ViewContext{nullptr, &selected, &total});
         window.resize(2000, 300);
@@ -77,12 +81,10 @@ private Q_SLOTS:
 };
 
 void TestScaledView::init() {
-    DesignScale::Pin(std::nullopt);
     SetDesignFontZoom(1);
 }
 
 void TestScaledView::cleanup() {
-    DesignScale::Pin(std::nullopt);
     SetDesignFontZoom(1);
 }
 
@@ -159,8 +161,7 @@ void TestScaledView::largerFontScalesEverything() {
 // At two pixels to a design unit the zones are those of the design, twice as wide, and a
 // dragged boundary is stored as design units.
 void TestScaledView::scaledBandKeepsDesignUnits() {
-    DesignScale::Pin(DesignScale(2, 2));
-    View v;
+    View v(DesignScale(2, 2));
     ZZipWindow& band = *v.view;
     band.setGeometry(0, 0, 1400, 300);
     band.LayoutButtons();

@@ -4,11 +4,13 @@
 #include "view/SortOrder.h"
 
 #include "platform/ListBox.h"
+#include "settings/ZINISettings.h"
 #include "view/ZReadSort.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <cstdio>
 #include <functional>
@@ -62,9 +64,8 @@ QStringList NamesOf(const ListBox& list, const EntryRows& rows) {
 
 // A sorted list box over a record store, as the list window wires them.
 struct SortedList {
-    int16_t code = 1;
     EntryRows rows;
-    SortOrder order{rows, code};
+    SortOrder order{rows};
     ListBox list;
     SortedList() {
         list.SetSorted(
@@ -73,6 +74,7 @@ struct SortedList {
     }
     ~SortedList() { list.ResetContent(); }
     void Fill() { FillList(list, rows); }
+    void SetCode(int number) { order.SetCode(sortcode::FromNumber(number)); }
     QStringList Names() const { return NamesOf(list, rows); }
     // The re-sort as the list window runs it: redraw off, so that the rows go in one batch.
     void Resort() {
@@ -114,6 +116,8 @@ private Q_SLOTS:
     void recordsSurviveTheResortAndGoWithTheirRows();
     void resortLeavesNoKeysBehind();
     void sortListStoresTheCode();
+    void settingsNumberComesBackAsItWent_data();
+    void settingsNumberComesBackAsItWent();
 
 private:
     QLabel gadget_;
@@ -155,13 +159,13 @@ void TestSortOrder::resortUnderEachCode() {
     QFETCH(QStringList, names);
     SortedList s;
     s.Fill();
-    s.code = int16_t(code);
+    s.SetCode(code);
     s.Resort();
     const QStringList got = s.Names();
     // Equal keys may come in either order, so only distinct keys are checked by name.
     if (code == 7 || code == 9) {
         for (int i = 0; i + 1 < s.list.Count(); ++i)
-            QVERIFY(SortOrder::CompareEntries(int16_t(code),
+            QVERIFY(SortOrder::CompareEntries(sortcode::FromNumber(code),
                                               *s.rows.RecordOf(s.list.ItemDataAt(i + 1)),
                                               *s.rows.RecordOf(s.list.ItemDataAt(i))) == 1);
         QCOMPARE(got.first(), names.first());
@@ -184,7 +188,7 @@ void TestSortOrder::resortShowsSortingWhileItWorksAndClearsTheSelection() {
     QTimer::singleShot(0, &probe, [&] { during = gadget_.text(); });
     list.statusCalls = 0;
     list.onStatus = [&] { QCOMPARE(gadget_.text(), QString()); };
-    list.SortList(2);
+    list.SortList(sortcode::Code::FileName);
     QCOMPARE(during, QStringLiteral("Sorting..."));
     QCOMPARE(gadget_.text(), QString());
     QCOMPARE(list.statusCalls, 1);
@@ -210,7 +214,7 @@ void TestSortOrder::sortListHoldsTheWaitCursorAndTheMouse() {
                                                : Qt::ArrowCursor;
         grabber = QWidget::mouseGrabber();
     });
-    list.SortList(4);
+    list.SortList(sortcode::Code::OriginalSize);
     QCOMPARE(shape, Qt::WaitCursor);
     QCOMPARE(grabber, &list);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
@@ -223,7 +227,7 @@ void TestSortOrder::emptyListShowsNoSortingText() {
     bool painted = false;
     QObject probe; // the pending call dies with the test when the re-sort never runs it
     QTimer::singleShot(0, &probe, [&] { painted = true; });
-    list.SortList(3);
+    list.SortList(sortcode::Code::Date);
     QVERIFY(!painted);
     QCOMPARE(gadget_.text(), QString());
     QCOMPARE(list.statusCalls, 1);
@@ -237,12 +241,12 @@ void TestSortOrder::resortGivesTheSequenceOfOneByOneAdds() {
         std::vector<uint32_t> before;
         for (int i = 0; i < s.list.Count(); ++i)
             before.push_back(s.rows.RecordOf(s.list.ItemDataAt(i))->Index);
-        s.code = code;
+        s.SetCode(code);
         s.Resort();
 
         // The same records added one by one, former last row first, with redraw on.
         SortedList t;
-        t.code = code;
+        t.SetCode(code);
         SortedList source;
         source.Fill();
         for (auto it = before.rbegin(); it != before.rend(); ++it)
@@ -262,7 +266,7 @@ void TestSortOrder::recordsSurviveTheResortAndGoWithTheirRows() {
     s.Fill();
     const uint32_t epoch = s.rows.Epoch();
     for (int16_t code : {2, 10, 4, 1}) {
-        s.code = code;
+        s.SetCode(code);
         s.Resort();
         QCOMPARE(s.rows.LiveRecords(), size_t(5));
         QCOMPARE(s.rows.Epoch(), epoch);
@@ -295,15 +299,58 @@ void TestSortOrder::sortListStoresTheCode() {
     QString during;
     QObject probe;
     QTimer::singleShot(0, &probe, [&] { during = gadget_.text(); });
-    list.SortList(2);
-    QCOMPARE(list.SortCode, int16_t(2));
+    list.SortList(sortcode::Code::FileName);
+    QCOMPARE(list.SortCode(), sortcode::Code::FileName);
     QCOMPARE(during, QStringLiteral("Sorting..."));
     QCOMPARE(list.RecordOf(0)->FileName, QStringLiteral("a"));
     QCOMPARE(list.RecordOf(2)->FileName, QStringLiteral("C"));
     // A code outside 1 to 10 compares nothing: the rows keep a sequence and all stay.
-    list.SortList(0);
-    QCOMPARE(list.SortCode, int16_t(0));
+    list.SortList(sortcode::FromNumber(0));
+    QCOMPARE(sortcode::Number(list.SortCode()), int16_t(0));
     QCOMPARE(list.Count(), 3);
+}
+
+void TestSortOrder::settingsNumberComesBackAsItWent_data() {
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("checkedItem"); // the sort menu item checked, 0 for none
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("2 name") << 2 << 24023 << QStringList{"a", "b", "C"};
+    QTest::newRow("10 type") << 10 << 24024 << QStringList{"a", "b", "C"};
+    QTest::newRow("1 index") << 1 << 24032 << QStringList{"a", "C", "b"};
+    // Numbers that name no code compare nothing: the rows stay in the sequence they came in.
+    QTest::newRow("0") << 0 << 0 << QStringList{"b", "C", "a"};
+    QTest::newRow("11") << 11 << 0 << QStringList{"b", "C", "a"};
+    QTest::newRow("-3") << -3 << 0 << QStringList{"b", "C", "a"};
+    QTest::newRow("32767") << 32767 << 0 << QStringList{"b", "C", "a"};
+}
+
+// The list takes its code from the settings' number and gives the same number back at its close
+// query, whether or not the number names a code.
+void TestSortOrder::settingsNumberComesBackAsItWent() {
+    QFETCH(int, stored);
+    QFETCH(int, checkedItem);
+    QFETCH(QStringList, names);
+    QTemporaryDir dir;
+    ZINISettings settings(dir.path());
+    settings.GetViewSettings().SortOn = stored;
+    ZReadSort list(nullptr, 1000, QStringLiteral("/x.zip"), nullptr,
+                   {&settings, &gadget_, &total_});
+    QCOMPARE(int(sortcode::Number(list.SortCode())), stored);
+    uint32_t index = 3;
+    for (const char* name : {"b", "C", "a"})
+        list.AddItem(list.Rows().AddRecord(Record(index--, name, 1, "01-01-1995 00:00", 8, "")));
+    QStringList got;
+    for (int i = 0; i < list.Count(); ++i)
+        got << list.RecordOf(i)->FileName;
+    QCOMPARE(got, names);
+    for (int item = 24023; item <= 24032; ++item) {
+        CommandState state;
+        QVERIFY(list.CommandEnable(item, state));
+        QCOMPARE(state.checked, item == checkedItem);
+    }
+    settings.GetViewSettings().SortOn = 5;
+    QVERIFY(list.CanClose());
+    QCOMPARE(settings.GetViewSettings().SortOn, stored);
 }
 
 QTEST_MAIN(TestSortOrder)

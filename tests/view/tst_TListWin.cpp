@@ -17,10 +17,12 @@ struct Column {
     bool visible;
 };
 
-// A band with a plain coloured child standing in for the list control.
+// A band with a plain coloured child standing in for the list control. The band's arithmetic is
+// checked here in design units, one to a pixel; the scaled band has tests of its own.
 class Band : public TListWin {
 public:
     explicit Band(const std::vector<Column>& columns) {
+        DesignScale::Pin(this, DesignScale(1, 1));
         list = new QWidget(this);
         list->setAutoFillBackground(true);
         QPalette pal = list->palette();
@@ -59,9 +61,6 @@ class TestTListWin : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // The band's arithmetic is checked here in design units, one to a pixel; the scaled band
-    // has tests of its own.
-    void initTestCase() { DesignScale::Pin(DesignScale(1, 1)); }
     void barNumbersAndWalks();
     void layout_data();
     void layout();

@@ -18,7 +18,12 @@
 
 namespace {
 
-using Band = NineColumnBand;
+// The band's arithmetic is checked here in design units, one to a pixel; the scaled band has
+// tests of its own.
+class Band : public NineColumnBand {
+public:
+    Band() : NineColumnBand(DesignScale(1, 1)) {}
+};
 
 // Presses and releases go through the window, as the platform delivers them, so that grabs,
 // popups and modal blocking decide who receives them.
@@ -55,9 +60,6 @@ class TestTListWinMouse : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // The band's arithmetic is checked here in design units, one to a pixel; the scaled band
-    // has tests of its own.
-    void initTestCase() { DesignScale::Pin(DesignScale(1, 1)); }
     void zones_data();
     void zones();
     void clickReleasedOnTheRightEdge_data();

@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Archive > Test Archive: every entry of a real archive tested by the real engine in the meter,
 // nothing written, and one message at the end naming the damaged entries.
-#include "platform/MessageBox.h"
 #include "resources/CommandIds.h"
-#include "settings/ZINISettings.h"
 #include "tests/settings/ModalStep.h"
-#include "view/ZAddExtract.h"
+#include "tests/view/ArchiveListCase.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -59,7 +57,7 @@ QStringList Tree(const QString& dir) {
 
 } // namespace
 
-class TestArchiveTest : public QObject {
+class TestArchiveTest : public ArchiveListCase {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -69,47 +67,14 @@ private Q_SLOTS:
     void theCommandIsAlwaysEnabledAndTestsTheWholeArchive();
     void anEncryptedArchiveAsksForThePassword_data();
     void anEncryptedArchiveAsksForThePassword();
-
-private:
-    ZAddExtract* OpenList(const QString& archive);
-
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<ZINISettings> settings_;
-    std::unique_ptr<QWidget> host_;
-    ZAddExtract* list_ = nullptr;
-    std::vector<MessageBoxCall> boxes_;
 };
 
 void TestArchiveTest::init() {
-    boxes_.clear();
-    SetMessageBoxResponder([this](const MessageBoxCall& call) {
-        boxes_.push_back(call);
-        return mb::IDOK;
-    });
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-    settings_ = std::make_unique<ZINISettings>(dir_->filePath(QStringLiteral("config")));
+    StartCase();
 }
 
 void TestArchiveTest::cleanup() {
-    host_.reset();
-    list_ = nullptr;
-    settings_.reset();
-    SetMessageBoxResponder({});
-    dir_.reset();
-}
-
-ZAddExtract* TestArchiveTest::OpenList(const QString& archive) {
-    host_ = std::make_unique<QWidget>();
-    host_->resize(600, 400);
-    ViewContext context;
-    context.Settings = settings_.get();
-    list_ = new ZAddExtract(host_.get(), 1000, archive, nullptr, context);
-    list_->resize(600, 400);
-    host_->show();
-    if (!QTest::qWaitForWindowExposed(host_.get()) || list_->ReadArchive() != 1)
-        return nullptr;
-    return list_;
+    EndCase();
 }
 
 void TestArchiveTest::theCommandIsAlwaysEnabledAndTestsTheWholeArchive_data() {

@@ -4,6 +4,7 @@
 
 #include "platform/DropSwitch.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageBoxResponderScope.h"
 #include "tests/platform/DialogDriver.h"
 #include "tests/platform/HelpBookFixture.h"
 
@@ -157,17 +158,16 @@ void TestZInfoDlg::retriesUntilTheFileIsBack() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("gone.zip"));
     QList<MessageBoxCall> calls;
-    SetMessageBoxResponder([&](const MessageBoxCall& call) {
+    QWidget list;
+    AttachMessageBoxResponder(&list, [&](const MessageBoxCall& call) {
         calls.append(call);
         // The second Retry finds the file in place again.
         if (calls.size() == 2 && !WriteBytes(path, 10))
             return mb::IDCANCEL;
         return mb::IDRETRY;
     });
-    QWidget list;
     InfoBuffer buffer;
     const bool filled = ZInfoDlg::FillBuffer(&list, {path, 1, 10, 10}, buffer);
-    SetMessageBoxResponder({});
     QVERIFY(filled);
     QCOMPARE(calls.size(), 2);
     for (const MessageBoxCall& call : calls) {
@@ -212,13 +212,15 @@ void TestZInfoDlg::retryMessageNamesTheArchive() {
         QVERIFY(QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     }
     QStringList texts;
-    SetMessageBoxResponder([&texts](const MessageBoxCall& call) {
-        texts << call.text;
-        return mb::IDCANCEL;
-    });
     InfoBuffer buffer;
-    const bool filled = ZInfoDlg::FillBuffer(nullptr, {path, 1, 10, 10}, buffer);
-    SetMessageBoxResponder({});
+    bool filled = false;
+    {
+        const MessageBoxResponderScope answer([&texts](const MessageBoxCall& call) {
+            texts << call.text;
+            return mb::IDCANCEL;
+        });
+        filled = ZInfoDlg::FillBuffer(nullptr, {path, 1, 10, 10}, buffer);
+    }
     QFile::setPermissions(sub,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QVERIFY(!filled);
@@ -231,14 +233,16 @@ void TestZInfoDlg::retryMessageNamesTheArchive() {
 
 void TestZInfoDlg::cancelGivesUp() {
     int shown = 0;
-    SetMessageBoxResponder([&](const MessageBoxCall&) {
-        ++shown;
-        return mb::IDCANCEL;
-    });
     InfoBuffer buffer;
-    const bool filled =
-        ZInfoDlg::FillBuffer(nullptr, {QStringLiteral("/nonexistent/x.zip"), 1, 1, 1}, buffer);
-    SetMessageBoxResponder({});
+    bool filled = false;
+    {
+        const MessageBoxResponderScope answer([&](const MessageBoxCall&) {
+            ++shown;
+            return mb::IDCANCEL;
+        });
+        filled =
+            ZInfoDlg::FillBuffer(nullptr, {QStringLiteral("/nonexistent/x.zip"), 1, 1, 1}, buffer);
+    }
     QVERIFY(!filled);
     QCOMPARE(shown, 1);
     QVERIFY(buffer[0].isEmpty());

@@ -358,7 +358,7 @@ void TestZReadSort::sortCommands() {
     f.Add(QStringLiteral("c"), 200);
     // Sort by original size through the header's command (column 4).
     QVERIFY(f.list->Command(21005));
-    QCOMPARE(f.list->SortCode, 4);
+    QCOMPARE(f.list->SortCode(), sortcode::Code::OriginalSize);
     QCOMPARE(f.list->RecordOf(0)->FileName, QStringLiteral("a.doc"));
     QCOMPARE(f.list->RecordOf(2)->FileName, QStringLiteral("b.txt"));
     CommandState state;
@@ -369,13 +369,13 @@ void TestZReadSort::sortCommands() {
     QVERIFY(!state.checked);
     // The menu's "Type": no extension first.
     QVERIFY(f.list->Command(24024));
-    QCOMPARE(f.list->SortCode, 10);
+    QCOMPARE(f.list->SortCode(), sortcode::Code::Extension);
     QCOMPARE(f.list->RecordOf(0)->FileName, QStringLiteral("c"));
     QCOMPARE(f.list->RecordOf(1)->FileName, QStringLiteral("a.doc"));
     QCOMPARE(f.selected.text(), QStringLiteral("Selected 0 file(s) (0 bytes)"));
-    QCOMPARE(ZReadSort::MenuSortCode(24032), 1);
-    QCOMPARE(ZReadSort::MenuSortCode(24025), 9);
-    QCOMPARE(ZReadSort::MenuSortCode(24033), 0);
+    QCOMPARE(ZReadSort::MenuSortCode(24032), std::optional(sortcode::Code::Index));
+    QCOMPARE(ZReadSort::MenuSortCode(24025), std::optional(sortcode::Code::Path));
+    QCOMPARE(ZReadSort::MenuSortCode(24033), std::optional<sortcode::Code>());
 }
 
 void TestZReadSort::sortCodeFromAndBackIntoSettings() {
@@ -384,8 +384,8 @@ void TestZReadSort::sortCodeFromAndBackIntoSettings() {
     settings.GetViewSettings().SortOn = 7;
     {
         Fixture f({}, &settings);
-        QCOMPARE(f.list->SortCode, 7);
-        f.list->SortList(3);
+        QCOMPARE(f.list->SortCode(), sortcode::Code::Method);
+        f.list->SortList(sortcode::Code::Date);
         settings.GetViewSettings().SortOn = 1;
         QVERIFY(f.list->CanClose());
         QCOMPARE(settings.GetViewSettings().SortOn, 3);

@@ -78,10 +78,7 @@ protected:
 
 // Settings in a private folder, gadgets of our own, and the view in a window.
 struct Fixture {
-    ~Fixture() {
-        ZMeterDlg::SetEngine({});
-        SetMessageBoxResponder({});
-    }
+    ~Fixture() { ZMeterDlg::SetEngine({}); }
     std::unique_ptr<ZZipWindow> Open(ArchiveWindow& window, const QString& path) {
         auto view = std::make_unique<ZZipWindow>(&window, path, Context());
         window.resize(700, 300);
@@ -263,11 +260,11 @@ void TestZZipWindow::headerClickSortsByColumn() {
     Fill(*view->ListControl, {{"b.txt", 300}, {"c.txt", 100}, {"a.txt", 200}});
     const QRect name = view->Buttons.Find(2)->Rect;
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, name.center());
-    QCOMPARE(view->ListControl->SortCode, 2);
+    QCOMPARE(view->ListControl->SortCode(), sortcode::Code::FileName);
     QCOMPARE(view->ListControl->RecordOf(0)->FileName, QStringLiteral("a.txt"));
     const QRect original = view->Buttons.Find(4)->Rect;
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, original.center());
-    QCOMPARE(view->ListControl->SortCode, 4);
+    QCOMPARE(view->ListControl->SortCode(), sortcode::Code::OriginalSize);
     QCOMPARE(view->ListControl->RecordOf(0)->FileName, QStringLiteral("c.txt"));
     QVERIFY(view->CanClose());
     QCOMPARE(f.settings.GetViewSettings().SortOn, 4);
@@ -356,7 +353,7 @@ void TestZZipWindow::doubleClickRefreshesStatus() {
     ScriptedEngine engine;
     ZMeterDlg::SetEngine(std::ref(engine));
     std::vector<MessageBoxCall> boxes;
-    SetMessageBoxResponder([&boxes](const MessageBoxCall& c) {
+    AttachMessageBoxResponder(&window, [&boxes](const MessageBoxCall& c) {
         boxes.push_back(c);
         return 1;
     });
@@ -388,11 +385,11 @@ void TestZZipWindow::readingFills() {
     QCoreApplication::processEvents();
     QCOMPARE(window.closes, 0);
     // Refresh (F5's command) reads again under the same sort code.
-    view->ListControl->SortList(4);
+    view->ListControl->SortList(sortcode::Code::OriginalSize);
     engine.entries.push_back({"c.txt", 1});
     QVERIFY(view->ListControl->Command(24333));
     QCOMPARE(view->ListControl->Count(), 3);
-    QCOMPARE(view->ListControl->SortCode, 4);
+    QCOMPARE(view->ListControl->SortCode(), sortcode::Code::OriginalSize);
     QCOMPARE(view->ListControl->RecordOf(0)->FileName, QStringLiteral("c.txt"));
 }
 
@@ -402,8 +399,8 @@ void TestZZipWindow::failedReadingClosesWindow() {
     engine.entries = {{"a", 1}};
     engine.countCode = 9;
     ZMeterDlg::SetEngine(std::ref(engine));
-    SetMessageBoxResponder([](const MessageBoxCall&) { return mb::IDOK; });
     ArchiveWindow window;
+    AttachMessageBoxResponder(&window, [](const MessageBoxCall&) { return mb::IDOK; });
     auto view = f.Open(window, QStringLiteral("/tmp/missing.zip"));
     view->ReadArchive();
     QCOMPARE(window.closes, 0); // posted, not yet run
@@ -413,7 +410,6 @@ void TestZZipWindow::failedReadingClosesWindow() {
 
 void TestZZipWindow::realArchiveThenDeleted() {
     Fixture f;
-    SetMessageBoxResponder([](const MessageBoxCall&) { return mb::IDOK; });
     QTemporaryDir work;
     QVERIFY(QDir(work.path()).mkpath(QStringLiteral("docs")));
     const std::vector<std::pair<QString, int>> files = {{QStringLiteral("readme.txt"), 600},
@@ -431,12 +427,13 @@ void TestZZipWindow::realArchiveThenDeleted() {
                QStringLiteral("docs/guide.txt")});
     QVERIFY2(zip.waitForFinished(30000) && zip.exitCode() == 0, "zip is installed by install-deps");
     ArchiveWindow window;
+    AttachMessageBoxResponder(&window, [](const MessageBoxCall&) { return mb::IDOK; });
     auto view = f.Open(window, archive);
     view->ReadArchive();
     ZAddExtract& list = *view->ListControl;
     QCOMPARE(list.Count(), 2);
     QCOMPARE(f.total.text(), QStringLiteral("Total 2 file(s) (1 K)"));
-    list.SortList(2);
+    list.SortList(sortcode::Code::FileName);
     QCOMPARE(list.RecordOf(0)->FileName, QStringLiteral("guide.txt"));
     QCOMPARE(list.RecordOf(0)->DirPath, QStringLiteral("docs"));
     QVERIFY(list.Command(24011));

@@ -38,6 +38,8 @@ bool Saw(QAccessible::Event type, int child = -2) {
 // A view read from a scripted archive of three entries, in a shown window.
 struct Fixture {
     Fixture() {
+        // Offscreen there is no bridge: the lists' own observer sees what they send.
+        ListBoxAccessible::Observe(&window, &Record);
         engine.entries = {{"docs/readme.txt", 600, 300, 8, 0x20, 0, "01-02-2000 10:00"},
                           {"b.bin", 5000, 5000, 0, 0x21, 0, "12-31-2026 23:59"},
                           {"a.txt", 20, 12, 8, 0x20, 0, "07-04-1995 18:30"}};
@@ -85,8 +87,6 @@ private Q_SLOTS:
     void initTestCase() {
         ListBoxAccessible::InstallFactory();
         HeaderBandAccessible::InstallFactory();
-        // Offscreen there is no bridge: the lists' own observer sees what they send.
-        ListBoxAccessible::SetObserver(&Record);
     }
     void init() { events.clear(); }
 
@@ -188,13 +188,13 @@ private Q_SLOTS:
         Fixture f;
         QAccessibleInterface* table = f.Table();
         QAccessibleInterface* band = QAccessible::queryAccessibleInterface(f.view.get());
-        QCOMPARE(f.List().SortCode, 2);
+        QCOMPARE(f.List().SortCode(), sortcode::Code::FileName);
         QCOMPARE(band->child(0)->text(QAccessible::Description), ShellTexts::SortedHeaderState());
         QCOMPARE(table->text(QAccessible::Description), QStringLiteral("Sorted by File Name"));
         events.clear();
         const QRect original = f.view->Buttons.Find(4)->Rect;
         QTest::mouseClick(f.view.get(), Qt::LeftButton, {}, original.center());
-        QCOMPARE(f.List().SortCode, 4);
+        QCOMPARE(f.List().SortCode(), sortcode::Code::OriginalSize);
         QVERIFY(Saw(QAccessible::TableModelChanged));
         QCOMPARE(table->text(QAccessible::Description), QStringLiteral("Sorted by Original"));
         QCOMPARE(band->child(0)->text(QAccessible::Description), QString());
@@ -219,7 +219,7 @@ private Q_SLOTS:
         QVERIFY(action);
         QCOMPARE(action->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
         action->doAction(QAccessibleActionInterface::pressAction());
-        QCOMPARE(f.List().SortCode, 3);
+        QCOMPARE(f.List().SortCode(), sortcode::Code::Date);
         QCOMPARE(Name(f.Table()->tableInterface()->cellAt(0, 0)), QStringLiteral("a.txt"));
         QCOMPARE(Name(f.Table()->tableInterface()->cellAt(2, 0)), QStringLiteral("b.bin"));
     }

@@ -19,8 +19,8 @@ bool PpmdHeap::Reserve(uint32_t size) {
     for (unsigned i = 0; i < kIndexes; ++i) {
         const unsigned step = i >= 12 ? 4 : (i >> 2) + 1;
         for (unsigned s = 0; s < step; ++s)
-            unitsIndex_[units++] = static_cast<uint8_t>(i);
-        indexUnits_[i] = static_cast<uint8_t>(units);
+            unitsClass_[units++] = static_cast<uint8_t>(i);
+        classUnits_[i] = static_cast<uint8_t>(units);
     }
     // The slack holds the guard stamp written where the free gap starts, even when it is at the
     // end.
@@ -32,10 +32,10 @@ bool PpmdHeap::Reserve(uint32_t size) {
 
 void PpmdHeap::Reset() {
     freeList_.fill(0);
-    stamps_.fill(0);
+    freeCount_.fill(0);
     text = kTextStart;
-    hiUnit = text + size_;
-    loUnit = unitsStart = hiUnit - size_ / 8 / kUnit * 7 * kUnit;
+    gapHigh = text + size_;
+    gapLow = unitsStart = gapHigh - size_ / 8 / kUnit * 7 * kUnit;
     glueCount = 0;
 }
 
@@ -44,18 +44,18 @@ void PpmdHeap::Copy(uint32_t to, uint32_t from, uint32_t n) {
         std::memmove(mem_.get() + to, mem_.get() + from, n);
 }
 
-void PpmdHeap::InsertNode(uint32_t block, unsigned index) {
+void PpmdHeap::PushFree(uint32_t block, unsigned index) {
     SetU32(block, kEmpty);
     SetU32(block + kNext, freeList_[index]);
-    SetU32(block + kUnits, indexUnits_[index]);
+    SetU32(block + kUnits, classUnits_[index]);
     freeList_[index] = block;
-    ++stamps_[index];
+    ++freeCount_[index];
 }
 
-uint32_t PpmdHeap::RemoveNode(unsigned index) {
+uint32_t PpmdHeap::PopFree(unsigned index) {
     const uint32_t node = freeList_[index];
     freeList_[index] = U32(node + kNext);
-    --stamps_[index];
+    --freeCount_[index];
     return node;
 }
 
@@ -70,18 +70,18 @@ void PpmdHeap::InsertRun(uint32_t block, unsigned units) {
     unsigned index = IndexOf(units);
     if (UnitsOf(index) != units) {
         const unsigned head = UnitsOf(--index);
-        InsertNode(block + head * kUnit, IndexOf(units - head));
+        PushFree(block + head * kUnit, IndexOf(units - head));
     }
-    InsertNode(block, index);
+    PushFree(block, index);
 }
 
 uint32_t PpmdHeap::AllocUnits(unsigned index) {
     if (freeList_[index] != 0)
-        return RemoveNode(index);
+        return PopFree(index);
     const uint32_t bytes = UnitsOf(index) * kUnit;
-    if (bytes <= hiUnit - loUnit) {
-        const uint32_t block = loUnit;
-        loUnit += bytes;
+    if (bytes <= gapHigh - gapLow) {
+        const uint32_t block = gapLow;
+        gapLow += bytes;
         return block;
     }
     return AllocUnitsRare(index);
@@ -91,7 +91,7 @@ uint32_t PpmdHeap::AllocUnitsRare(unsigned index) {
     if (glueCount == 0) {
         GlueFreeBlocks();
         if (freeList_[index] != 0)
-            return RemoveNode(index);
+            return PopFree(index);
     }
     unsigned i = index;
     do {
@@ -106,18 +106,18 @@ uint32_t PpmdHeap::AllocUnitsRare(unsigned index) {
             return 0;
         }
     } while (freeList_[i] == 0);
-    const uint32_t block = RemoveNode(i);
+    const uint32_t block = PopFree(i);
     SplitBlock(block, i, index);
     return block;
 }
 
 uint32_t PpmdHeap::AllocContext() {
-    if (hiUnit != loUnit) {
-        hiUnit -= kUnit;
-        return hiUnit;
+    if (gapHigh != gapLow) {
+        gapHigh -= kUnit;
+        return gapHigh;
     }
     if (freeList_[0] != 0)
-        return RemoveNode(0);
+        return PopFree(0);
     return AllocUnitsRare(0);
 }
 
@@ -126,9 +126,9 @@ uint32_t PpmdHeap::ShrinkUnits(uint32_t block, unsigned oldUnits, unsigned newUn
     if (i0 == i1)
         return block;
     if (freeList_[i1] != 0) {
-        const uint32_t moved = RemoveNode(i1);
+        const uint32_t moved = PopFree(i1);
         Copy(moved, block, newUnits * kUnit);
-        InsertNode(block, i0);
+        PushFree(block, i0);
         return moved;
     }
     SplitBlock(block, i0, i1);
@@ -139,22 +139,22 @@ uint32_t PpmdHeap::MoveUnitsUp(uint32_t block, unsigned units) {
     const unsigned index = IndexOf(units);
     if (block > unitsStart + 16 * 1024 || block > freeList_[index])
         return block;
-    const uint32_t moved = RemoveNode(index);
+    const uint32_t moved = PopFree(index);
     Copy(moved, block, units * kUnit);
     if (block != unitsStart)
-        InsertNode(block, index);
+        PushFree(block, index);
     else
         unitsStart += UnitsOf(index) * kUnit;
     return moved;
 }
 
 void PpmdHeap::FreeUnits(uint32_t block, unsigned units) {
-    InsertNode(block, IndexOf(units));
+    PushFree(block, IndexOf(units));
 }
 
 void PpmdHeap::SpecialFreeUnit(uint32_t block) {
     if (block != unitsStart)
-        InsertNode(block, 0);
+        PushFree(block, 0);
     else
         unitsStart += kUnit;
 }
@@ -162,10 +162,10 @@ void PpmdHeap::SpecialFreeUnit(uint32_t block) {
 // Merges every free block with the free blocks right above it, then files the merged blocks again.
 void PpmdHeap::GlueFreeBlocks() {
     glueCount = kGlueInterval;
-    stamps_.fill(0);
+    freeCount_.fill(0);
     // The free gap is not on any list: a stamp of 0 where it starts stops the merging there.
-    if (loUnit != hiUnit)
-        SetU32(loUnit, 0);
+    if (gapLow != gapHigh)
+        SetU32(gapLow, 0);
     uint32_t head = LinkGlued();
     while (head != 0 && !broken_) {
         uint32_t node = head;
@@ -174,7 +174,7 @@ void PpmdHeap::GlueFreeBlocks() {
         if (units == 0)
             continue;
         for (; units > 128; units -= 128, node += 128 * kUnit)
-            InsertNode(node, kIndexes - 1);
+            PushFree(node, kIndexes - 1);
         InsertRun(node, units);
     }
 }
@@ -213,8 +213,8 @@ uint32_t PpmdHeap::LinkGlued() {
 
 void PpmdHeap::ExpandTextArea() {
     std::array<uint32_t, kIndexes> count{};
-    if (loUnit != hiUnit)
-        SetU32(loUnit, 0);
+    if (gapLow != gapHigh)
+        SetU32(gapLow, 0);
     uint32_t node = unitsStart;
     while (U32(node) == kEmpty && !broken_) {
         SetU32(node, 0);
@@ -234,7 +234,7 @@ void PpmdHeap::ExpandTextArea() {
                     freeList_[i] = next;
                 else
                     SetU32(link, next);
-                --stamps_[i];
+                --freeCount_[i];
                 --count[i];
             } else {
                 link = at + kNext;
@@ -247,8 +247,8 @@ void PpmdHeap::ExpandTextArea() {
 uint32_t PpmdHeap::UsedMemory() const {
     uint32_t freeUnits = 0;
     for (unsigned i = 0; i < kIndexes; ++i)
-        freeUnits += stamps_[i] * indexUnits_[i];
-    return size_ - (hiUnit - loUnit) - (unitsStart - text) - freeUnits * kUnit;
+        freeUnits += freeCount_[i] * classUnits_[i];
+    return size_ - (gapHigh - gapLow) - (unitsStart - text) - freeUnits * kUnit;
 }
 
 } // namespace dunzip

@@ -38,8 +38,8 @@ public:
     void Copy(uint32_t to, uint32_t from, uint32_t n);
     bool Broken() const { return broken_; }
 
-    unsigned UnitsOf(unsigned index) const { return indexUnits_[index]; }
-    unsigned IndexOf(unsigned units) const { return unitsIndex_[units - 1]; }
+    unsigned UnitsOf(unsigned index) const { return classUnits_[index]; }
+    unsigned IndexOf(unsigned units) const { return unitsClass_[units - 1]; }
 
     // Units of size class index; 0 when memory is exhausted.
     uint32_t AllocUnits(unsigned index);
@@ -50,7 +50,8 @@ public:
     // Moves a block of units to a free block lower in memory when there is one, near the text area.
     uint32_t MoveUnitsUp(uint32_t block, unsigned units);
     void FreeUnits(uint32_t block, unsigned units);
-    void InsertNode(uint32_t block, unsigned index);
+    // Puts a block of size class index on its free list.
+    void PushFree(uint32_t block, unsigned index);
     // Frees one unit; the text area's lowest unit goes back to the text area instead.
     void SpecialFreeUnit(uint32_t block);
     // Gives the free units just above the text area back to it.
@@ -60,8 +61,12 @@ public:
 
     uint32_t Size() const { return size_; }
     uint32_t TextStart() const { return kTextStart; }
-    // The text area [TextStart, UnitsStart) keeps the symbols seen, Text is where the next goes.
-    uint32_t text = 0, unitsStart = 0, loUnit = 0, hiUnit = 0;
+    // The text area [TextStart, unitsStart) keeps the symbols seen, text is where the next goes.
+    // Above it lie the units; the free gap [gapLow, gapHigh) among them, not yet handed out,
+    // gives states' blocks from its low end and contexts from its high end.
+    uint32_t text = 0, unitsStart = 0, gapLow = 0, gapHigh = 0;
+    // Counts down the allocations that had to borrow from the text area; at 0 the free blocks are
+    // glued before the next such allocation.
     int glueCount = 0;
 
 private:
@@ -84,7 +89,7 @@ private:
         if (Ok(off, sizeof v))
             std::memcpy(mem_.get() + off, &v, sizeof v);
     }
-    uint32_t RemoveNode(unsigned index);
+    uint32_t PopFree(unsigned index);
     void SplitBlock(uint32_t block, unsigned oldIndex, unsigned newIndex);
     uint32_t AllocUnitsRare(unsigned index);
     void GlueFreeBlocks();
@@ -96,9 +101,9 @@ private:
     uint32_t size_ = 0;
     mutable bool broken_ = false;
     std::array<uint32_t, kIndexes> freeList_{};
-    std::array<uint32_t, kIndexes> stamps_{};
-    std::array<uint8_t, kIndexes> indexUnits_{};
-    std::array<uint8_t, 128> unitsIndex_{};
+    std::array<uint32_t, kIndexes> freeCount_{}; // blocks on each free list
+    std::array<uint8_t, kIndexes> classUnits_{};
+    std::array<uint8_t, 128> unitsClass_{};
 };
 
 } // namespace dunzip
