@@ -165,7 +165,8 @@ uint16_t Engine::Extract(ENGINECMDSTRUCT& cmd, CallbackChannel& channel) {
         return rc;
     if (cmd.ItemInfo != nullptr)
         FillItem(cmd.ItemIndex, *cmd.ItemInfo);
-    Extractor extractor(archive_, tree_, sweeper_, dirTimes_, channel, cmd, buffer_, umask_);
+    Extractor extractor(archive_, tree_, sweeper_, dirTimes_, channel, cmd, buffer_, umask_,
+                        streaming_);
     extractor.UsePrepared(TakePrepared(cmd));
     const uint16_t rc = extractor.Run(cmd.ItemIndex);
     if (rc == code::Cancelled)
@@ -184,7 +185,8 @@ uint16_t Engine::Test(ENGINECMDSTRUCT& cmd, CallbackChannel& channel) {
         return rc;
     if (cmd.ItemInfo != nullptr)
         FillItem(cmd.ItemIndex, *cmd.ItemInfo);
-    Extractor extractor(archive_, tree_, sweeper_, dirTimes_, channel, cmd, buffer_, umask_);
+    Extractor extractor(archive_, tree_, sweeper_, dirTimes_, channel, cmd, buffer_, umask_,
+                        streaming_);
     return extractor.Test(cmd.ItemIndex);
 }
 

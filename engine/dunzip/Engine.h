@@ -7,6 +7,7 @@
 #include "DestinationTree.h"
 #include "DirectoryTimes.h"
 #include "PartSweeper.h"
+#include "StreamTuning.h"
 #include "WorkAhead.h"
 #include "ZipArchive.h"
 #include "dunzip/dunzip.h"
@@ -27,6 +28,9 @@ public:
     // Runs the command's action; returns its code, shown through kind 11 when not 0 (unless
     // the failure was told in full already).
     uint16_t Run(ENGINECMDSTRUCT& cmd);
+    // Which entries extracted in their own call stream through threads or are copied by the
+    // kernel, and how often that happened; a test may lower the bounds between calls.
+    StreamTuning& Streaming() { return streaming_; }
 
 private:
     Engine();
@@ -62,6 +66,7 @@ private:
     std::string path_; // the archive as last named
     std::vector<uint8_t> buffer_;
     mode_t umask_ = 022;
+    StreamTuning streaming_;
     struct timespec checked_ {};
     bool running_ = false;
     // What the run said it will extract, from its DUNZIP_ACTION_PLAN_RUN until its end.

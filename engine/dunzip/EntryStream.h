@@ -38,6 +38,14 @@ public:
     // True when the failure may come from a wrong password that passed traditional
     // encryption's one-byte check: the format cannot tell that from damaged data.
     bool MaybeWrongPassword() const { return maybeWrongPassword_; }
+    // After Open: the rest of the stored data is read ahead on a thread of its own, at most
+    // pieces pieces of pieceBytes (see RawEntrySource::StartReadAhead); Read gives the same.
+    void StartReadAhead(size_t pieceBytes, size_t pieces) {
+        if (raw_ != nullptr)
+            raw_->StartReadAhead(pieceBytes, pieces);
+    }
+    // After Open: where the entry's stored data starts in the archive.
+    uint64_t DataStart() const { return local_.DataStart(); }
     // The decryption of a strongly encrypted entry once Open has read its header, else null.
     const StrongDecryption* Strong() const { return strong_.get(); }
 

@@ -2,11 +2,13 @@
 // Extracts one entry into the destination as the command's flags say, safely and atomically.
 #include "Extractor.h"
 
+#include "ChunkWriter.h"
 #include "EngineCodes.h"
 #include "EngineTexts.h"
 #include "EntryStream.h"
 #include "OutputFile.h"
 #include "SizeBounds.h"
+#include "StoredCopy.h"
 
 #include <algorithm>
 #include <climits>
@@ -14,6 +16,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace dunzip {
 
@@ -112,22 +115,40 @@ uint16_t Extractor::Test(uint32_t index) {
     if (const uint16_t rc = OpenStream(stream); rc != code::Ok)
         return rc;
     const uint64_t total = archive_.Entry(index).UncompressedSize;
-    uint64_t done = 0;
+    // A split set's reads may ask for a disk: they stay on this thread.
+    if (total >= tuning_.StreamFrom && !archive_.IsSplit())
+        stream.StartReadAhead(tuning_.ReadBytes, tuning_.ReadCount);
     if (channel_.Progress(name_, 0, total, true))
         return code::Cancelled;
+    if (const uint16_t rc =
+            Drain(stream, total, [](const uint8_t*, size_t, uint64_t) { return code::Ok; });
+        rc != code::Ok)
+        return rc;
+    channel_.Progress(name_, total, total, true);
+    return code::Ok;
+}
+
+uint16_t Extractor::Drain(EntryStream& stream, uint64_t total, const Sink& sink, const Room& room) {
+    uint64_t done = 0;
     for (;;) {
+        size_t cap = buffer_.size();
+        uint8_t* at = room ? room(cap) : nullptr;
+        if (at == nullptr) {
+            at = buffer_.data();
+            cap = buffer_.size();
+        }
         // The stream checks the CRC (or the authentication code) once it has given every byte.
-        const int64_t n = stream.Read(buffer_.data(), buffer_.size());
+        const int64_t n = stream.Read(at, cap);
         if (n < 0)
             return StreamFailure(stream);
         if (n == 0)
-            break;
+            return code::Ok;
         done += static_cast<uint64_t>(n);
+        if (const uint16_t rc = sink(at, static_cast<size_t>(n), done); rc != code::Ok)
+            return rc;
         if (channel_.Progress(name_, done, total, false))
             return code::Cancelled;
     }
-    channel_.Progress(name_, total, total, true);
-    return code::Ok;
 }
 
 uint16_t Extractor::MakeDirectory(const TargetPath& target) {
@@ -322,31 +343,14 @@ uint16_t Extractor::WriteFile(EntryStream& stream, int dirFd, const TargetPath& 
     if (const uint16_t rc = out.Create(dirFd, target.Leaf(), replacing_, facts.Permissions(umask_));
         rc != code::Ok)
         return rc;
-    if (cmd_.LfToCrLfFlag != 0)
-        out.TranslateLineEnds(facts.IsMarkedText() ? LineEndTranslator::Mode::Text
-                                                   : LineEndTranslator::Mode::Sniff);
     const uint64_t total = archive_.Entry(index_).UncompressedSize;
-    uint64_t done = 0;
     if (channel_.Progress(name_, 0, total, true))
         return code::Cancelled;
-    for (;;) {
-        const int64_t n = stream.Read(buffer_.data(), buffer_.size());
-        if (n < 0)
-            return StreamFailure(stream);
-        if (n == 0)
-            break;
-        if (const uint16_t rc = out.Write(buffer_.data(), static_cast<size_t>(n)); rc != code::Ok)
-            return rc;
-        done += static_cast<uint64_t>(n);
-        // Line-end translation makes the file grow past its stated size: the room checked
-        // before is checked again against what it has become (at least the rest still to come).
-        if (out.Written() > room_ || total - done > room_ - out.Written()) {
-            channel_.Explain(EngineTexts::NoRoom(name_, out.Written() + (total - done), room_));
-            return code::DiskFull;
-        }
-        if (channel_.Progress(name_, done, total, false))
-            return code::Cancelled;
-    }
+    const uint16_t written = CanCopy(facts, stream)        ? CopyData(stream, out)
+                             : total >= tuning_.StreamFrom ? StreamData(stream, out, facts)
+                                                           : WriteData(stream, out, facts);
+    if (written != code::Ok)
+        return written;
     if (const uint16_t rc = out.Finish(); rc != code::Ok)
         return rc;
     if (const uint16_t rc = out.Commit(mtime); rc != code::Ok)
@@ -354,6 +358,93 @@ uint16_t Extractor::WriteFile(EntryStream& stream, int dirFd, const TargetPath& 
     // The file is whole by now: a cancel asked for here ends the run at the next entry.
     channel_.Progress(name_, total, total, true);
     return code::Ok;
+}
+
+LineEndTranslator::Mode Extractor::LineEndsOf(const EntryFacts& facts) const {
+    if (cmd_.LfToCrLfFlag == 0)
+        return LineEndTranslator::Mode::Off;
+    return facts.IsMarkedText() ? LineEndTranslator::Mode::Text : LineEndTranslator::Mode::Sniff;
+}
+
+uint16_t Extractor::CheckGrowth(uint64_t written, uint64_t done, uint64_t total) const {
+    // Line-end translation makes the file grow past its stated size: the room checked before
+    // is checked again against what it has become (at least the rest still to come).
+    if (written > room_ || total - done > room_ - written) {
+        channel_.Explain(EngineTexts::NoRoom(name_, written + (total - done), room_));
+        return code::DiskFull;
+    }
+    return code::Ok;
+}
+
+uint16_t Extractor::WriteData(EntryStream& stream, OutputFile& out, const EntryFacts& facts) {
+    out.TranslateLineEnds(LineEndsOf(facts));
+    const uint64_t total = archive_.Entry(index_).UncompressedSize;
+    return Drain(stream, total, [&](const uint8_t* data, size_t size, uint64_t done) {
+        if (const uint16_t rc = out.Write(data, size); rc != code::Ok)
+            return rc;
+        return CheckGrowth(out.Written(), done, total);
+    });
+}
+
+uint16_t Extractor::StreamData(EntryStream& stream, OutputFile& out, const EntryFacts& facts) {
+    ++tuning_.Streamed;
+    const uint64_t total = archive_.Entry(index_).UncompressedSize;
+    // A split set's reads may ask for a disk: they stay on this thread.
+    if (!archive_.IsSplit())
+        stream.StartReadAhead(tuning_.ReadBytes, tuning_.ReadCount);
+    // Line ends are translated here, in order, so that the room is checked against exactly
+    // what goes to the file; the writing thread only writes.
+    const LineEndTranslator::Mode mode = LineEndsOf(facts);
+    LineEndTranslator lineEnds;
+    lineEnds.Start(mode);
+    uint64_t decoded = 0, written = 0;
+    const auto cancelled = [&] { return channel_.Progress(name_, decoded, total, false); };
+    ChunkWriter writer(out, tuning_.ChunkBytes, tuning_.ChunkCount);
+    const auto sink = [&](const uint8_t* data, size_t size, uint64_t done) -> uint16_t {
+        decoded = done;
+        const LineEndTranslator::Bytes bytes = lineEnds.Take(data, size);
+        if (const uint16_t failed = writer.Append(bytes.Data, bytes.Size, cancelled);
+            failed != code::Ok)
+            return failed;
+        written += bytes.Size;
+        return CheckGrowth(written, done, total);
+    };
+    // Untranslated bytes are decoded in place into the writer's chunks.
+    const uint16_t rc =
+        mode != LineEndTranslator::Mode::Off
+            ? Drain(stream, total, sink)
+            : Drain(stream, total, sink, [&](size_t& cap) { return writer.Room(cap); });
+    if (rc != code::Ok)
+        return rc; // the writer stops, the file goes
+    const LineEndTranslator::Bytes rest = lineEnds.Finish();
+    if (const uint16_t failed = writer.Append(rest.Data, rest.Size, cancelled); failed != code::Ok)
+        return failed;
+    return writer.Finish();
+}
+
+bool Extractor::CanCopy(const EntryFacts& facts, const EntryStream& stream) const {
+    // Encrypted bytes must be decrypted and translated ones changed; a split set has no one
+    // descriptor to copy from. The kernel copies whole pages only where the data starts on a
+    // page of the archive, as the file's does: elsewhere its copy took half as long again as
+    // reading and writing.
+    static const auto kPage = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+    const CdEntry& cd = archive_.Entry(index_);
+    return cd.Method == 0 && !facts.IsEncrypted() && cmd_.LfToCrLfFlag == 0 &&
+           archive_.Descriptor() >= 0 && cd.CompressedSize == cd.UncompressedSize &&
+           cd.UncompressedSize >= tuning_.CopyFrom && stream.DataStart() % kPage == 0;
+}
+
+uint16_t Extractor::CopyData(const EntryStream& stream, OutputFile& out) {
+    ++tuning_.Copied;
+    const CdEntry& cd = archive_.Entry(index_);
+    const uint64_t total = cd.UncompressedSize;
+    StoredCopy copy(archive_.Input(), archive_.Descriptor(), stream.DataStart(), total, cd.Crc32,
+                    tuning_);
+    const uint16_t rc =
+        copy.Into(out, [&](uint64_t done) { return channel_.Progress(name_, done, total, false); });
+    if (copy.FellBack())
+        ++tuning_.CopyFallbacks;
+    return rc;
 }
 
 uint16_t Extractor::WriteLink(EntryStream& stream, int dirFd, const TargetPath& target) {

@@ -9,11 +9,13 @@
 #include "LocalHeader.h"
 #include "OutputFile.h"
 #include "PartSweeper.h"
+#include "StreamTuning.h"
 #include "TargetPath.h"
 #include "ZipArchive.h"
 #include "dunzip/dunzip.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,12 +26,13 @@ class EntryStream;
 class Extractor {
 public:
     // The sweeper removes what killed runs left in each directory a file goes to; dirTimes
-    // sets the times of the directories written into.
+    // sets the times of the directories written into; tuning says which entries stream through
+    // threads or are copied by the kernel, and counts them.
     Extractor(const ZipArchive& archive, DestinationTree& tree, PartSweeper& sweeper,
               DirectoryTimes& dirTimes, CallbackChannel& channel, const ENGINECMDSTRUCT& cmd,
-              std::vector<uint8_t>& buffer, mode_t umask)
+              std::vector<uint8_t>& buffer, mode_t umask, StreamTuning& tuning)
         : archive_(archive), tree_(tree), sweeper_(sweeper), dirTimes_(dirTimes), channel_(channel),
-          cmd_(cmd), buffer_(buffer), umask_(umask) {}
+          cmd_(cmd), buffer_(buffer), umask_(umask), tuning_(tuning) {}
 
     // Extracts entry index. Returns code::Ok, code::Skipped for an entry skipped while the run goes
     // on, or the code that ends the run; warnings and questions have been shown, the code's text
@@ -59,6 +62,26 @@ private:
     uint16_t MakeDirectory(const TargetPath& target);
     uint16_t WriteFile(EntryStream& stream, int dirFd, const TargetPath& target,
                        const EntryFacts& facts, time_t mtime);
+    // What Drain hands each chunk of decoded bytes to, with the count decoded so far: code::Ok
+    // goes on, any other code ends the entry with it.
+    using Sink = std::function<uint16_t(const uint8_t* data, size_t size, uint64_t done)>;
+    // Where Drain decodes the next bytes into, at most cap (which it may lower) at the pointer;
+    // buffer_ when it gives null.
+    using Room = std::function<uint8_t*(size_t& cap)>;
+    // Reads the whole entry in chunks of buffer_'s size, each to sink, with progress after each.
+    // Returns code::Ok once it was whole and checked (CRC or authentication code), else the
+    // code that ends the entry.
+    uint16_t Drain(EntryStream& stream, uint64_t total, const Sink& sink, const Room& room = {});
+    // The entry's data into out on this thread alone.
+    uint16_t WriteData(EntryStream& stream, OutputFile& out, const EntryFacts& facts);
+    // The same, read ahead and written on threads of their own while this thread decodes.
+    uint16_t StreamData(EntryStream& stream, OutputFile& out, const EntryFacts& facts);
+    // A stored entry copied by the kernel, its CRC checked over the copied range.
+    uint16_t CopyData(const EntryStream& stream, OutputFile& out);
+    bool CanCopy(const EntryFacts& facts, const EntryStream& stream) const;
+    LineEndTranslator::Mode LineEndsOf(const EntryFacts& facts) const;
+    // Whether written bytes (line ends translated), done of total decoded, still fit the room.
+    uint16_t CheckGrowth(uint64_t written, uint64_t done, uint64_t total) const;
     // Keeps the prepared file when keep is set, else decodes the entry in this call after all.
     uint16_t KeepPrepared(bool keep, EntryStream& stream);
     uint16_t CommitPrepared(int dirFd, const TargetPath& target, time_t mtime);
@@ -72,6 +95,7 @@ private:
     const ENGINECMDSTRUCT& cmd_;
     std::vector<uint8_t>& buffer_;
     mode_t umask_;
+    StreamTuning& tuning_;
     uint32_t index_ = 0;
     const char* name_ = "";
     int touchedFd_ = -1;         // the directory the entry went to, once opened

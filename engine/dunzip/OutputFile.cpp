@@ -153,6 +153,14 @@ uint16_t OutputFile::Write(const uint8_t* data, size_t size) {
     return WriteAll(bytes.Data, bytes.Size);
 }
 
+int64_t OutputFile::CopyFrom(int inFd, uint64_t pos, size_t size) {
+    auto in = static_cast<off_t>(pos);
+    const ssize_t n = copy_file_range(inFd, &in, fd_, nullptr, size, 0);
+    if (n > 0)
+        written_ += static_cast<uint64_t>(n);
+    return n;
+}
+
 uint16_t OutputFile::Finish() {
     const LineEndTranslator::Bytes bytes = lineEnds_.Finish();
     return WriteAll(bytes.Data, bytes.Size);

@@ -37,6 +37,11 @@ public:
     // Appends data, line ends as TranslateLineEnds said. Returns code::Ok, WriteFailure or
     // DiskFull.
     uint16_t Write(const uint8_t* data, size_t size);
+    // Appends up to size bytes of the file open on inFd from its position pos, copied by the
+    // kernel (copy_file_range); only with no line-end translation. Returns the count (0 where
+    // inFd ends), or -1 with errno set (EXDEV, EINVAL, ENOSYS, EOPNOTSUPP where the kernel
+    // cannot copy between the two).
+    int64_t CopyFrom(int inFd, uint64_t pos, size_t size);
     // Writes what the translation still holds back; called once all data is written, before
     // Commit. Returns code::Ok, WriteFailure or DiskFull.
     uint16_t Finish();

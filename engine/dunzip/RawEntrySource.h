@@ -3,9 +3,11 @@
 #pragma once
 
 #include "ArchiveInput.h"
+#include "ReadAhead.h"
 #include "decoders/ByteSource.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace dunzip {
 
@@ -21,11 +23,16 @@ public:
     int64_t Read(uint8_t* buf, size_t cap) override;
     // Bytes of the data not read yet.
     uint64_t Left() const { return left_; }
+    // From now on the rest of the data is read ahead on a thread of its own, at most pieces
+    // pieces of pieceBytes ahead of Read, which gives the same bytes and ends as before. The
+    // input must allow reads from any thread (not a split set, whose reads may ask for disks).
+    void StartReadAhead(size_t pieceBytes, size_t pieces);
 
 private:
     const ArchiveInput& in_;
     uint64_t pos_;
     uint64_t left_;
+    std::unique_ptr<ReadAhead> ahead_;
 };
 
 } // namespace dunzip

@@ -61,6 +61,9 @@ public:
     const ArchiveInput& Input() const {
         return segments_ != nullptr ? static_cast<const ArchiveInput&>(*segments_) : input_;
     }
+    // The archive's descriptor when it is one file, for the kernel to copy from; -1 for a split
+    // set.
+    int Descriptor() const { return segments_ != nullptr ? -1 : fd_; }
     uint32_t Count() const { return static_cast<uint32_t>(cd_.Entries().size()); }
     const CdEntry& Entry(uint32_t i) const { return cd_.Entries()[i]; }
     // Where the entries' data must end: the start of the central directory.
