@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Archive window figures: selection commands and page scrolling on 100,000 rows, and opening
 // a 100,000-entry archive to a painted list against `unzip -l`.
+#include "bench/ChildProcess.h"
 #include "engine/EngineSessions.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageBoxResponderScope.h"
@@ -10,9 +11,9 @@
 #include "view/ZZipWindow.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QMdiSubWindow>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -142,30 +143,15 @@ bool SelectionFigures() {
 }
 
 double UnzipListTime(const QString& archive) {
-    double best = 1e9;
-    for (int run = 0; run < 3; ++run) {
-        QProcess unzip;
-        unzip.setStandardOutputFile(QProcess::nullDevice());
-        QElapsedTimer t;
-        t.start();
-        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-l"), archive});
-        unzip.waitForFinished(-1);
-        best = std::min(best, Ms(t));
-    }
-    return best;
+    return 1e3 * BestTime({"unzip", "-l", QFile::encodeName(archive).toStdString()}, 3);
 }
 
 bool OpenFigures(ZApp& app) {
     QTemporaryDir dir;
     const QString archive = dir.filePath(QStringLiteral("many.zip"));
-    QProcess python;
-    python.start(
-        QStringLiteral("python3"),
-        {QStringLiteral("-c"), QString::fromLatin1(kMakeArchive), archive, QString::number(kRows)});
-    if (!python.waitForFinished(-1) || python.exitCode() != 0) {
-        std::printf("cannot make the archive: %s\n", python.readAllStandardError().constData());
+    if (!MakeArchive(kMakeArchive,
+                     {QFile::encodeName(archive).toStdString(), std::to_string(kRows)}))
         return false;
-    }
     const double unzipTime = UnzipListTime(archive);
     app.StartFrame({});
     double best = 1e9;

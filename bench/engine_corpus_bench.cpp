@@ -3,6 +3,7 @@
 // writes one line per entry (archive, index, code, what landed and its CRC-32), so that two
 // builds of the engine can be compared entry by entry; prints the time the walk took.
 //   bench_engine_corpus_bench [OUTPUT [CORPUS]]   (default: stdout, $QUILLBOX_TESTDATA)
+#include "bench/TreeListing.h"
 #include "tests/engine/dunzip/decoders/CorpusManifest.h"
 #include "tests/engine/dunzip/decoders/EngineSession.h"
 
@@ -15,41 +16,16 @@
 #include <iostream>
 #include <string>
 #include <vector>
-#include <zlib.h>
 
 namespace fs = std::filesystem;
 using namespace dunzip::test;
 
 namespace {
 
-std::string Crc(const std::string& bytes) {
-    const auto crc =
-        crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
-    char text[16];
-    std::snprintf(text, sizeof text, "%08lx", static_cast<unsigned long>(crc));
-    return text;
-}
-
-// What an extraction left under dir: each file, link and folder with its CRC-32, in path order.
+// What an extraction left under dir, in one line.
 std::string Landed(const fs::path& dir) {
-    std::vector<std::string> items;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(dir, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        const std::string rel = it->path().lexically_relative(dir).string();
-        if (it->is_symlink()) {
-            items.push_back(rel + "@" + Crc(fs::read_symlink(it->path()).string()));
-        } else if (it->is_regular_file()) {
-            std::ifstream in(it->path(), std::ios::binary);
-            const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-            items.push_back(rel + "=" + Crc(bytes) + "/" + std::to_string(bytes.size()));
-        } else if (it->is_directory()) {
-            items.push_back(rel + "/");
-        }
-    }
-    std::sort(items.begin(), items.end());
     std::string out;
-    for (const std::string& s : items)
+    for (const std::string& s : bench::LandedItems(dir))
         out += (out.empty() ? "" : " ") + s;
     return out;
 }

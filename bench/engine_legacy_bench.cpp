@@ -5,10 +5,10 @@
 #include "tests/engine/dunzip/support/QuietCommand.h"
 
 #include "bench/ChildProcess.h"
+#include "bench/EngineRun.h"
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +17,6 @@
 #include <iterator>
 #include <map>
 #include <string>
-#include <sys/wait.h>
 #include <utility>
 #include <vector>
 
@@ -44,41 +43,14 @@ const std::map<std::string, std::string> kShrunkTwin = {
     {"zr-reduce4.zip", "zr-shrink.zip"},
 };
 
-// The child that extracts every entry, one call each, as the extraction dialog does. Goes on
-// past an entry that fails (as unzip does); exits 2 when any did.
+// The child that extracts every entry, one call each, the run not announced (each entry decoded
+// in its call). Goes on past an entry that fails (as unzip does); exits 2 when any did.
 int ChildExtract(const char* zip, const char* dest) {
-    ENGINECMDSTRUCT count = QuietCommand(DUNZIP_ACTION_COUNT, zip);
-    if (DUNZIP(&count) != 0)
-        return 1;
-    ENGINEITEMSTRUCT item;
-    int failed = 0;
-    for (uint32_t i = 0; i < count.EntryCount; ++i) {
-        ENGINECMDSTRUCT cmd = QuietCommand(DUNZIP_ACTION_EXTRACT, zip);
-        cmd.ItemInfo = &item;
-        cmd.ItemIndex = i;
-        cmd.DestDir = dest;
-        cmd.OverwriteFlag = 1;
-        cmd.EngineMode = 2;
-        if (DUNZIP(&cmd) != 0)
-            ++failed;
-    }
-    return failed == 0 ? 0 : 2;
-}
-
-struct Timed {
-    double Seconds = 0;
-    int Exit = -1;
-};
-
-// Runs argv to its end with both outputs on the null device.
-Timed TimeProcess(const std::vector<std::string>& argv) {
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = SpawnChild(argv, "/dev/null", "/dev/null");
-    int status = -1;
-    if (pid > 0)
-        waitpid(pid, &status, 0);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    return {took.count(), WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+    bench::EngineRunOptions options;
+    options.Messages = &QuietMessages;
+    options.Planned = false;
+    const int failed = bench::ExtractAll(zip, dest, options, false, false);
+    return failed == 0 ? 0 : failed < 0 ? 1 : 2;
 }
 
 double Median(std::vector<double> v) {
@@ -107,9 +79,9 @@ Runs TimePair(const std::vector<std::string>& ours, const std::vector<std::strin
         double a = 0, b = 0;
         for (int i = 0; i < repeats; ++i) {
             Fresh(oursDest);
-            const Timed one = TimeProcess(ours);
+            const ProcessRun one = RunProcess(ours);
             Fresh(unzipDest);
-            const Timed other = TimeProcess(unzip);
+            const ProcessRun other = RunProcess(unzip);
             a += one.Seconds;
             b += other.Seconds;
             r.OursExit = one.Exit;

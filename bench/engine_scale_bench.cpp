@@ -6,6 +6,7 @@
 #include "tests/engine/dunzip/support/QuietCommand.h"
 
 #include "bench/ChildProcess.h"
+#include "bench/EngineRun.h"
 #include "bench/VariedNames.h"
 
 #include <algorithm>
@@ -95,23 +96,13 @@ int ChildList(const char* zip) {
     return 0;
 }
 
-// The child that extracts every entry, one call each, as the extraction dialog does.
+// The child that extracts every entry, one call each, the run not announced (each entry decoded
+// in its call, as before the engine had workers).
 int ChildExtract(const char* zip, const char* dest) {
-    ENGINECMDSTRUCT count = QuietCommand(DUNZIP_ACTION_COUNT, zip);
-    if (DUNZIP(&count) != 0)
-        return 1;
-    ENGINEITEMSTRUCT item;
-    for (uint32_t i = 0; i < count.EntryCount; ++i) {
-        ENGINECMDSTRUCT cmd = QuietCommand(DUNZIP_ACTION_EXTRACT, zip);
-        cmd.ItemInfo = &item;
-        cmd.ItemIndex = i;
-        cmd.DestDir = dest;
-        cmd.OverwriteFlag = 1;
-        cmd.EngineMode = 2;
-        if (DUNZIP(&cmd) != 0)
-            return 1;
-    }
-    return 0;
+    bench::EngineRunOptions options;
+    options.Messages = &QuietMessages;
+    options.Planned = false;
+    return bench::ExtractAll(zip, dest, options, false, true) == 0 ? 0 : 1;
 }
 
 // Share of the file's pages in the page cache.
@@ -138,14 +129,6 @@ bool Verdict(const char* what, double value, double target) {
     const bool ok = value <= target;
     std::printf("  %-40s %8.3f  (target <= %.2f)  %s\n", what, value, target, ok ? "OK" : "MISS");
     return ok;
-}
-
-bool MakeArchive(const char* script, const std::string& zip, int entries,
-                 const char* extra = nullptr) {
-    std::vector<std::string> argv = {"python3", "-c", script, zip, std::to_string(entries)};
-    if (extra != nullptr)
-        argv.push_back(extra);
-    return TimeProcess(argv) >= 0;
 }
 
 struct Peer {
@@ -197,7 +180,7 @@ bool Memory(const std::string& zip, const std::string& out, int entries) {
 // Times ours and each peer in turn, kListRuns rounds; prints the medians and the ratio.
 bool Listing(const std::string& self, const fs::path& dir, int entries) {
     const std::string zip = (dir / ("list" + std::to_string(entries) + ".zip")).string();
-    if (!MakeArchive(kListArchive, zip, entries))
+    if (!MakeArchive(kListArchive, {zip, std::to_string(entries)}))
         return false;
     const std::string out = (dir / "list.out").string();
     const std::vector<Peer> peers = {{"ours", {self, "--list", zip}},
@@ -227,7 +210,7 @@ bool Listing(const std::string& self, const fs::path& dir, int entries) {
 // Extracts 100,000 small files with ours, unzip and 7z into fresh directories, cold.
 bool Extraction(const std::string& self, const fs::path& dir, int entries) {
     const std::string zip = (dir / "small.zip").string();
-    if (!MakeArchive(kSmallArchive, zip, entries))
+    if (!MakeArchive(kSmallArchive, {zip, std::to_string(entries)}))
         return false;
     const std::string dest = (dir / "out").string();
     const std::vector<Peer> peers = {{"ours", {self, "--extract", zip, dest}},
@@ -319,7 +302,7 @@ bool Orders(const std::string& self, const fs::path& dir, int entries) {
                          : std::vector<std::string>{"unzip", "-o", "-q", o.Zip, "-d", dest};
     };
     for (OrderRun& o : orders) {
-        if (!MakeArchive(kSpreadArchive, o.Zip, entries, o.Name))
+        if (!MakeArchive(kSpreadArchive, {o.Zip, std::to_string(entries), o.Name}))
             return false;
         for (int peer = 0; peer < 2; ++peer) {
             FreshDestination(dest, o.Zip);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The extraction run against the engine alone, each in fresh processes: 20,000 small files and
 // one 200 MB entry; the meter's repaint gaps; Cancel inside a 1 GB entry.
+#include "bench/ExtractionRounds.h"
 #include "dunzip/dunzip.h"
 #include "engine/ZUnZipDlg.h"
 #include "platform/DialogBuilder.h"
@@ -12,7 +13,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QProcess>
+#include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -23,6 +24,12 @@
 #include <vector>
 
 namespace {
+
+using bench::ChildRun;
+using bench::Files;
+using bench::Median;
+using bench::RunChild;
+using bench::Value;
 
 constexpr int kRuns = 5;
 constexpr int kCancelRuns = 3;
@@ -84,73 +91,6 @@ public:
     std::vector<ExtractionEntry> SelectedEntries() const override { return rows; }
 };
 
-int NoStatus(const char*, int32_t, void*) {
-    return 0;
-}
-
-int PrintMessage(uint16_t kind, uint16_t, int16_t a, int16_t, const char* text, char* caption,
-                 void*) {
-    caption[0] = '\0';
-    std::fprintf(stderr, "engine message kind %d code %d: %s\n", kind, a, text ? text : "");
-    return 1;
-}
-
-// The peer: the same entries, flags and destination, straight into the engine.
-int EngineChild(const QByteArray& archive, const QByteArray& dest) {
-    const std::vector<ExtractionEntry> rows = ListEntries(archive);
-    QElapsedTimer t;
-    t.start();
-    for (const ExtractionEntry& row : rows) {
-        ENGINEITEMSTRUCT item;
-        ENGINECMDSTRUCT cmd{};
-        cmd.StructSize = sizeof cmd;
-        cmd.EngineAction = DUNZIP_ACTION_EXTRACT;
-        cmd.ZipFileName = archive.constData();
-        cmd.ItemInfo = &item;
-        cmd.ItemIndex = row.Index;
-        cmd.DestDir = dest.constData();
-        cmd.OverwriteFlag = 1;
-        cmd.StatusProc = &NoStatus;
-        cmd.MessageProc = &PrintMessage;
-        cmd.EngineMode = 2;
-        if (const uint16_t rc = DUNZIP(&cmd); rc != 0 && rc != 49)
-            return 1;
-    }
-    std::printf("run-s %.4f\n", double(t.nsecsElapsed()) / 1e9);
-    return 0;
-}
-
-// Times the meter's paints during a run: the longest gap between two of them.
-class PaintClock : public QObject {
-public:
-    QElapsedTimer clock;
-    qint64 last = -1;
-    qint64 longest = 0;
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
-            const qint64 now = clock.nsecsElapsed();
-            if (last >= 0)
-                longest = std::max(longest, now - last);
-            last = now;
-            ++paints;
-        }
-        return false;
-    }
-};
-
-int Files(const QString& dir) {
-    int n = 0;
-    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        ++n;
-    }
-    return n;
-}
-
 // Ours: the run in its dialog, offscreen. With cancel, Cancel is clicked after a while.
 int DialogChild(int argc, char** argv, const QByteArray& archive, const QString& dest,
                 bool cancel) {
@@ -173,8 +113,10 @@ int DialogChild(int argc, char** argv, const QByteArray& archive, const QString&
     t.start();
     const EngineSessions engine;
     ZUnZipDlg dlg(&parent, &source, 20300, options, engine);
-    PaintClock paints;
-    paints.clock.start();
+    // The meter's paints: the longest gap between two of them.
+    bench::EventClock paints([](QObject* watched, QEvent* event) {
+        return event->type() == QEvent::Paint && watched->isWidgetType();
+    });
     app.installEventFilter(&paints);
     QElapsedTimer clicked;
     if (cancel)
@@ -188,53 +130,13 @@ int DialogChild(int argc, char** argv, const QByteArray& archive, const QString&
     const double latency = clicked.isValid() ? double(clicked.nsecsElapsed()) / 1e6 : -1;
     app.removeEventFilter(&paints);
     std::printf("run-s %.4f result %d paints %d longest-gap-ms %.1f cancel-ms %.1f files-left %d\n",
-                runSeconds, result, paints.paints, double(paints.longest) / 1e6, latency,
+                runSeconds, result, paints.events, double(paints.longest) / 1e6, latency,
                 cancel ? Files(dest) : -1);
     return (result == 1) != cancel ? 0 : 1;
 }
 
-struct ChildRun {
-    double seconds = 0;
-    QByteArray out;
-    bool ok = false;
-};
-
-ChildRun RunChild(const QString& mode, const QString& archive, const QString& dest) {
-    QDir(dest).removeRecursively();
-    QDir().mkpath(dest);
-    ::sync();
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QElapsedTimer t;
-    t.start();
-    child.start(QCoreApplication::applicationFilePath(), {mode, archive, dest});
-    const bool finished = child.waitForFinished(-1);
-    ChildRun run;
-    run.seconds = double(t.nsecsElapsed()) / 1e9;
-    run.out = child.readAllStandardOutput().trimmed();
-    run.ok = finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
-    return run;
-}
-
-// The number after key in a child's line; -1 when it is not there.
-double Value(const QByteArray& line, const char* key) {
-    const QList<QByteArray> words = line.split(' ');
-    for (qsizetype i = 0; i + 1 < words.size(); ++i)
-        if (words[i] == key)
-            return words[i + 1].toDouble();
-    return -1;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 bool Report(const char* what, double value, double limit, const char* unit) {
-    const bool ok = value <= limit;
-    std::printf("%-44s %9.3f %-3s (target <= %.2f) %s\n", what, value, unit, limit,
-                ok ? "ok" : "MISSED");
-    return ok;
+    return bench::Report(what, value, limit, unit, 44, 3);
 }
 
 // Ours and the peer in turns, each a fresh process into an empty destination: the whole
@@ -243,8 +145,8 @@ bool Compare(const char* what, const QString& archive, const QString& dest, doub
              double* longestGapMs) {
     std::vector<double> ours, peer, oursRun, peerRun;
     for (int run = 0; run < kRuns; ++run) {
-        const ChildRun p = RunChild(QStringLiteral("--engine"), archive, dest);
-        const ChildRun o = RunChild(QStringLiteral("--dialog"), archive, dest);
+        const ChildRun p = RunChild(QStringLiteral("--engine"), archive, dest, false);
+        const ChildRun o = RunChild(QStringLiteral("--dialog"), archive, dest, false);
         if (!p.ok || !o.ok) {
             std::printf("%s: a run failed (engine %d, dialog %d)\n", what, p.ok, o.ok);
             return false;
@@ -269,7 +171,7 @@ bool Cancel(const QString& archive, const QString& dest, double* longestGapMs) {
     double worst = 0;
     int left = 0;
     for (int run = 0; run < kCancelRuns; ++run) {
-        const ChildRun c = RunChild(QStringLiteral("--cancel"), archive, dest);
+        const ChildRun c = RunChild(QStringLiteral("--cancel"), archive, dest, false);
         const double ms = Value(c.out, "cancel-ms");
         if (!c.ok || ms < 0) {
             std::printf("cancel run %d failed: %s\n", run, c.out.constData());
@@ -288,13 +190,8 @@ int Parent() {
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/qbx-extraction-bench-XXXXXX"));
     std::printf("making the archives in %s ...\n", qPrintable(dir.path()));
     std::fflush(stdout);
-    QProcess python;
-    python.start(QStringLiteral("python3"),
-                 {QStringLiteral("-c"), QString::fromLatin1(kMakeArchives), dir.path()});
-    if (!python.waitForFinished(-1) || python.exitCode() != 0) {
-        std::printf("cannot make the archives: %s\n", python.readAllStandardError().constData());
+    if (!MakeArchive(kMakeArchives, {QFile::encodeName(dir.path()).toStdString()}))
         return 1;
-    }
     const QString dest = dir.filePath(QStringLiteral("out"));
     double gapSmall = 0, gapBig = 0, gapCancel = 0;
     bool ok = Compare("20,000 small files", dir.filePath(QStringLiteral("small.zip")), dest, 1.10,
@@ -313,8 +210,7 @@ int Parent() {
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--engine") == 0)
-        return EngineChild(QFile::encodeName(QString::fromLocal8Bit(argv[2])),
-                           QFile::encodeName(QString::fromLocal8Bit(argv[3])));
+        return bench::EngineChild(argv[2], argv[3]);
     if (argc == 4 &&
         (std::strcmp(argv[1], "--dialog") == 0 || std::strcmp(argv[1], "--cancel") == 0)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Reading a 100,000-entry archive into a list against `unzip -l`, re-sorts, bytes per entry.
+#include "bench/ChildProcess.h"
 #include "engine/ZReadDlg.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageBoxResponderScope.h"
@@ -11,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -45,18 +45,9 @@ size_t HeapInUse() {
 }
 
 double UnzipListTime(const QString& archive) {
-    double best = 1e9;
-    for (int run = 0; run < kRuns; ++run) {
-        QProcess unzip;
-        unzip.setStandardOutputFile(QProcess::nullDevice());
-        QElapsedTimer t;
-        t.start();
-        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-l"), archive});
-        unzip.waitForFinished(-1);
-        best = std::min(best, Seconds(t));
-        if (unzip.exitCode() != 0)
-            std::printf("unzip -l failed: %d\n", unzip.exitCode());
-    }
+    const double best = BestTime({"unzip", "-l", QFile::encodeName(archive).toStdString()}, kRuns);
+    if (best < 0)
+        std::printf("unzip -l failed\n");
     return best;
 }
 
@@ -90,14 +81,9 @@ int main(int argc, char** argv) {
     QLabel selected, total;
     EngineSessions engine;
     const ViewContext context{settings, selected, total, engine};
-    QProcess python;
-    python.start(QStringLiteral("python3"),
-                 {QStringLiteral("-c"), QString::fromLatin1(kMakeArchive), archive,
-                  QString::number(kEntries)});
-    if (!python.waitForFinished(-1) || python.exitCode() != 0) {
-        std::printf("cannot make the archive: %s\n", python.readAllStandardError().constData());
+    if (!MakeArchive(kMakeArchive,
+                     {QFile::encodeName(archive).toStdString(), std::to_string(kEntries)}))
         return 1;
-    }
 
     const double unzipTime = UnzipListTime(archive);
     bool ok = true;

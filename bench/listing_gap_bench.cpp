@@ -2,6 +2,8 @@
 // Opening a 1,000,000-entry archive in the program: the longest time without any paint (a small
 // window asks for one every 5 ms), from the reading meter's last update to a list whose rows are
 // all placed.
+#include "bench/ChildProcess.h"
+#include "bench/PrivateHome.h"
 #include "bench/VariedNames.h"
 #include "engine/ZReadDlg.h"
 #include "platform/MessageBox.h"
@@ -16,7 +18,6 @@
 #include <QEvent>
 #include <QFile>
 #include <QMdiSubWindow>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -201,12 +202,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/qbx-listing-gap-XXXXXX"));
-    const QString home = dir.filePath(QStringLiteral("home"));
-    qputenv("HOME", QFile::encodeName(home));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + "/.config"));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home + "/.local/share"));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(home + "/.cache"));
-    qputenv("QUILLBOX_CONFIG_DIR", QFile::encodeName(home + "/.config/quillbox"));
+    bench::UsePrivateHome(QFile::encodeName(dir.path()).toStdString());
     ZApp app(argc, argv);
     const MessageBoxResponderScope answers([](const MessageBoxCall& call) {
         std::printf("message: %s\n", qPrintable(call.text));
@@ -215,14 +211,9 @@ int main(int argc, char** argv) {
     const QString zip = dir.filePath(QStringLiteral("many.zip"));
     std::printf("making %d entries ...\n", kEntries);
     std::fflush(stdout);
-    QProcess python;
-    python.start(QStringLiteral("python3"),
-                 {QStringLiteral("-c"), QString::fromLatin1(kVariedNamesArchive), zip,
-                  QString::number(kEntries)});
-    if (!python.waitForFinished(-1) || python.exitCode() != 0) {
-        std::printf("cannot make the archive: %s\n", python.readAllStandardError().constData());
+    if (!MakeArchive(kVariedNamesArchive,
+                     {QFile::encodeName(zip).toStdString(), std::to_string(kEntries)}))
         return 1;
-    }
     app.StartFrame({});
     bool ok = true;
     const char* only = argc > 1 ? argv[1] : "";

@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The program's own extraction (Select All, Extract, OK in an archive window) against the engine
-// alone on 100,000 small files, each in fresh processes, cold; the same run with an engine that
-// only reports, which leaves the program's own work; the meter's screen updates.
+// alone, `unzip -o -q` and `bsdtar -xf` on 100,000 small files, each in fresh processes, cold; the
+// same run with an engine that only reports, which leaves the program's own work; the meter's
+// screen updates; the program's run at 1 to 16 workers.
+//   bench_program_extraction_bench [--no-scaling]
+#include "bench/ExtractionRounds.h"
+#include "bench/PrivateHome.h"
+#include "bench/SmallFilesArchive.h"
 #include "dunzip/dunzip.h"
 #include "engine/ZUnZipDlg.h"
 #include "platform/CommandRouter.h"
@@ -17,18 +22,15 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QMdiSubWindow>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -36,111 +38,14 @@ namespace {
 
 constexpr int kRounds = 5;
 constexpr int kEntries = 100000;
-constexpr double kTarget = 1.05;     // the program's run over the engine's
-constexpr double kFramesPerS = 30.0; // the meter's screen updates
+constexpr double kTarget = 1.05;                   // the program's run over the engine's
+constexpr double kFramesPerS = 30.0;               // the meter's screen updates
+constexpr double kVsUnzip = 0.25, kVsBsdtar = 0.3; // the program's run over their processes
 
-// 100,000 deflated files of 1 to 4 KB of words, alternating between 100 directories.
-const char* const kMakeArchive = R"(
-import sys, zipfile, random
-random.seed(7)
-words = [''.join(random.choice('abcdefghij') for _ in range(random.randint(2, 9)))
-         for _ in range(3000)]
-with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
-    for i in range(int(sys.argv[2])):
-        size = random.randint(1024, 4096)
-        text, n = [], 0
-        while n < size:
-            w = random.choice(words)
-            text.append(w)
-            n += len(w) + 1
-        z.writestr('d%02d/f%06d.txt' % (i % 100, i), ' '.join(text)[:size])
-)";
-
-int NoStatus(const char*, int32_t, void*) {
-    return 0;
-}
-
-int PrintMessage(uint16_t kind, uint16_t, int16_t a, int16_t, const char* text, char* caption,
-                 void*) {
-    caption[0] = '\0';
-    std::fprintf(stderr, "engine message kind %d code %d: %s\n", kind, a, text ? text : "");
-    return 1;
-}
-
-ENGINECMDSTRUCT Command(uint16_t action, const char* zip) {
-    ENGINECMDSTRUCT cmd{};
-    cmd.StructSize = sizeof cmd;
-    cmd.EngineAction = action;
-    cmd.ZipFileName = zip;
-    cmd.MessageProc = &PrintMessage;
-    return cmd;
-}
-
-// The engine alone, as the program drives it: the listing (count, every entry), then one call
-// per entry with the run's flags and a status callback, then the run's end. The run is timed.
-int EngineChild(const char* zip, const char* dest) {
-    ENGINECMDSTRUCT count = Command(DUNZIP_ACTION_COUNT, zip);
-    if (DUNZIP(&count) != 0)
-        return 1;
-    std::vector<uint32_t> indexes;
-    ENGINEITEMSTRUCT item;
-    for (uint32_t i = 0; i < count.EntryCount; ++i) {
-        ENGINECMDSTRUCT next = Command(DUNZIP_ACTION_NEXT, zip);
-        next.ItemInfo = &item;
-        if (DUNZIP(&next) != 0)
-            return 1;
-        indexes.push_back(item.Index);
-    }
-    QElapsedTimer t;
-    t.start();
-    for (uint32_t index : indexes) {
-        ENGINECMDSTRUCT cmd = Command(DUNZIP_ACTION_EXTRACT, zip);
-        cmd.ItemInfo = &item;
-        cmd.ItemIndex = index;
-        cmd.DestDir = dest;
-        cmd.OverwriteFlag = 1;
-        cmd.EngineMode = 2;
-        cmd.StatusProc = &NoStatus;
-        if (const uint16_t rc = DUNZIP(&cmd); rc != 0 && rc != 49)
-            return 1;
-    }
-    ENGINECMDSTRUCT end = Command(DUNZIP_ACTION_END_RUN, zip);
-    end.DestDir = dest;
-    DUNZIP(&end);
-    std::printf("run-s %.4f\n", double(t.nsecsElapsed()) / 1e9);
-    return 0;
-}
-
-// Counts the meter's screen updates (one update request of its window paints whatever changed)
-// and the longest time between two of them.
-class MeterFrames : public QObject {
-public:
-    QElapsedTimer clock;
-    qint64 last = -1;
-    qint64 longest = 0;
-    int frames = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::UpdateRequest && qobject_cast<ZUnZipDlg*>(watched)) {
-            const qint64 now = clock.nsecsElapsed();
-            if (last >= 0)
-                longest = std::max(longest, now - last);
-            last = now;
-            ++frames;
-        }
-        return false;
-    }
-};
-
-void WriteSettings(const QString& dest) {
-    QDir().mkpath(qEnvironmentVariable("QUILLBOX_CONFIG_DIR"));
-    QFile ini(QDir(qEnvironmentVariable("QUILLBOX_CONFIG_DIR")).filePath("Quillbox.ini"));
-    if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    ini.write("[UnZip]\nAction=1\nRestore=1\nOverwrite=1\nLFtoCRLF=0\n[Directories]\nUnZip Path=" +
-              QFile::encodeName(dest) + "\n");
-}
+using bench::ChildRun;
+using bench::Median;
+using bench::RunChild;
+using bench::Value;
 
 // OK on the UnZip Options dialog as soon as it is up; the run's clock starts with the click.
 void ClickOkWhenAsked(QElapsedTimer& run) {
@@ -175,7 +80,7 @@ uint16_t ReportOnly(ENGINECMDSTRUCT* cmd) {
 // Ours: the program with the archive open in its window, Select All, Extract, OK. With
 // reportOnly the engine extracts nothing (ReportOnly).
 int ProgramChild(int argc, char** argv, const QString& zip, const QString& dest, bool reportOnly) {
-    WriteSettings(dest);
+    bench::WriteUnZipSettings(QFile::encodeName(dest).toStdString());
     ZApp app(argc, argv);
     const MessageBoxResponderScope answers([](const MessageBoxCall& call) {
         std::fprintf(stderr, "message: %s\n", qPrintable(call.text));
@@ -192,84 +97,26 @@ int ProgramChild(int argc, char** argv, const QString& zip, const QString& dest,
     view->ListControl->setFocus();
     QApplication::processEvents();
     app.Router()->Action(cmd::SelectAll)->trigger();
-    MeterFrames frames;
-    frames.clock.start();
+    // The meter's screen updates (one update request of its window paints whatever changed) and
+    // the longest time between two of them.
+    bench::EventClock frames([](QObject* watched, QEvent* event) {
+        return event->type() == QEvent::UpdateRequest && qobject_cast<ZUnZipDlg*>(watched);
+    });
     app.installEventFilter(&frames);
     QElapsedTimer run;
     ClickOkWhenAsked(run);
     app.Router()->Action(cmd::ExtractFiles)->trigger();
     const double seconds = run.isValid() ? double(run.nsecsElapsed()) / 1e9 : -1;
     app.removeEventFilter(&frames);
-    std::printf("run-s %.4f frames %d longest-gap-ms %.1f selected %d\n", seconds, frames.frames,
+    std::printf("run-s %.4f frames %d longest-gap-ms %.1f selected %d\n", seconds, frames.events,
                 double(frames.longest) / 1e6, int(view->ListControl->SelectedCount()));
     app.EndFrame();
     return seconds > 0 ? 0 : 1;
 }
 
-int Files(const QString& dir) {
-    int n = 0;
-    QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        ++n;
-    }
-    return n;
-}
-
-// The archive's pages written out and dropped from the page cache: every run starts cold.
-void Evict(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0)
-        return;
-    ::fdatasync(fd);
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    ::close(fd);
-}
-
-struct ChildRun {
-    double seconds = 0; // the whole process
-    QByteArray out;
-    bool ok = false;
-    int files = 0;
-};
-
-ChildRun RunChild(const QString& mode, const QString& zip, const QString& dest) {
-    QDir(dest).removeRecursively();
-    QDir().mkpath(dest);
-    ::sync();
-    Evict(zip);
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QElapsedTimer t;
-    t.start();
-    child.start(QCoreApplication::applicationFilePath(), {mode, zip, dest});
-    const bool finished = child.waitForFinished(-1);
-    ChildRun run;
-    run.seconds = double(t.nsecsElapsed()) / 1e9;
-    run.out = child.readAllStandardOutput().trimmed();
-    run.ok = finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
-    run.files = Files(dest);
-    return run;
-}
-
-double Value(const QByteArray& line, const char* key) {
-    const QList<QByteArray> words = line.split(' ');
-    for (qsizetype i = 0; i + 1 < words.size(); ++i)
-        if (words[i] == key)
-            return words[i + 1].toDouble();
-    return -1;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 bool Report(const char* what, double value, double limit, const char* unit) {
-    const bool ok = value <= limit;
-    std::printf("  %-46s %9.3f %-4s (target <= %.2f) %s\n", what, value, unit, limit,
-                ok ? "ok" : "MISSED");
-    return ok;
+    std::printf("  ");
+    return bench::Report(what, value, limit, unit, 46, 4);
 }
 
 struct Series {
@@ -282,35 +129,109 @@ void PrintSeries(const char* who, const Series& s) {
                 *std::max_element(s.run.begin(), s.run.end()), Median(s.whole));
 }
 
-int Parent() {
+// The peers, in the same rounds: whole processes, cold, into an empty destination.
+struct Peer {
+    const char* name;
+    QString program;
+    QStringList args;
+    std::vector<double> whole;
+};
+
+// The program's run with QUILLBOX_THREADS at each count, in the same rounds.
+struct Workers {
+    int count;
+    Series program;
+};
+
+const char* ThreadsSetting() {
+    static const QByteArray value = qgetenv("QUILLBOX_THREADS");
+    return qEnvironmentVariableIsSet("QUILLBOX_THREADS") ? value.constData() : "unset";
+}
+
+// The program's run at each worker count (QUILLBOX_THREADS), the setting of the call restored.
+bool TimeWorkers(std::vector<Workers>& workers, const QString& zip, const QString& dest) {
+    const QByteArray before = qgetenv("QUILLBOX_THREADS");
+    const bool wasSet = qEnvironmentVariableIsSet("QUILLBOX_THREADS");
+    bool ok = true;
+    for (Workers& w : workers) {
+        qputenv("QUILLBOX_THREADS", QByteArray::number(w.count));
+        const ChildRun p = RunChild(QStringLiteral("--program"), zip, dest, true);
+        ok &= p.ok && p.files == kEntries;
+        w.program.whole.push_back(p.seconds);
+        w.program.run.push_back(Value(p.out, "run-s"));
+    }
+    if (wasSet)
+        qputenv("QUILLBOX_THREADS", before);
+    else
+        qunsetenv("QUILLBOX_THREADS");
+    return ok;
+}
+
+void PrintPeers(const Series& program, const std::vector<Peer>& peers, bool& ok) {
+    const double targets[] = {kVsUnzip, kVsBsdtar};
+    for (size_t i = 0; i < peers.size(); ++i) {
+        const Peer& peer = peers[i];
+        std::printf("  %-12s whole process %.3f s (%.3f ... %.3f)\n", peer.name, Median(peer.whole),
+                    *std::min_element(peer.whole.begin(), peer.whole.end()),
+                    *std::max_element(peer.whole.begin(), peer.whole.end()));
+        const std::string what = std::string("program run / ") + peer.name;
+        ok &= Report(what.c_str(), Median(program.run) / Median(peer.whole), targets[i], "x");
+        std::printf("  %-46s %9.3f x\n",
+                    (std::string("  whole processes, program / ") + peer.name).c_str(),
+                    Median(program.whole) / Median(peer.whole));
+    }
+}
+
+void PrintWorkers(const std::vector<Workers>& workers, const Series& engine) {
+    if (workers.empty())
+        return;
+    std::printf("  the program's run against QUILLBOX_THREADS (medians; engine alone at the "
+                "call's setting %.3f s):\n",
+                Median(engine.run));
+    std::printf("  %8s %9s %14s %9s\n", "workers", "run s", "whole process", "vs 1");
+    for (const Workers& w : workers)
+        std::printf("  %8d %9.3f %14.3f %9.2f\n", w.count, Median(w.program.run),
+                    Median(w.program.whole),
+                    Median(w.program.run) / Median(workers[0].program.run));
+}
+
+int Parent(bool scaling) {
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/qbx-program-extraction-XXXXXX"));
-    const QString home = dir.filePath(QStringLiteral("home"));
-    qputenv("HOME", QFile::encodeName(home));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + "/.config"));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home + "/.local/share"));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(home + "/.cache"));
-    qputenv("QUILLBOX_CONFIG_DIR", QFile::encodeName(home + "/.config/quillbox"));
+    bench::UsePrivateHome(QFile::encodeName(dir.path()).toStdString());
     const QString zip = dir.filePath(QStringLiteral("small.zip"));
     std::printf("making %d files of 1-4 KB in %s ...\n", kEntries, qPrintable(zip));
     std::fflush(stdout);
-    QProcess python;
-    python.start(
-        QStringLiteral("python3"),
-        {QStringLiteral("-c"), QString::fromLatin1(kMakeArchive), zip, QString::number(kEntries)});
-    if (!python.waitForFinished(-1) || python.exitCode() != 0) {
-        std::printf("cannot make the archive: %s\n", python.readAllStandardError().constData());
+    if (!MakeArchive(kSmallFilesArchive,
+                     {QFile::encodeName(zip).toStdString(), std::to_string(kEntries)}))
         return 1;
-    }
     const QString dest = dir.filePath(QStringLiteral("out"));
     Series engine, program;
     std::vector<double> paired, frameRates, gaps, ownWork;
+    std::vector<Peer> peers = {
+        {"unzip -o -q", QStringLiteral("unzip"), {"-o", "-q", zip, "-d", dest}, {}},
+        {"bsdtar -xf", QStringLiteral("bsdtar"), {"-xf", zip, "-C", dest}, {}}};
+    std::vector<Workers> workers;
+    if (scaling)
+        workers = {{1, {}}, {2, {}}, {4, {}}, {8, {}}, {16, {}}};
     for (int round = 0; round < kRounds; ++round) {
-        const ChildRun e = RunChild(QStringLiteral("--engine"), zip, dest);
-        const ChildRun p = RunChild(QStringLiteral("--program"), zip, dest);
-        const ChildRun own = RunChild(QStringLiteral("--own-work"), zip, dest);
+        const ChildRun e = RunChild(QStringLiteral("--engine"), zip, dest, true);
+        const ChildRun p = RunChild(QStringLiteral("--program"), zip, dest, true);
+        const ChildRun own = RunChild(QStringLiteral("--own-work"), zip, dest, true);
         if (!e.ok || !p.ok || !own.ok || e.files != kEntries || p.files != kEntries) {
             std::printf("round %d failed: engine %d (%d files), program %d (%d files) %s\n", round,
                         e.ok, e.files, p.ok, p.files, p.out.constData());
+            return 1;
+        }
+        for (Peer& peer : peers) {
+            const ChildRun r = bench::RunProgram(peer.program, peer.args, zip, dest, true);
+            if (!r.ok || r.files != kEntries) {
+                std::printf("round %d failed: %s %d (%d files)\n", round, peer.name, r.ok, r.files);
+                return 1;
+            }
+            peer.whole.push_back(r.seconds);
+        }
+        if (!TimeWorkers(workers, zip, dest)) {
+            std::printf("round %d failed: the program at a worker count\n", round);
             return 1;
         }
         engine.whole.push_back(e.seconds);
@@ -321,17 +242,15 @@ int Parent() {
         ownWork.push_back(Value(own.out, "run-s"));
         frameRates.push_back(Value(p.out, "frames") / program.run.back());
         gaps.push_back(Value(p.out, "longest-gap-ms"));
-        std::printf("  round %d: engine %.3f s, program %.3f s (%s)\n", round + 1,
-                    engine.run.back(), program.run.back(), p.out.constData());
+        std::printf("  round %d: engine %.3f s, program %.3f s (%s), %s %.3f s, %s %.3f s\n",
+                    round + 1, engine.run.back(), program.run.back(), p.out.constData(),
+                    peers[0].name, peers[0].whole.back(), peers[1].name, peers[1].whole.back());
         std::fflush(stdout);
     }
     QDir(dest).removeRecursively();
     std::printf("%d files of 1-4 KB in 100 directories, cold, medians of %d rounds "
-                "(QUILLBOX_THREADS=%s):\n",
-                kEntries, kRounds,
-                qEnvironmentVariableIsSet("QUILLBOX_THREADS")
-                    ? qgetenv("QUILLBOX_THREADS").constData()
-                    : "unset");
+                "(QUILLBOX_THREADS=%s, %ld online CPUs):\n",
+                kEntries, kRounds, ThreadsSetting(), sysconf(_SC_NPROCESSORS_ONLN));
     PrintSeries("engine alone", engine);
     PrintSeries("program", program);
     bool ok = Report("program run / engine run (median of rounds)", Median(paired), kTarget, "x");
@@ -348,6 +267,8 @@ int Parent() {
     ok &= Report("meter screen updates per second (median)", Median(frameRates), kFramesPerS, "/s");
     std::printf("  %-46s %9.1f ms\n", "longest gap between meter updates (worst)",
                 *std::max_element(gaps.begin(), gaps.end()));
+    PrintPeers(program, peers, ok);
+    PrintWorkers(workers, engine);
     return ok ? 0 : 1;
 }
 
@@ -355,7 +276,7 @@ int Parent() {
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--engine") == 0)
-        return EngineChild(argv[2], argv[3]);
+        return bench::EngineChild(argv[2], argv[3]);
     const bool reportOnly = argc == 4 && std::strcmp(argv[1], "--own-work") == 0;
     if (argc == 4 && (std::strcmp(argv[1], "--program") == 0 || reportOnly)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -365,5 +286,6 @@ int main(int argc, char** argv) {
                             QString::fromLocal8Bit(argv[3]), reportOnly);
     }
     QCoreApplication app(argc, argv);
-    return Parent();
+    // --no-scaling leaves out the program's runs at each worker count.
+    return Parent(!(argc == 2 && std::strcmp(argv[1], "--no-scaling") == 0));
 }

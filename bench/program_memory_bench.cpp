@@ -2,6 +2,7 @@
 // The whole program's resident memory under a private X server: empty, with a 1,000,000-entry
 // archive open, and after its window closed, in bytes per entry.
 #include "bench/ChildProcess.h"
+#include "bench/PrivateHome.h"
 #include "bench/VariedNames.h"
 
 #include <algorithm>
@@ -161,16 +162,6 @@ bool OneRun(const std::string& program, const std::string& zip, Figures& f) {
     return true;
 }
 
-void Private(const fs::path& dir) {
-    const std::string home = (dir / "home").string();
-    fs::create_directories(home);
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-    setenv("QUILLBOX_CONFIG_DIR", (home + "/.config/quillbox").c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-}
-
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -214,11 +205,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     const fs::path dir = pattern;
-    Private(dir);
+    bench::UsePrivateHome(dir);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
     const std::string zip = (dir / "many.zip").string();
     std::string display;
     const pid_t x = StartX(display);
-    bool ok = x > 0 && RunToEnd({"python3", "-c", kMakeArchive, zip, std::to_string(kEntries)});
+    bool ok = x > 0 && MakeArchive(kMakeArchive, {zip, std::to_string(kEntries)});
     setenv("DISPLAY", display.c_str(), 1);
     std::vector<Figures> runs;
     for (int run = 0; ok && run < kRuns; ++run) {
