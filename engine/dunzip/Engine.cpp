@@ -165,7 +165,8 @@ uint16_t Engine::Extract(ENGINECMDSTRUCT& cmd, CallbackChannel& channel) {
         return rc;
     if (cmd.ItemInfo != nullptr)
         FillItem(cmd.ItemIndex, *cmd.ItemInfo);
-    Extractor extractor(archive_, tree_, sweeper_, dirTimes_, channel, cmd, buffer_, umask_);
+    Extractor extractor(archive_, tree_, sweeper_, dirTimes_, output_, channel, cmd, buffer_,
+                        umask_);
     extractor.UsePrepared(TakePrepared(cmd));
     const uint16_t rc = extractor.Run(cmd.ItemIndex);
     if (rc == code::Cancelled)
@@ -184,7 +185,8 @@ uint16_t Engine::Test(ENGINECMDSTRUCT& cmd, CallbackChannel& channel) {
         return rc;
     if (cmd.ItemInfo != nullptr)
         FillItem(cmd.ItemIndex, *cmd.ItemInfo);
-    Extractor extractor(archive_, tree_, sweeper_, dirTimes_, channel, cmd, buffer_, umask_);
+    Extractor extractor(archive_, tree_, sweeper_, dirTimes_, output_, channel, cmd, buffer_,
+                        umask_);
     return extractor.Test(cmd.ItemIndex);
 }
 
@@ -234,8 +236,8 @@ void Engine::StartWorkers(const ENGINECMDSTRUCT& cmd) {
     jobs.reserve(static_cast<size_t>(indices.end() - at - 1));
     for (auto it = at + 1; it != indices.end(); ++it)
         jobs.push_back(JobOf(*it));
-    workers_ = std::make_unique<WorkAhead>(archive_, tree_.Root(), std::move(jobs), plan_->Password,
-                                           count);
+    workers_ = std::make_unique<WorkAhead>(archive_, output_, tree_.Root(), std::move(jobs),
+                                           plan_->Password, count);
 }
 
 WorkAhead::Job Engine::JobOf(uint32_t index) const {

@@ -53,8 +53,7 @@ uint16_t Extractor::RunEntry(uint32_t index) {
         return rc;
     // An unnamed file can be linked only into its own file system (not below a mount point).
     if (prepared_ != nullptr) {
-        struct stat st {};
-        const bool same = fstat(dirFd, &st) == 0 && st.st_dev == prepared_->Device();
+        const bool same = tree_.CanLinkInto(dirFd, prepared_->Device());
         if (const uint16_t rc = KeepPrepared(same, stream); rc != code::Ok)
             return rc;
     }
@@ -170,9 +169,10 @@ uint16_t Extractor::CheckEntry(const EntryFacts& facts) const {
         return code::BadStructure;
     }
     // A local header that tells other than the directory is told before any password is asked
-    // for; one that is not there at all is told when the entry is opened.
+    // for; one that is not there at all is told when the entry is opened. A file decoded ahead
+    // was read from a local header found to agree.
     LocalHeader local;
-    if (archive_.ReadLocalHeader(index_, local) == code::Ok &&
+    if (prepared_ == nullptr && archive_.ReadLocalHeader(index_, local) == code::Ok &&
         local.Fault() != LocalHeader::Mismatch::None &&
         local.Fault() != LocalHeader::Mismatch::Signature) {
         channel_.Warn(EngineTexts::LocalMismatch(name_, MismatchText(local.Fault())));
@@ -318,7 +318,7 @@ uint16_t Extractor::StreamFailure(const EntryStream& stream) const {
 uint16_t Extractor::WriteFile(EntryStream& stream, int dirFd, const TargetPath& target,
                               const EntryFacts& facts, time_t mtime) {
     sweeper_.Sweep(dirFd, SweepKey(target));
-    OutputFile out;
+    OutputFile out(output_);
     if (const uint16_t rc = out.Create(dirFd, target.Leaf(), replacing_, facts.Permissions(umask_));
         rc != code::Ok)
         return rc;
@@ -372,7 +372,7 @@ uint16_t Extractor::WriteLink(EntryStream& stream, int dirFd, const TargetPath& 
         channel_.Warn(EngineTexts::LinkEscapes(name_, link));
         return code::Skipped;
     }
-    return OutputFile::CreateLink(dirFd, target.Leaf(), link);
+    return OutputFile::CreateLink(output_, dirFd, target.Leaf(), link);
 }
 
 } // namespace dunzip

@@ -35,10 +35,10 @@ unsigned WorkAhead::WorkerCount() {
     return static_cast<unsigned>(std::clamp<long>(online, 1, kMaxWorkers));
 }
 
-WorkAhead::WorkAhead(const ZipArchive& archive, int dirFd, std::vector<Job> jobs,
-                     std::string password, unsigned workers)
-    : archive_(archive), dirFd_(fcntl(dirFd, F_DUPFD_CLOEXEC, 0)), jobs_(std::move(jobs)),
-      password_(std::move(password)), slots_(jobs_.size()) {
+WorkAhead::WorkAhead(const ZipArchive& archive, OutputContext& output, int dirFd,
+                     std::vector<Job> jobs, std::string password, unsigned workers)
+    : archive_(archive), output_(output), dirFd_(fcntl(dirFd, F_DUPFD_CLOEXEC, 0)),
+      jobs_(std::move(jobs)), password_(std::move(password)), slots_(jobs_.size()) {
     if (dirFd_ < 0)
         return; // no worker: every entry is done in its call
     workers_.reserve(workers);
@@ -49,6 +49,8 @@ WorkAhead::WorkAhead(const ZipArchive& archive, int dirFd, std::vector<Job> jobs
 WorkAhead::~WorkAhead() {
     for (std::jthread& worker : workers_)
         worker.request_stop();
+    roomEpoch_.fetch_add(1);
+    roomEpoch_.notify_all();
     workers_.clear(); // joins; each worker sees the stop between two chunks
     slots_.clear();   // the unnamed files not taken vanish with their descriptors
     if (dirFd_ >= 0)
@@ -57,25 +59,57 @@ WorkAhead::~WorkAhead() {
 }
 
 bool WorkAhead::MayStart() const {
-    if (next_ >= jobs_.size() || next_ - taken_ >= kMaxEntriesAhead ||
-        filesAhead_ + 1 >= kMaxDescriptors)
+    const size_t taken = taken_.load();
+    if (next_ >= jobs_.size() || (next_ > taken && next_ - taken >= kMaxEntriesAhead) ||
+        filesAhead_.load() + 1 >= kMaxDescriptors)
         return false;
     // One entry is always allowed when nothing is ahead, so a big one does not stop the rest.
-    return bytesAhead_ == 0 || bytesAhead_ + jobs_[next_].Size <= kMaxBytesAhead;
+    const uint64_t bytes = bytesAhead_.load();
+    return bytes == 0 || bytes + jobs_[next_].Size <= kMaxBytesAhead;
+}
+
+size_t WorkAhead::Claim() {
+    const std::lock_guard hold(claim_);
+    // The calling thread passes over jobs no worker started; they are Gone.
+    next_ = std::max(next_, taken_.load());
+    while (MayStart()) {
+        const size_t position = next_++;
+        uint32_t expected = Waiting;
+        if (!slots_[position].Now.compare_exchange_strong(expected, Running))
+            continue; // passed over meanwhile
+        bytesAhead_ += jobs_[position].Size;
+        ++filesAhead_;
+        // Room for more: a sleeping worker is woken here, not by the calling thread.
+        if (sleepers_.load() > 0 && MayStart()) {
+            roomEpoch_.fetch_add(1);
+            roomEpoch_.notify_one();
+        }
+        return position;
+    }
+    return SIZE_MAX;
 }
 
 void WorkAhead::Work(std::stop_token stop) {
     std::vector<uint8_t> buffer(kChunk);
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        if (!workCv_.wait(lock, stop, [this] { return MayStart(); }) || stop.stop_requested())
-            return;
-        const size_t position = next_++;
+    while (!stop.stop_requested()) {
+        const size_t position = Claim();
+        if (position == SIZE_MAX) {
+            // Sleeps until the calling thread made room; announced first, so that a release
+            // after the look below sees a sleeper and wakes it.
+            ++sleepers_;
+            const uint32_t epoch = roomEpoch_.load();
+            bool room = false;
+            {
+                const std::lock_guard hold(claim_);
+                next_ = std::max(next_, taken_.load());
+                room = MayStart();
+            }
+            if (!room && !stop.stop_requested())
+                roomEpoch_.wait(epoch);
+            --sleepers_;
+            continue;
+        }
         const Job& job = jobs_[position];
-        slots_[position].Now = State::Running;
-        bytesAhead_ += job.Size;
-        ++filesAhead_;
-        lock.unlock();
         std::unique_ptr<OutputFile> file;
         try {
             if (job.Decodable)
@@ -83,24 +117,41 @@ void WorkAhead::Work(std::stop_token stop) {
         } catch (const std::bad_alloc&) {
             file.reset(); // the entry's call meets the shortage itself and says so
         }
-        lock.lock();
         Slot& slot = slots_[position];
-        if (slot.Now == State::Gone) {
-            Release(position); // dropped meanwhile; its claim ends now that the file is closed
-            file.reset();
+        slot.File = std::move(file);
+        uint32_t expected = Running;
+        if (slot.Now.compare_exchange_strong(expected, Done)) {
+            if (awaited_.load() == position)
+                slot.Now.notify_one();
         } else {
-            slot.Now = State::Done;
-            slot.File = std::move(file);
+            slot.File.reset(); // dropped meanwhile; its claim ends now that the file is closed
+            Release(position);
         }
-        doneCv_.notify_one();
-        if (MayStart())
-            workCv_.notify_one(); // a dropped job's end made room for another worker too
     }
 }
 
 void WorkAhead::Release(size_t position) {
     bytesAhead_ -= jobs_[position].Size;
     --filesAhead_;
+}
+
+void WorkAhead::WakeForRoom() {
+    // Woken for a batch of room, not for each entry taken: one wake-up then serves many.
+    constexpr size_t kWakeBelow = kMaxEntriesAhead / 2;
+    if (sleepers_.load() == 0)
+        return;
+    if (filesAhead_.load() > kWakeBelow || bytesAhead_.load() > kMaxBytesAhead / 2)
+        return;
+    roomEpoch_.fetch_add(1);
+    roomEpoch_.notify_one();
+}
+
+void WorkAhead::AwaitEnd(size_t position) {
+    Slot& slot = slots_[position];
+    awaited_.store(position);
+    while (slot.Now.load() == Running)
+        slot.Now.wait(Running);
+    awaited_.store(SIZE_MAX);
 }
 
 std::unique_ptr<OutputFile> WorkAhead::Decode(const Job& job, std::vector<uint8_t>& buffer,
@@ -114,7 +165,7 @@ std::unique_ptr<OutputFile> WorkAhead::Decode(const Job& job, std::vector<uint8_
     const char* password = facts.IsEncrypted() ? password_.c_str() : nullptr;
     if (stream.Open(archive_, job.Index, password) != code::Ok)
         return nullptr;
-    auto file = std::make_unique<OutputFile>();
+    auto file = std::make_unique<OutputFile>(output_);
     if (file->CreateUnnamed(dirFd_, job.Permissions) != code::Ok)
         return nullptr;
     file->TranslateLineEnds(job.LineEnds);
@@ -129,46 +180,41 @@ std::unique_ptr<OutputFile> WorkAhead::Decode(const Job& job, std::vector<uint8_
         if (file->Write(buffer.data(), static_cast<size_t>(n)) != code::Ok)
             return nullptr;
     }
-    if (file->Finish() != code::Ok)
+    // Its time is set while nothing can see it yet: the calling thread then only links it.
+    if (file->Finish() != code::Ok || file->SetTime(facts.ModificationTime()) != code::Ok)
         return nullptr;
     return file;
 }
 
 std::unique_ptr<OutputFile> WorkAhead::Take(uint32_t index) {
-    std::unique_lock lock(mutex_);
-    size_t position = taken_;
-    const size_t horizon = std::min(jobs_.size(), taken_ + kMaxEntriesAhead);
+    size_t position = taken_.load();
+    const size_t horizon = std::min(jobs_.size(), position + kMaxEntriesAhead);
     while (position < horizon && jobs_[position].Index != index)
         ++position;
     if (position == horizon)
         return nullptr; // not an entry of the run, or far ahead: the plan was left
-    // The entries passed over are not wanted any more.
-    for (; taken_ <= position; ++taken_) {
-        Slot& slot = slots_[taken_];
-        if (slot.Now == State::Waiting) {
-            // No worker has it: the call does it, and the workers go on after it.
-            slot.Now = State::Gone;
-            next_ = std::max(next_, taken_ + 1);
+    std::unique_ptr<OutputFile> file;
+    // The entries passed over are not wanted any more; a job no worker has started is done in
+    // its call (for the wanted one) or not at all, and the workers go on after it.
+    for (size_t at = taken_.load(); at <= position; ++at) {
+        Slot& slot = slots_[at];
+        uint32_t now = Waiting;
+        if (slot.Now.compare_exchange_strong(now, Gone))
             continue;
-        }
-        if (taken_ < position) {
-            if (slot.Now == State::Done) {
-                slot.File.reset();
-                Release(taken_);
-            }
-            slot.Now = State::Gone; // one still running releases itself when it ends
-            continue;
-        }
-        doneCv_.wait(lock, [&slot] { return slot.Now == State::Done; });
-        std::unique_ptr<OutputFile> file = std::move(slot.File);
-        slot.Now = State::Gone;
-        Release(taken_);
-        ++taken_;
-        workCv_.notify_one();
-        return file;
+        if (now == Running && at < position && slot.Now.compare_exchange_strong(now, Gone))
+            continue; // the worker at it releases its claim when it ends
+        if (now == Running)
+            AwaitEnd(at);
+        if (at == position)
+            file = std::move(slot.File);
+        else
+            slot.File.reset();
+        slot.Now.store(Gone);
+        Release(at);
     }
-    workCv_.notify_all(); // several jobs may have been dropped
-    return nullptr;
+    taken_.store(position + 1);
+    WakeForRoom();
+    return file;
 }
 
 } // namespace dunzip
