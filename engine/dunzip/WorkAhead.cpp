@@ -10,9 +10,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <climits>
+#include <ctime>
 #include <fcntl.h>
+#include <linux/futex.h>
 #include <new>
 #include <openssl/crypto.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace dunzip {
@@ -21,6 +25,22 @@ namespace {
 
 constexpr size_t kChunk = 256 * 1024;
 constexpr unsigned kMaxWorkers = 16;
+// How often the lead sleeper looks for room by itself: first soon, then less often while the
+// calling thread takes nothing (a question may be up for minutes).
+constexpr long kFirstPollNs = 100L * 1000;
+constexpr long kLastPollNs = 10L * 1000 * 1000;
+
+// Sleeps while word holds expected, at most timeoutNs (< 0: no limit), or until woken.
+void FutexWait(std::atomic<uint32_t>& word, uint32_t expected, long timeoutNs) {
+    struct timespec timeout {0, timeoutNs};
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAIT_PRIVATE, expected,
+            timeoutNs < 0 ? nullptr : &timeout, nullptr, 0);
+}
+
+void FutexWake(std::atomic<uint32_t>& word, int count) {
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE_PRIVATE, count, nullptr,
+            nullptr, 0);
+}
 
 } // namespace
 
@@ -50,7 +70,7 @@ WorkAhead::~WorkAhead() {
     for (std::jthread& worker : workers_)
         worker.request_stop();
     roomEpoch_.fetch_add(1);
-    roomEpoch_.notify_all();
+    FutexWake(roomEpoch_, INT_MAX);
     workers_.clear(); // joins; each worker sees the stop between two chunks
     slots_.clear();   // the unnamed files not taken vanish with their descriptors
     if (dirFd_ >= 0)
@@ -82,7 +102,7 @@ size_t WorkAhead::Claim() {
         // Room for more: a sleeping worker is woken here, not by the calling thread.
         if (sleepers_.load() > 0 && MayStart()) {
             roomEpoch_.fetch_add(1);
-            roomEpoch_.notify_one();
+            FutexWake(roomEpoch_, 1);
         }
         return position;
     }
@@ -91,24 +111,14 @@ size_t WorkAhead::Claim() {
 
 void WorkAhead::Work(std::stop_token stop) {
     std::vector<uint8_t> buffer(kChunk);
+    long poll = kFirstPollNs;
     while (!stop.stop_requested()) {
         const size_t position = Claim();
         if (position == SIZE_MAX) {
-            // Sleeps until the calling thread made room; announced first, so that a release
-            // after the look below sees a sleeper and wakes it.
-            ++sleepers_;
-            const uint32_t epoch = roomEpoch_.load();
-            bool room = false;
-            {
-                const std::lock_guard hold(claim_);
-                next_ = std::max(next_, taken_.load());
-                room = MayStart();
-            }
-            if (!room && !stop.stop_requested())
-                roomEpoch_.wait(epoch);
-            --sleepers_;
+            poll = Sleep(stop, poll);
             continue;
         }
+        poll = kFirstPollNs;
         const Job& job = jobs_[position];
         std::unique_ptr<OutputFile> file;
         try {
@@ -130,20 +140,43 @@ void WorkAhead::Work(std::stop_token stop) {
     }
 }
 
+long WorkAhead::Sleep(const std::stop_token& stop, long poll) {
+    // Announced first, so that a release after the look below sees a sleeper.
+    ++sleepers_;
+    const uint32_t epoch = roomEpoch_.load();
+    bool room = false;
+    {
+        const std::lock_guard hold(claim_);
+        next_ = std::max(next_, taken_.load());
+        room = MayStart();
+    }
+    bool lead = false;
+    if (!room && !stop.stop_requested()) {
+        // One sleeper (the lead) wakes by itself now and then to look for room, so that the
+        // calling thread need wake nobody while it keeps taking files; the others sleep until
+        // a worker that found room wakes them.
+        lead = !lead_.exchange(true);
+        FutexWait(roomEpoch_, epoch, lead ? poll : -1);
+        if (lead)
+            lead_.store(false);
+    }
+    --sleepers_;
+    return lead ? std::min(poll * 2, kLastPollNs) : poll;
+}
+
 void WorkAhead::Release(size_t position) {
     bytesAhead_ -= jobs_[position].Size;
     --filesAhead_;
 }
 
 void WorkAhead::WakeForRoom() {
-    // Woken for a batch of room, not for each entry taken: one wake-up then serves many.
-    constexpr size_t kWakeBelow = kMaxEntriesAhead / 2;
-    if (sleepers_.load() == 0)
-        return;
-    if (filesAhead_.load() > kWakeBelow || bytesAhead_.load() > kMaxBytesAhead / 2)
+    // The lead sleeper finds the room made; the calling thread wakes a worker only when little
+    // is left ahead, so that it need not wait for one.
+    constexpr size_t kWakeBelow = kMaxEntriesAhead / 8;
+    if (sleepers_.load() == 0 || filesAhead_.load() > kWakeBelow)
         return;
     roomEpoch_.fetch_add(1);
-    roomEpoch_.notify_one();
+    FutexWake(roomEpoch_, 1);
 }
 
 void WorkAhead::AwaitEnd(size_t position) {

@@ -72,7 +72,9 @@ private:
                                        const std::stop_token& stop) const;
     bool MayStart() const;         // with claim_ held
     void Release(size_t position); // slot position's claim on the bounds ends
-    // Calling thread: wakes a sleeping worker once enough room was made ahead.
+    // Sleeps until there may be room to claim; returns the lead sleeper's next poll interval.
+    long Sleep(const std::stop_token& stop, long poll);
+    // Calling thread: wakes a sleeping worker when little is left ahead.
     void WakeForRoom();
     // The calling thread waits for slot position, which a worker runs, to end.
     void AwaitEnd(size_t position);
@@ -95,6 +97,7 @@ private:
     std::atomic<size_t> filesAhead_{0};     // the jobs claimed and not released
     std::atomic<uint32_t> roomEpoch_{0};    // raised to wake workers sleeping for room
     std::atomic<int> sleepers_{0};          // workers asleep on roomEpoch_
+    std::atomic<bool> lead_{false};         // one of them wakes by itself to look for room
     std::atomic<size_t> awaited_{SIZE_MAX}; // the slot the calling thread sleeps on
 
     std::vector<std::jthread> workers_; // last: stopped and joined before the rest goes
