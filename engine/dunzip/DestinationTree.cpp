@@ -161,7 +161,7 @@ DestinationTree::Result DestinationTree::SetRoot(const char* destDir) {
     }
     // A new run takes the destination as the user named it, links and all.
     EndRun();
-    spent_.SetBound(DescriptorBatch::BoundNow());
+    spent_.SetBound(DescriptorBudget::Now().Directories);
     rootPath_ = destDir;
     if (Open(true))
         return Result::Ok;

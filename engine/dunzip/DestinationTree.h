@@ -3,6 +3,7 @@
 #pragma once
 
 #include "DescriptorBatch.h"
+#include "DescriptorBudget.h"
 
 #include <string>
 #include <sys/stat.h>
@@ -39,7 +40,7 @@ public:
     // directory up afresh from the held destination, so a directory renamed or swapped since an
     // earlier entry is never written through: Link when a part is a symbolic link (never
     // followed, so no write leaves the destination), Failed when a part cannot be made.
-    // Descriptors are given up in batches (DescriptorBatch), bounded under the open-file limit.
+    // Descriptors are given up in batches (DescriptorBatch), bounded by DescriptorBudget.
     Result Directory(const std::vector<std::string>& dirs, const std::string& key, int& fd,
                      bool& made);
     // Closes the descriptors of directories below the destination that it still holds; the
@@ -84,7 +85,7 @@ private:
     bool noOpenat2_ = false;
     bool named_ = false; // the destination was named through a link when the run opened it
     // Descriptors of directories below the root handed out before, closed together.
-    DescriptorBatch spent_{DescriptorBatch::kMaxBound};
+    DescriptorBatch spent_{DescriptorBudget::kMost};
 };
 
 } // namespace dunzip

@@ -6,6 +6,7 @@
 #include "EngineCodes.h"
 #include "EngineTexts.h"
 #include "EntryFacts.h"
+#include "DescriptorBudget.h"
 #include "Extractor.h"
 
 #include <algorithm>
@@ -237,7 +238,8 @@ void Engine::StartWorkers(const ENGINECMDSTRUCT& cmd) {
     for (auto it = at + 1; it != indices.end(); ++it)
         jobs.push_back(JobOf(*it));
     workers_ = std::make_unique<WorkAhead>(archive_, output_, tree_.Root(), std::move(jobs),
-                                           plan_->Password, count);
+                                           plan_->Password, count,
+                                           DescriptorBudget::Now().Ahead);
 }
 
 WorkAhead::Job Engine::JobOf(uint32_t index) const {

@@ -56,10 +56,12 @@ unsigned WorkAhead::WorkerCount() {
 }
 
 WorkAhead::WorkAhead(const ZipArchive& archive, OutputContext& output, int dirFd,
-                     std::vector<Job> jobs, std::string password, unsigned workers)
+                     std::vector<Job> jobs, std::string password, unsigned workers,
+                     size_t descriptors)
     : archive_(archive), output_(output), dirFd_(fcntl(dirFd, F_DUPFD_CLOEXEC, 0)),
-      jobs_(std::move(jobs)), password_(std::move(password)), slots_(jobs_.size()) {
-    if (dirFd_ < 0)
+      jobs_(std::move(jobs)), password_(std::move(password)), descriptors_(descriptors),
+      slots_(jobs_.size()) {
+    if (dirFd_ < 0 || descriptors_ < 2)
         return; // no worker: every entry is done in its call
     workers_.reserve(workers);
     for (unsigned i = 0; i < workers; ++i)
@@ -81,7 +83,7 @@ WorkAhead::~WorkAhead() {
 bool WorkAhead::MayStart() const {
     const size_t taken = taken_.load();
     if (next_ >= jobs_.size() || (next_ > taken && next_ - taken >= kMaxEntriesAhead) ||
-        filesAhead_.load() + 1 >= kMaxDescriptors)
+        filesAhead_.load() + 1 >= descriptors_)
         return false;
     // One entry is always allowed when nothing is ahead, so a big one does not stop the rest.
     const uint64_t bytes = bytesAhead_.load();

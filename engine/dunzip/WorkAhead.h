@@ -33,8 +33,6 @@ public:
     // never decoded ahead.
     static constexpr size_t kMaxEntriesAhead = 64;
     static constexpr uint64_t kMaxBytesAhead = 256ULL << 20;
-    // Descriptors held at once: the unnamed files ahead and the copy of the destination.
-    static constexpr size_t kMaxDescriptors = 64;
 
     // The workers of a run: online CPUs, at most 16; QUILLBOX_THREADS (0 to 16) overrides.
     static unsigned WorkerCount();
@@ -42,9 +40,10 @@ public:
     // Starts workers threads that decode jobs in order into unnamed files made in dirFd (a copy
     // of it is held), reading archive, which must stay open and unchanged until the pool is
     // gone; password is used for encrypted jobs.
-    // The files' context is only read (what never changes in it).
+    // The files' context is only read (what never changes in it). At most descriptors are
+    // held at once: the unnamed files ahead and the copy of the destination (DescriptorBudget).
     WorkAhead(const ZipArchive& archive, OutputContext& output, int dirFd, std::vector<Job> jobs,
-              std::string password, unsigned workers);
+              std::string password, unsigned workers, size_t descriptors);
     // Stops the workers within one chunk of decoding each and drops every file not taken.
     ~WorkAhead();
     WorkAhead(const WorkAhead&) = delete;
@@ -84,6 +83,7 @@ private:
     int dirFd_ = -1;
     const std::vector<Job> jobs_;
     const std::string password_;
+    const size_t descriptors_;
 
     // The calling thread takes no lock while workers keep ahead of it, and wakes a thread only
     // when it must: in a virtual machine a wake-up costs more than committing a small file.
