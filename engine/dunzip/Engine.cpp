@@ -3,10 +3,10 @@
 // and its three actions.
 #include "Engine.h"
 
+#include "DescriptorBudget.h"
 #include "EngineCodes.h"
 #include "EngineTexts.h"
 #include "EntryFacts.h"
-#include "DescriptorBudget.h"
 #include "Extractor.h"
 
 #include <algorithm>
@@ -238,8 +238,7 @@ void Engine::StartWorkers(const ENGINECMDSTRUCT& cmd) {
     for (auto it = at + 1; it != indices.end(); ++it)
         jobs.push_back(JobOf(*it));
     workers_ = std::make_unique<WorkAhead>(archive_, output_, tree_.Root(), std::move(jobs),
-                                           plan_->Password, count,
-                                           DescriptorBudget::Now().Ahead);
+                                           plan_->Password, count, DescriptorBudget::Now().Ahead);
 }
 
 WorkAhead::Job Engine::JobOf(uint32_t index) const {

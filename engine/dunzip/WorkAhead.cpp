@@ -9,8 +9,8 @@
 #include "SizeBounds.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <climits>
+#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <linux/futex.h>
@@ -32,7 +32,8 @@ constexpr long kLastPollNs = 10L * 1000 * 1000;
 
 // Sleeps while word holds expected, at most timeoutNs (< 0: no limit), or until woken.
 void FutexWait(std::atomic<uint32_t>& word, uint32_t expected, long timeoutNs) {
-    struct timespec timeout {0, timeoutNs};
+    struct timespec timeout {};
+    timeout.tv_nsec = timeoutNs;
     syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAIT_PRIVATE, expected,
             timeoutNs < 0 ? nullptr : &timeout, nullptr, 0);
 }
