@@ -239,6 +239,8 @@ void Engine::StartWorkers(const ENGINECMDSTRUCT& cmd) {
         jobs.push_back(JobOf(*it));
     workers_ = std::make_unique<WorkAhead>(archive_, output_, tree_.Root(), std::move(jobs),
                                            plan_->Password, count, DescriptorBudget::Now().Ahead);
+    output_.HoldReplacedWith(
+        [workers = workers_.get()](int fd) { return workers->HoldReplaced(fd); });
 }
 
 WorkAhead::Job Engine::JobOf(uint32_t index) const {
@@ -289,6 +291,7 @@ std::unique_ptr<OutputFile> Engine::TakePrepared(const ENGINECMDSTRUCT& cmd) {
 }
 
 void Engine::DropWorkers(bool forget) {
+    output_.HoldReplacedWith({});
     workers_.reset();
     if (forget && plan_) {
         OPENSSL_cleanse(plan_->Password.data(), plan_->Password.size());

@@ -18,14 +18,19 @@ std::string OutputContext::TemporaryName() {
 }
 
 bool OutputContext::TryNameFirst() {
-    if (!replacing_)
+    if (!Replacing())
         return true;
     return ++sinceProbe_ % kProbeEvery == 0;
 }
 
 void OutputContext::NameMet(bool exists) {
-    replacing_ = exists;
+    replacing_.store(exists, std::memory_order_relaxed);
     sinceProbe_ = 0;
+}
+
+void OutputContext::LetGo(int fd) {
+    if (fd >= 0 && !(hold_ && hold_(fd)))
+        close(fd);
 }
 
 } // namespace dunzip

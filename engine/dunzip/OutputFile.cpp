@@ -86,6 +86,10 @@ uint16_t OutputFile::SetTime(time_t mtime) {
     return code::Ok;
 }
 
+void OutputFile::StartWriteOut() {
+    sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 uint16_t OutputFile::CreateNamed() {
     unnamed_ = false;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -185,7 +189,14 @@ uint16_t OutputFile::Commit(time_t mtime) {
     fd_ = -1;
     if (rc != 0)
         return CodeOfWriteError(errno);
-    if (renameat(dir_, temp_.c_str(), dir_, leaf_.c_str()) != 0)
+    // The file replaced is held open across the rename, so that it is removed when the holder
+    // lets it go, not during the rename.
+    const int old = context_.HoldsReplaced()
+                        ? openat(dir_, leaf_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC)
+                        : -1;
+    const bool renamed = renameat(dir_, temp_.c_str(), dir_, leaf_.c_str()) == 0;
+    context_.LetGo(old);
+    if (!renamed)
         return code::CannotCreate;
     temp_.clear();
     return code::Ok;

@@ -33,6 +33,8 @@ public:
     // Gives the file its time before Commit, while nothing can see it yet (a worker does this
     // ahead of the call); Commit then sets it only if it is given another.
     uint16_t SetTime(time_t mtime);
+    // Starts writing the data out to the disk, not waiting for it.
+    void StartWriteOut();
     // Where Commit puts a file made by CreateUnnamed: leaf in dirFd (replace as for Create).
     void Place(int dirFd, const std::string& leaf, bool replace);
     // The file system an unnamed file lies on; 0 when that cannot be told.

@@ -61,7 +61,7 @@ WorkAhead::WorkAhead(const ZipArchive& archive, OutputContext& output, int dirFd
                      size_t descriptors)
     : archive_(archive), output_(output), dirFd_(fcntl(dirFd, F_DUPFD_CLOEXEC, 0)),
       jobs_(std::move(jobs)), password_(std::move(password)), descriptors_(descriptors),
-      slots_(jobs_.size()) {
+      slots_(jobs_.size()), mostHeld_(std::min(kMostHeld, descriptors / 4)) {
     if (dirFd_ < 0 || descriptors_ < 2)
         return; // no worker: every entry is done in its call
     workers_.reserve(workers);
@@ -76,6 +76,8 @@ WorkAhead::~WorkAhead() {
     FutexWake(roomEpoch_, INT_MAX);
     workers_.clear(); // joins; each worker sees the stop between two chunks
     slots_.clear();   // the unnamed files not taken vanish with their descriptors
+    for (const int fd : held_)
+        close(fd);
     if (dirFd_ >= 0)
         close(dirFd_);
     OPENSSL_cleanse(const_cast<char*>(password_.data()), password_.size());
@@ -116,6 +118,8 @@ void WorkAhead::Work(std::stop_token stop) {
     std::vector<uint8_t> buffer(kChunk);
     long poll = kFirstPollNs;
     while (!stop.stop_requested()) {
+        if (heldCount_.load() > 0)
+            CloseHeld();
         const size_t position = Claim();
         if (position == SIZE_MAX) {
             poll = Sleep(stop, poll);
@@ -165,6 +169,34 @@ long WorkAhead::Sleep(const std::stop_token& stop, long poll) {
     }
     --sleepers_;
     return lead ? std::min(poll * 2, kLastPollNs) : poll;
+}
+
+bool WorkAhead::HoldReplaced(int fd) {
+    if (workers_.empty() || heldCount_.load() >= mostHeld_)
+        return false;
+    {
+        const std::lock_guard hold(heldLock_);
+        held_.push_back(fd);
+    }
+    ++filesAhead_;
+    // Half the room taken: a sleeping worker is woken to close them.
+    if (++heldCount_ >= mostHeld_ / 2 && sleepers_.load() > 0) {
+        roomEpoch_.fetch_add(1);
+        FutexWake(roomEpoch_, 1);
+    }
+    return true;
+}
+
+void WorkAhead::CloseHeld() {
+    std::vector<int> fds;
+    {
+        const std::lock_guard hold(heldLock_);
+        fds.swap(held_);
+    }
+    for (const int fd : fds)
+        close(fd);
+    heldCount_ -= fds.size();
+    filesAhead_ -= fds.size();
 }
 
 void WorkAhead::Release(size_t position) {
@@ -219,6 +251,10 @@ std::unique_ptr<OutputFile> WorkAhead::Decode(const Job& job, std::vector<uint8_
     // Its time is set while nothing can see it yet: the calling thread then only links it.
     if (file->Finish() != code::Ok || file->SetTime(facts.ModificationTime()) != code::Ok)
         return nullptr;
+    // A file renamed over another is written out first by the rename (so that a crash leaves
+    // no empty file); started here, that is done by the time it is renamed.
+    if (output_.Replacing())
+        file->StartWriteOut();
     return file;
 }
 

@@ -53,6 +53,12 @@ public:
     // decoded it whole (waiting for a worker that is at it); null when the call must do the
     // entry itself. Entries of the run before index are dropped. Calling thread only.
     std::unique_ptr<OutputFile> Take(uint32_t index);
+    // Keeps fd, a file just replaced, open for a worker to close (its removal then costs the
+    // calling thread nothing); false when no more may be held now. Calling thread only.
+    bool HoldReplaced(int fd);
+
+    // Replaced files held at most, out of the descriptors given.
+    static constexpr size_t kMostHeld = 16;
 
 private:
     // A slot moves Waiting -> Running (a worker claimed it) -> Done (its file is there), or to
@@ -73,6 +79,8 @@ private:
     void Release(size_t position); // slot position's claim on the bounds ends
     // Sleeps until there may be room to claim; returns the lead sleeper's next poll interval.
     long Sleep(const std::stop_token& stop, long poll);
+    // Closes the replaced files held (any worker).
+    void CloseHeld();
     // Calling thread: wakes a sleeping worker when little is left ahead.
     void WakeForRoom();
     // The calling thread waits for slot position, which a worker runs, to end.
@@ -99,6 +107,11 @@ private:
     std::atomic<int> sleepers_{0};          // workers asleep on roomEpoch_
     std::atomic<bool> lead_{false};         // one of them wakes by itself to look for room
     std::atomic<size_t> awaited_{SIZE_MAX}; // the slot the calling thread sleeps on
+    // Replaced files held open, counted among the files ahead against the descriptors.
+    std::mutex heldLock_;
+    std::vector<int> held_;
+    std::atomic<size_t> heldCount_{0};
+    const size_t mostHeld_;
 
     std::vector<std::jthread> workers_; // last: stopped and joined before the rest goes
 };
