@@ -3,9 +3,10 @@
 // but that object and the addresses its forwarding definitions find once.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -19,18 +20,47 @@ std::vector<std::string> WritableData(const std::string& library) {
     if (nm == nullptr)
         return names;
     char line[4096];
-    const std::regex data(R"(^[0-9a-f]+ [bBdD] (.*)$)");
     while (std::fgets(line, sizeof line, nm) != nullptr) {
         std::string text(line);
         if (!text.empty() && text.back() == '\n')
             text.pop_back();
-        std::smatch match;
+        // "ADDRESS TYPE NAME"; b, B, d, D: writable data.
+        const size_t space = text.find(' ');
+        if (space == std::string::npos || space + 3 > text.size() || text[space + 2] != ' ')
+            continue;
+        const char type = text[space + 1];
+        const std::string name = text.substr(space + 3);
         // Only our own scoped names: a sanitizer's own globals have none.
-        if (std::regex_match(text, match, data) && match[1].str().find("::") != std::string::npos)
-            names.push_back(match[1].str());
+        if ((type == 'b' || type == 'B' || type == 'd' || type == 'D') &&
+            name.find("::") != std::string::npos)
+            names.push_back(name);
     }
     pclose(nm);
     return names;
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Allowed: the engine itself, each forwarding definition's address (constant once found), the
+// libraries those name, and what the compiler makes (guard variables, type data and virtual
+// tables, constant but relocated, so written once by the loader).
+bool Allowed(const std::string& name) {
+    if (name == "dunzip::Engine::Instance()::engine")
+        return true;
+    const std::string real = "::real";
+    if (name.size() > real.size() &&
+        name.compare(name.size() - real.size(), real.size(), real) == 0)
+        return name.find("::") == name.size() - real.size(); // a plain C function's
+    const std::string constant = "(anonymous namespace)::k";
+    if (StartsWith(name, constant))
+        return name.size() > constant.size() && std::isupper(uint8_t(name[constant.size()]));
+    for (const char* made :
+         {"guard variable for ", "typeinfo for ", "typeinfo name for ", "vtable for ", "VTT for "})
+        if (StartsWith(name, made))
+            return true;
+    return false;
 }
 
 TEST(NoMutableStatics, TheEngineLibraryKeepsItsStateInTheEngine) {
@@ -40,14 +70,8 @@ TEST(NoMutableStatics, TheEngineLibraryKeepsItsStateInTheEngine) {
     const std::vector<std::string> names =
         WritableData(std::string(build) + "/engine/dunzip/libdunzip.a");
     ASSERT_FALSE(names.empty()) << "nm found nothing: the check would prove nothing";
-    // Allowed: the engine itself, each forwarding definition's address (constant once found),
-    // the libraries those name, and what the compiler makes (guard variables, type data and
-    // virtual tables, constant but relocated, so written once by the loader).
-    const std::regex allowed(R"(^(dunzip::Engine::Instance\(\)::engine|[A-Za-z0-9_]+::real|)"
-                             R"(\(anonymous namespace\)::k[A-Z][A-Za-z0-9]*|)"
-                             R"((guard variable|typeinfo|typeinfo name|vtable|VTT) for .*)$)");
     for (const std::string& name : names)
-        EXPECT_TRUE(std::regex_match(name, allowed)) << "a writable static: " << name;
+        EXPECT_TRUE(Allowed(name)) << "a writable static: " << name;
 }
 
 } // namespace
