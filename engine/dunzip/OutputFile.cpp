@@ -52,7 +52,7 @@ uint16_t OutputFile::Create(int dirFd, const std::string& leaf, bool replace, mo
     return CreateNamed();
 }
 
-uint16_t OutputFile::CreateUnnamed(int dirFd, mode_t permissions) {
+uint16_t OutputFile::CreateUnnamed(int dirFd, dev_t device, mode_t permissions) {
     Discard();
     dir_ = dirFd;
     written_ = 0;
@@ -64,8 +64,7 @@ uint16_t OutputFile::CreateUnnamed(int dirFd, mode_t permissions) {
     fd_ = openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, permissions_);
     if (fd_ >= 0) {
         unnamed_ = true;
-        struct stat st {};
-        device_ = fstat(fd_, &st) == 0 ? st.st_dev : 0;
+        device_ = device;
         return code::Ok;
     }
     return errno == ENOSPC || errno == EDQUOT ? code::DiskFull : code::CannotCreate;

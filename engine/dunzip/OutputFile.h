@@ -28,8 +28,8 @@ public:
     // Creates the file unnamed in dirFd, never under a temporary name, for a worker that decodes
     // ahead of the entry's call: Place names where it goes. Returns code::Ok, or CannotCreate
     // when the file system makes no unnamed files (or DiskFull). Reads only what never changes
-    // in the context, so a worker thread may call it.
-    uint16_t CreateUnnamed(int dirFd, mode_t permissions);
+    // in the context, so a worker thread may call it. device: the file system of dirFd.
+    uint16_t CreateUnnamed(int dirFd, dev_t device, mode_t permissions);
     // Gives the file its time before Commit, while nothing can see it yet (a worker does this
     // ahead of the call); Commit then sets it only if it is given another.
     uint16_t SetTime(time_t mtime);

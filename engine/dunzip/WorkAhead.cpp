@@ -16,6 +16,7 @@
 #include <linux/futex.h>
 #include <new>
 #include <openssl/crypto.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -62,8 +63,10 @@ WorkAhead::WorkAhead(const ZipArchive& archive, OutputContext& output, int dirFd
     : archive_(archive), output_(output), dirFd_(fcntl(dirFd, F_DUPFD_CLOEXEC, 0)),
       jobs_(std::move(jobs)), password_(std::move(password)), descriptors_(descriptors),
       slots_(jobs_.size()), mostHeld_(std::min(kMostHeld, descriptors / 4)) {
-    if (dirFd_ < 0 || descriptors_ < 2)
+    struct stat st {};
+    if (dirFd_ < 0 || descriptors_ < 2 || fstat(dirFd_, &st) != 0)
         return; // no worker: every entry is done in its call
+    device_ = st.st_dev;
     workers_.reserve(workers);
     for (unsigned i = 0; i < workers; ++i)
         workers_.emplace_back([this](std::stop_token stop) { Work(stop); });
@@ -234,7 +237,7 @@ std::unique_ptr<OutputFile> WorkAhead::Decode(const Job& job, std::vector<uint8_
     if (stream.Open(archive_, job.Index, password) != code::Ok)
         return nullptr;
     auto file = std::make_unique<OutputFile>(output_);
-    if (file->CreateUnnamed(dirFd_, job.Permissions) != code::Ok)
+    if (file->CreateUnnamed(dirFd_, device_, job.Permissions) != code::Ok)
         return nullptr;
     file->TranslateLineEnds(job.LineEnds);
     for (;;) {

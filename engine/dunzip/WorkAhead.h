@@ -89,6 +89,7 @@ private:
     const ZipArchive& archive_;
     OutputContext& output_;
     int dirFd_ = -1;
+    dev_t device_ = 0; // the file system of dirFd_
     const std::vector<Job> jobs_;
     const std::string password_;
     const size_t descriptors_;
