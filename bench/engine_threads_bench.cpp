@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -71,7 +72,16 @@ int ChildExtract(const char* zip, const char* dest, bool planned) {
             return 1;
     }
     cmd.EngineAction = DUNZIP_ACTION_END_RUN;
-    return DUNZIP(&cmd);
+    const int rc = DUNZIP(&cmd);
+    // The calling thread commits every entry: its own time bounds the run.
+    if (std::getenv("QBX_BENCH_CALLER_TIME") != nullptr) {
+        struct rusage use {};
+        getrusage(RUSAGE_THREAD, &use);
+        std::fprintf(stderr, "calling thread: user %.3f s, system %.3f s\n",
+                     double(use.ru_utime.tv_sec) + double(use.ru_utime.tv_usec) / 1e6,
+                     double(use.ru_stime.tv_sec) + double(use.ru_stime.tv_usec) / 1e6);
+    }
+    return rc;
 }
 
 double Median(std::vector<double> v) {

@@ -3,27 +3,19 @@
 #include "DescriptorBatch.h"
 
 #include <algorithm>
-#include <atomic>
 #include <unistd.h>
 
 namespace dunzip {
 
-namespace {
-
-// Kernels before 5.9, and some sandboxes, have no close_range: each descriptor is closed alone.
-std::atomic<bool> gNoCloseRange{false};
-
-void CloseRun(int first, int last) {
-    if (first != last && !gNoCloseRange.load(std::memory_order_relaxed)) {
+void DescriptorBatch::CloseRun(int first, int last) {
+    if (first != last && !noCloseRange_) {
         if (close_range(unsigned(first), unsigned(last), 0) == 0)
             return;
-        gNoCloseRange.store(true, std::memory_order_relaxed);
+        noCloseRange_ = true;
     }
     for (int fd = first; fd <= last; ++fd)
         close(fd);
 }
-
-} // namespace
 
 void DescriptorBatch::Add(int fd) {
     if (fd < 0)
@@ -49,17 +41,6 @@ void DescriptorBatch::SetBound(size_t bound) {
     bound_ = bound == 0 ? 1 : bound;
     if (fds_.size() > bound_)
         CloseAll();
-}
-
-size_t DescriptorBatch::BoundFor(rlim_t softLimit) {
-    if (softLimit == RLIM_INFINITY)
-        return kMaxBound;
-    return std::clamp<size_t>(size_t(softLimit / 8), 1, kMaxBound);
-}
-
-size_t DescriptorBatch::BoundNow() {
-    struct rlimit limit {};
-    return getrlimit(RLIMIT_NOFILE, &limit) == 0 ? BoundFor(limit.rlim_cur) : 1;
 }
 
 } // namespace dunzip

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <sys/resource.h>
 #include <vector>
 
 namespace dunzip {
@@ -15,8 +14,6 @@ namespace dunzip {
 // descriptor of the process is ever closed.
 class DescriptorBatch {
 public:
-    static constexpr size_t kMaxBound = 256;
-
     explicit DescriptorBatch(size_t bound) : bound_(bound == 0 ? 1 : bound) {}
     ~DescriptorBatch() { CloseAll(); }
     DescriptorBatch(const DescriptorBatch&) = delete;
@@ -31,15 +28,14 @@ public:
     size_t Size() const { return fds_.size(); }
     size_t Bound() const { return bound_; }
 
-    // A bound that leaves the rest of the process room under a soft limit on open files: an
-    // eighth of it, at most kMaxBound, at least 1.
-    static size_t BoundFor(rlim_t softLimit);
-    // BoundFor the process's soft limit now.
-    static size_t BoundNow();
-
 private:
+    void CloseRun(int first, int last);
+
     std::vector<int> fds_;
     size_t bound_;
+    // Kernels before 5.9, and some sandboxes, have no close_range: each descriptor is then
+    // closed alone.
+    bool noCloseRange_ = false;
 };
 
 } // namespace dunzip

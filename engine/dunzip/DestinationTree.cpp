@@ -2,12 +2,12 @@
 // The destination directory and the directories below it, reached without following links.
 #include "DestinationTree.h"
 
-#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace dunzip {
@@ -16,26 +16,15 @@ namespace {
 
 constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
-// Kernels before 5.6, and sandboxes that filter it, have no openat2: directories are then
-// walked to one part at a time.
-std::atomic<bool> gNoOpenat2{false};
+// The name's type, inode and birth time, not following a final link; false when it cannot be
+// looked at.
+bool LookAt(int at, const char* path, int flags, struct statx& st) {
+    return statx(at, path, flags | AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BTIME,
+                 &st) == 0;
+}
 
-// The directory path below at in one call: the kernel refuses every symbolic link on the way
-// and any step out of at. -1 with errno set when it cannot (ENOSYS where the call is missing).
-int OpenBeneath(int at, const std::string& path) {
-    if (gNoOpenat2.load(std::memory_order_relaxed)) {
-        errno = ENOSYS;
-        return -1;
-    }
-    struct open_how how {};
-    how.flags = kDirFlags;
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    const int fd = int(syscall(SYS_openat2, at, path.c_str(), &how, sizeof how));
-    if (fd < 0 && (errno == ENOSYS || errno == EPERM || errno == E2BIG)) {
-        gNoOpenat2.store(true, std::memory_order_relaxed);
-        errno = ENOSYS;
-    }
-    return fd;
+dev_t DeviceOf(const struct statx& st) {
+    return makedev(st.stx_dev_major, st.stx_dev_minor);
 }
 
 bool MakePath(const std::string& path) {
@@ -50,6 +39,35 @@ bool MakePath(const std::string& path) {
 }
 
 } // namespace
+
+int DestinationTree::OpenBeneath(int at, const std::string& path) {
+    if (noOpenat2_) {
+        errno = ENOSYS;
+        return -1;
+    }
+    // The kernel refuses every symbolic link on the way and any step out of at; crossing no
+    // mount point, the directory is known to take links from the destination.
+    struct open_how how {};
+    how.flags = kDirFlags;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | RESOLVE_NO_XDEV;
+    const int fd = int(syscall(SYS_openat2, at, path.c_str(), &how, sizeof how));
+    if (fd < 0 && (errno == ENOSYS || errno == EPERM || errno == E2BIG)) {
+        noOpenat2_ = true;
+        errno = ENOSYS;
+    }
+    return fd;
+}
+
+bool DestinationTree::CanLinkInto(int fd, dev_t dev) const {
+    if (dev == 0 || dev != rootDev_ || fd < 0)
+        return false;
+    if (fd == root_)
+        return true;
+    if (fd == lastFd_ && lastMount_ != Mount::Unknown)
+        return lastMount_ == Mount::Root;
+    struct stat st {};
+    return fstat(fd, &st) == 0 && st.st_dev == dev;
+}
 
 DestinationTree::~DestinationTree() {
     EndRun();
@@ -77,16 +95,21 @@ bool DestinationTree::Alive(int fd) {
 DestinationTree::Held DestinationTree::CheckHeld() const {
     // The name is never opened again while the run holds its directory: someone who can write
     // the parent could have renamed the directory and put a link to anywhere in its place.
-    struct stat name {};
-    const bool named = lstat(rootPath_.c_str(), &name) == 0;
-    const bool link = named && S_ISLNK(name.st_mode);
+    struct statx name {};
+    const bool named = LookAt(AT_FDCWD, rootPath_.c_str(), 0, name);
+    const bool link = named && S_ISLNK(name.stx_mode);
+    const bool sameInode = named && DeviceOf(name) == rootDev_ && name.stx_ino == rootIno_;
+    // The held directory's inode with its birth time: the same directory, and alive, since a
+    // removed one has no name. One look, where the rest takes three.
+    if (sameInode && !link && rootBorn_ && (name.stx_mask & STATX_BTIME) != 0 &&
+        name.stx_btime.tv_sec == rootBirth_.tv_sec && name.stx_btime.tv_nsec == rootBirth_.tv_nsec)
+        return Held::Same;
     // A removed directory keeps its descriptor but no name, and a new one may even have taken
     // its inode number.
     if (!Alive(root_))
         return link ? Held::Moved : Held::Removed;
     if (!link)
-        return named && name.st_dev == rootDev_ && name.st_ino == rootIno_ ? Held::Same
-                                                                           : Held::Moved;
+        return sameInode ? Held::Same : Held::Moved;
     // A link where the run found none was put there; one the user named the destination by
     // must still lead here.
     struct stat target {};
@@ -106,6 +129,9 @@ bool DestinationTree::Open(bool followLink) {
         return false;
     rootDev_ = st.st_dev;
     rootIno_ = st.st_ino;
+    struct statx born {};
+    rootBorn_ = LookAt(root_, "", AT_EMPTY_PATH, born) && (born.stx_mask & STATX_BTIME) != 0;
+    rootBirth_ = born.stx_btime;
     if (lstat(path, &st) != 0)
         return false;
     named_ = S_ISLNK(st.st_mode);
@@ -135,7 +161,7 @@ DestinationTree::Result DestinationTree::SetRoot(const char* destDir) {
     }
     // A new run takes the destination as the user named it, links and all.
     EndRun();
-    spent_.SetBound(DescriptorBatch::BoundNow());
+    spent_.SetBound(DescriptorBudget::Now().Directories);
     rootPath_ = destDir;
     if (Open(true))
         return Result::Ok;
@@ -146,6 +172,7 @@ DestinationTree::Result DestinationTree::SetRoot(const char* destDir) {
 DestinationTree::Result DestinationTree::Directory(const std::vector<std::string>& dirs,
                                                    const std::string& key, int& fd, bool& made) {
     made = false;
+    lastFd_ = -1;
     if (dirs.empty()) {
         fd = root_;
         return Result::Ok;
@@ -153,13 +180,18 @@ DestinationTree::Result DestinationTree::Directory(const std::vector<std::string
     // Never a descriptor kept from an earlier entry: the directory it names may have been
     // renamed out of the destination since, and telling that costs more than this lookup.
     fd = OpenBeneath(root_, key);
+    Mount mount = Mount::Root;
     if (fd < 0) {
-        // Missing, a link, or no openat2: the walk tells which, and makes what is missing.
+        // Missing, a link, a mount point, or no openat2: the walk tells which, and makes what
+        // is missing.
+        mount = errno == EXDEV ? Mount::Other : Mount::Unknown;
         const Result result = Walk(dirs, errno == ENOENT, fd, made);
         if (result != Result::Ok)
             return result;
     }
     spent_.Add(fd);
+    lastFd_ = fd;
+    lastMount_ = mount;
     return Result::Ok;
 }
 

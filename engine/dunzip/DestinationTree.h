@@ -3,8 +3,10 @@
 #pragma once
 
 #include "DescriptorBatch.h"
+#include "DescriptorBudget.h"
 
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -38,16 +40,26 @@ public:
     // directory up afresh from the held destination, so a directory renamed or swapped since an
     // earlier entry is never written through: Link when a part is a symbolic link (never
     // followed, so no write leaves the destination), Failed when a part cannot be made.
-    // Descriptors are given up in batches (DescriptorBatch), bounded under the open-file limit.
+    // Descriptors are given up in batches (DescriptorBatch), bounded by DescriptorBudget.
     Result Directory(const std::vector<std::string>& dirs, const std::string& key, int& fd,
                      bool& made);
     // Closes the descriptors of directories below the destination that it still holds; the
     // destination itself stays held.
     void CloseSubdirectories() { spent_.CloseAll(); }
+    // Whether a file of the file system dev made unnamed in the destination can be linked into
+    // fd, the destination or the directory the last call of Directory gave: only on the
+    // destination's own mount (not below a mount point inside it).
+    bool CanLinkInto(int fd, dev_t dev) const;
 
 private:
     enum class Held { Same, Removed, Moved };
+    // Where the directory the last call of Directory gave lies: on the destination's mount
+    // (the kernel's lookup crossed none), on another, or not known (ask its file system).
+    enum class Mount { Root, Other, Unknown };
     static bool Alive(int fd);
+    // The directory path below at in one call, crossing no mount point (EXDEV if it would);
+    // -1 with errno ENOSYS where the kernel cannot.
+    int OpenBeneath(int at, const std::string& path);
     Held CheckHeld() const;
     // Opens rootPath_ as the root, made when missing; the last part may be a link only when
     // followLink is set.
@@ -62,9 +74,18 @@ private:
     bool stopped_ = false; // the name was found not to lead to the root
     dev_t rootDev_ = 0;
     ino_t rootIno_ = 0;
+    // The root's birth time, when its file system keeps one: with the inode number it tells
+    // the held directory from a new one that took the number of a removed one.
+    bool rootBorn_ = false;
+    struct statx_timestamp rootBirth_ {};
+    int lastFd_ = -1;
+    Mount lastMount_ = Mount::Unknown;
+    // Kernels before 5.6, and sandboxes that filter it, have no openat2: directories are then
+    // walked to one part at a time.
+    bool noOpenat2_ = false;
     bool named_ = false; // the destination was named through a link when the run opened it
     // Descriptors of directories below the root handed out before, closed together.
-    DescriptorBatch spent_{DescriptorBatch::kMaxBound};
+    DescriptorBatch spent_{DescriptorBudget::kMost};
 };
 
 } // namespace dunzip

@@ -3,6 +3,7 @@
 // and its three actions.
 #include "Engine.h"
 
+#include "DescriptorBudget.h"
 #include "EngineCodes.h"
 #include "EngineTexts.h"
 #include "EntryFacts.h"
@@ -165,8 +166,8 @@ uint16_t Engine::Extract(ENGINECMDSTRUCT& cmd, CallbackChannel& channel) {
         return rc;
     if (cmd.ItemInfo != nullptr)
         FillItem(cmd.ItemIndex, *cmd.ItemInfo);
-    Extractor extractor(archive_, tree_, sweeper_, dirTimes_, channel, cmd, buffer_, umask_,
-                        streaming_);
+    Extractor extractor(archive_, tree_, sweeper_, dirTimes_, output_, channel, cmd, buffer_,
+                        umask_, streaming_);
     extractor.UsePrepared(TakePrepared(cmd));
     const uint16_t rc = extractor.Run(cmd.ItemIndex);
     if (rc == code::Cancelled)
@@ -185,8 +186,8 @@ uint16_t Engine::Test(ENGINECMDSTRUCT& cmd, CallbackChannel& channel) {
         return rc;
     if (cmd.ItemInfo != nullptr)
         FillItem(cmd.ItemIndex, *cmd.ItemInfo);
-    Extractor extractor(archive_, tree_, sweeper_, dirTimes_, channel, cmd, buffer_, umask_,
-                        streaming_);
+    Extractor extractor(archive_, tree_, sweeper_, dirTimes_, output_, channel, cmd, buffer_,
+                        umask_, streaming_);
     return extractor.Test(cmd.ItemIndex);
 }
 
@@ -236,8 +237,10 @@ void Engine::StartWorkers(const ENGINECMDSTRUCT& cmd) {
     jobs.reserve(static_cast<size_t>(indices.end() - at - 1));
     for (auto it = at + 1; it != indices.end(); ++it)
         jobs.push_back(JobOf(*it));
-    workers_ = std::make_unique<WorkAhead>(archive_, tree_.Root(), std::move(jobs), plan_->Password,
-                                           count);
+    workers_ = std::make_unique<WorkAhead>(archive_, output_, tree_.Root(), std::move(jobs),
+                                           plan_->Password, count, DescriptorBudget::Now().Ahead);
+    output_.HoldReplacedWith(
+        [workers = workers_.get()](int fd) { return workers->HoldReplaced(fd); });
 }
 
 WorkAhead::Job Engine::JobOf(uint32_t index) const {
@@ -288,6 +291,7 @@ std::unique_ptr<OutputFile> Engine::TakePrepared(const ENGINECMDSTRUCT& cmd) {
 }
 
 void Engine::DropWorkers(bool forget) {
+    output_.HoldReplacedWith({});
     workers_.reset();
     if (forget && plan_) {
         OPENSSL_cleanse(plan_->Password.data(), plan_->Password.size());

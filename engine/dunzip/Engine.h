@@ -6,6 +6,7 @@
 #include "CallbackChannel.h"
 #include "DestinationTree.h"
 #include "DirectoryTimes.h"
+#include "OutputContext.h"
 #include "PartSweeper.h"
 #include "StreamTuning.h"
 #include "WorkAhead.h"
@@ -62,6 +63,7 @@ private:
     DestinationTree tree_;
     PartSweeper sweeper_;
     DirectoryTimes dirTimes_;
+    OutputContext output_;
     uint32_t next_ = 0;
     std::string path_; // the archive as last named
     std::vector<uint8_t> buffer_;

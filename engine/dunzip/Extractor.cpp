@@ -56,8 +56,7 @@ uint16_t Extractor::RunEntry(uint32_t index) {
         return rc;
     // An unnamed file can be linked only into its own file system (not below a mount point).
     if (prepared_ != nullptr) {
-        struct stat st {};
-        const bool same = fstat(dirFd, &st) == 0 && st.st_dev == prepared_->Device();
+        const bool same = tree_.CanLinkInto(dirFd, prepared_->Device());
         if (const uint16_t rc = KeepPrepared(same, stream); rc != code::Ok)
             return rc;
     }
@@ -191,9 +190,10 @@ uint16_t Extractor::CheckEntry(const EntryFacts& facts) const {
         return code::BadStructure;
     }
     // A local header that tells other than the directory is told before any password is asked
-    // for; one that is not there at all is told when the entry is opened.
+    // for; one that is not there at all is told when the entry is opened. A file decoded ahead
+    // was read from a local header found to agree.
     LocalHeader local;
-    if (archive_.ReadLocalHeader(index_, local) == code::Ok &&
+    if (prepared_ == nullptr && archive_.ReadLocalHeader(index_, local) == code::Ok &&
         local.Fault() != LocalHeader::Mismatch::None &&
         local.Fault() != LocalHeader::Mismatch::Signature) {
         channel_.Warn(EngineTexts::LocalMismatch(name_, MismatchText(local.Fault())));
@@ -339,7 +339,7 @@ uint16_t Extractor::StreamFailure(const EntryStream& stream) const {
 uint16_t Extractor::WriteFile(EntryStream& stream, int dirFd, const TargetPath& target,
                               const EntryFacts& facts, time_t mtime) {
     sweeper_.Sweep(dirFd, SweepKey(target));
-    OutputFile out;
+    OutputFile out(output_);
     if (const uint16_t rc = out.Create(dirFd, target.Leaf(), replacing_, facts.Permissions(umask_));
         rc != code::Ok)
         return rc;
@@ -427,11 +427,10 @@ bool Extractor::CanCopy(const EntryFacts& facts, const EntryStream& stream) cons
     // descriptor to copy from. The kernel copies whole pages only where the data starts on a
     // page of the archive, as the file's does: elsewhere its copy took half as long again as
     // reading and writing.
-    static const auto kPage = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
     const CdEntry& cd = archive_.Entry(index_);
     return cd.Method == 0 && !facts.IsEncrypted() && cmd_.LfToCrLfFlag == 0 &&
            archive_.Descriptor() >= 0 && cd.CompressedSize == cd.UncompressedSize &&
-           cd.UncompressedSize >= tuning_.CopyFrom && stream.DataStart() % kPage == 0;
+           cd.UncompressedSize >= tuning_.CopyFrom && stream.DataStart() % tuning_.Page == 0;
 }
 
 uint16_t Extractor::CopyData(const EntryStream& stream, OutputFile& out) {
@@ -463,7 +462,7 @@ uint16_t Extractor::WriteLink(EntryStream& stream, int dirFd, const TargetPath& 
         channel_.Warn(EngineTexts::LinkEscapes(name_, link));
         return code::Skipped;
     }
-    return OutputFile::CreateLink(dirFd, target.Leaf(), link);
+    return OutputFile::CreateLink(output_, dirFd, target.Leaf(), link);
 }
 
 } // namespace dunzip

@@ -29,10 +29,11 @@ public:
     // sets the times of the directories written into; tuning says which entries stream through
     // threads or are copied by the kernel, and counts them.
     Extractor(const ZipArchive& archive, DestinationTree& tree, PartSweeper& sweeper,
-              DirectoryTimes& dirTimes, CallbackChannel& channel, const ENGINECMDSTRUCT& cmd,
-              std::vector<uint8_t>& buffer, mode_t umask, StreamTuning& tuning)
-        : archive_(archive), tree_(tree), sweeper_(sweeper), dirTimes_(dirTimes), channel_(channel),
-          cmd_(cmd), buffer_(buffer), umask_(umask), tuning_(tuning) {}
+              DirectoryTimes& dirTimes, OutputContext& output, CallbackChannel& channel,
+              const ENGINECMDSTRUCT& cmd, std::vector<uint8_t>& buffer, mode_t umask,
+              StreamTuning& tuning)
+        : archive_(archive), tree_(tree), sweeper_(sweeper), dirTimes_(dirTimes), output_(output),
+          channel_(channel), cmd_(cmd), buffer_(buffer), umask_(umask), tuning_(tuning) {}
 
     // Extracts entry index. Returns code::Ok, code::Skipped for an entry skipped while the run goes
     // on, or the code that ends the run; warnings and questions have been shown, the code's text
@@ -91,6 +92,7 @@ private:
     DestinationTree& tree_;
     PartSweeper& sweeper_;
     DirectoryTimes& dirTimes_;
+    OutputContext& output_;
     CallbackChannel& channel_;
     const ENGINECMDSTRUCT& cmd_;
     std::vector<uint8_t>& buffer_;

@@ -4,10 +4,7 @@
 
 #include <cstdio>
 #include <dlfcn.h>
-#include <mutex>
-#include <string>
 #include <unistd.h>
-#include <unordered_map>
 
 namespace dunzip {
 
@@ -27,17 +24,12 @@ namespace {
 } // namespace
 
 void* LazyLibrary::Handle() const {
-    // One handle per library for the process, whichever thread asks first.
-    static std::mutex lock;
-    static std::unordered_map<std::string, void*> opened;
-    const std::lock_guard<std::mutex> hold(lock);
-    void*& handle = opened[soname_];
-    if (handle == nullptr) {
-        // Local: its symbols stay out of the global scope, as they were out of it at the start.
-        handle = ::dlopen(soname_, RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr)
-            Missing(soname_);
-    }
+    // The loader keeps one handle per library for the process and hands the same one to every
+    // later call, from any thread: no table of ours is needed (each function asks once).
+    // Local: its symbols stay out of the global scope, as they were out of it at the start.
+    void* handle = ::dlopen(soname_, RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr)
+        Missing(soname_);
     return handle;
 }
 

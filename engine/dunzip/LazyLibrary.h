@@ -31,7 +31,8 @@ template <typename Fn> Fn LazySymbol(const LazyLibrary& library, const char* nam
 } // namespace dunzip
 
 // The body of a forwarding definition of function in library: finds the real function once, then
-// calls it with the arguments that follow.
+// calls it with the arguments that follow. The address is a constant once found (the language
+// makes its first finding safe from any thread); it is the only static of the engine.
 #define DUNZIP_FORWARD(library, function, ...)                                                     \
     static const auto real = ::dunzip::LazySymbol<decltype(&function)>(library, #function);        \
     return real(__VA_ARGS__)

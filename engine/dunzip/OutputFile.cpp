@@ -26,14 +26,6 @@ OutputFile::~OutputFile() {
     Discard();
 }
 
-std::string OutputFile::TemporaryName() {
-    static unsigned counter = 0;
-    static const long pid = static_cast<long>(getpid());
-    char name[64];
-    std::snprintf(name, sizeof name, ".qbx-%ld-%u.part", pid, ++counter);
-    return name;
-}
-
 uint16_t OutputFile::Create(int dirFd, const std::string& leaf, bool replace, mode_t permissions) {
     Discard();
     dir_ = dirFd;
@@ -43,12 +35,12 @@ uint16_t OutputFile::Create(int dirFd, const std::string& leaf, bool replace, mo
     // The caller took the umask's bits already; the kernel's taking them again changes nothing,
     // so the mode the file is created with is its last.
     permissions_ = permissions;
+    timeSet_ = false;
     // A file is best written unnamed and linked in when complete: nothing is left behind by a
     // crash or a kill. A new one is linked under its name directly, half the directory work of
     // a temporary name and a rename; a replacement gets a temporary name only once complete.
-    static const bool procFds = access("/proc/self/fd", X_OK) == 0;
     replace_ = replace;
-    if (procFds) {
+    if (context_.ProcFds()) {
         fd_ = openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, permissions_);
         if (fd_ >= 0) {
             unnamed_ = true;
@@ -60,18 +52,19 @@ uint16_t OutputFile::Create(int dirFd, const std::string& leaf, bool replace, mo
     return CreateNamed();
 }
 
-uint16_t OutputFile::CreateUnnamed(int dirFd, mode_t permissions) {
+uint16_t OutputFile::CreateUnnamed(int dirFd, dev_t device, mode_t permissions) {
     Discard();
     dir_ = dirFd;
     written_ = 0;
     lineEnds_.Start(LineEndTranslator::Mode::Off);
     permissions_ = permissions;
-    static const bool procFds = access("/proc/self/fd", X_OK) == 0;
-    if (!procFds)
+    timeSet_ = false;
+    if (!context_.ProcFds())
         return code::CannotCreate; // it could not be linked in
     fd_ = openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, permissions_);
     if (fd_ >= 0) {
         unnamed_ = true;
+        device_ = device;
         return code::Ok;
     }
     return errno == ENOSPC || errno == EDQUOT ? code::DiskFull : code::CannotCreate;
@@ -83,15 +76,23 @@ void OutputFile::Place(int dirFd, const std::string& leaf, bool replace) {
     replace_ = replace;
 }
 
-dev_t OutputFile::Device() const {
-    struct stat st {};
-    return fd_ >= 0 && fstat(fd_, &st) == 0 ? st.st_dev : 0;
+uint16_t OutputFile::SetTime(time_t mtime) {
+    const struct timespec times[2] = {{0, UTIME_NOW}, {mtime, 0}};
+    if (futimens(fd_, times) != 0)
+        return code::WriteFailure;
+    timeSet_ = true;
+    time_ = mtime;
+    return code::Ok;
+}
+
+void OutputFile::StartWriteOut() {
+    sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 uint16_t OutputFile::CreateNamed() {
     unnamed_ = false;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string temp = TemporaryName();
+        std::string temp = context_.TemporaryName();
         fd_ = openat(dir_, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                      permissions_);
         if (fd_ >= 0) {
@@ -104,27 +105,25 @@ uint16_t OutputFile::CreateNamed() {
     return code::CannotCreate;
 }
 
-uint16_t OutputFile::LinkUnnamed() {
+bool OutputFile::LinkAs(const std::string& name) {
     // Linking a descriptor directly needs a capability most users lack; the /proc name of the
-    // descriptor works for everyone.
-    static bool direct = true;
+    // descriptor works for everyone. A name that exists fails either way: no second try then.
+    if (context_.LinksDirectly()) {
+        if (linkat(fd_, "", dir_, name.c_str(), AT_EMPTY_PATH) == 0)
+            return true;
+        if (errno != EPERM && errno != ENOENT)
+            return false;
+        context_.LinkDirectlyRefused();
+    }
     char self[64];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
-    if (!replace_) {
-        if (direct && linkat(fd_, "", dir_, leaf_.c_str(), AT_EMPTY_PATH) == 0)
-            return code::Ok;
-        if (errno == EPERM || errno == ENOENT)
-            direct = false;
-        if (linkat(AT_FDCWD, self, dir_, leaf_.c_str(), AT_SYMLINK_FOLLOW) == 0)
-            return code::Ok;
-        if (errno != EEXIST)
-            return code::CannotCreate;
-    }
-    // A file of that name exists (or was made meanwhile): the whole file gets a temporary name
-    // and is renamed over it.
+    return linkat(AT_FDCWD, self, dir_, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+uint16_t OutputFile::LinkTemporary() {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string temp = TemporaryName();
-        if (linkat(AT_FDCWD, self, dir_, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        std::string temp = context_.TemporaryName();
+        if (LinkAs(temp)) {
             temp_ = std::move(temp);
             return code::Ok;
         }
@@ -132,6 +131,19 @@ uint16_t OutputFile::LinkUnnamed() {
             return code::CannotCreate;
     }
     return code::CannotCreate;
+}
+
+uint16_t OutputFile::LinkUnnamed() {
+    // A file of that name known to exist, or likely to as the last ones did, gets a temporary
+    // name and is renamed over it: a rename needs no look first and replaces or not alike.
+    if (replace_ || !context_.TryNameFirst())
+        return LinkTemporary();
+    const bool linked = LinkAs(leaf_);
+    const int err = errno;
+    context_.NameMet(!linked && err == EEXIST);
+    if (linked)
+        return code::Ok;
+    return err == EEXIST ? LinkTemporary() : code::CannotCreate;
 }
 
 uint16_t OutputFile::WriteAll(const uint8_t* data, size_t size) {
@@ -167,9 +179,9 @@ uint16_t OutputFile::Finish() {
 }
 
 uint16_t OutputFile::Commit(time_t mtime) {
-    const struct timespec times[2] = {{0, UTIME_NOW}, {mtime, 0}};
-    if (futimens(fd_, times) != 0)
-        return code::WriteFailure;
+    if (!timeSet_ || time_ != mtime)
+        if (const uint16_t rc = SetTime(mtime); rc != code::Ok)
+            return rc;
     if (unnamed_) {
         if (const uint16_t rc = LinkUnnamed(); rc != code::Ok)
             return rc;
@@ -184,15 +196,23 @@ uint16_t OutputFile::Commit(time_t mtime) {
     fd_ = -1;
     if (rc != 0)
         return CodeOfWriteError(errno);
-    if (renameat(dir_, temp_.c_str(), dir_, leaf_.c_str()) != 0)
+    // The file replaced is held open across the rename, so that it is removed when the holder
+    // lets it go, not during the rename.
+    const int old = context_.HoldsReplaced()
+                        ? openat(dir_, leaf_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC)
+                        : -1;
+    const bool renamed = renameat(dir_, temp_.c_str(), dir_, leaf_.c_str()) == 0;
+    context_.LetGo(old);
+    if (!renamed)
         return code::CannotCreate;
     temp_.clear();
     return code::Ok;
 }
 
-uint16_t OutputFile::CreateLink(int dirFd, const std::string& leaf, const std::string& target) {
+uint16_t OutputFile::CreateLink(OutputContext& context, int dirFd, const std::string& leaf,
+                                const std::string& target) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string temp = TemporaryName();
+        const std::string temp = context.TemporaryName();
         if (symlinkat(target.c_str(), dirFd, temp.c_str()) != 0) {
             if (errno == EEXIST)
                 continue;

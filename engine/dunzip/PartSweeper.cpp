@@ -64,11 +64,12 @@ bool PartSweeper::MakerIsDead(long pid, time_t changed) {
     return StartOf(pid, start) && start > changed + 1;
 }
 
+PartSweeper::PartSweeper() : procReadable_(access("/proc/self/stat", R_OK) == 0) {}
+
 void PartSweeper::Sweep(int dirFd, const std::string& key) {
     if (!swept_.insert(key).second)
         return;
-    static const bool procReadable = access("/proc/self/stat", R_OK) == 0;
-    if (!procReadable)
+    if (!procReadable_)
         return;
     const int fd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;

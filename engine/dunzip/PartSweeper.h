@@ -11,6 +11,7 @@ namespace dunzip {
 
 class PartSweeper {
 public:
+    PartSweeper();
     // Once per directory (named by key) in the life of the process: removes from dirFd every
     // regular file of ours (owned by this user, named as OutputFile names its temporaries)
     // whose maker is dead: no process has its number, or the one that has it started after the
@@ -29,6 +30,7 @@ private:
 
     // Looked up once per extracted file: hashed, as the keys of one run share a long prefix.
     std::unordered_set<std::string> swept_;
+    bool procReadable_ = false; // whether other processes can be looked at at all
 };
 
 } // namespace dunzip

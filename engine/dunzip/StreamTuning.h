@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unistd.h>
 
 namespace dunzip {
 
@@ -16,6 +17,8 @@ struct StreamTuning {
     // data starting on a page, are copied by the kernel (copy_file_range), their CRC computed on
     // a thread of its own.
     uint64_t CopyFrom = 1ULL << 20;
+    // The page a copied entry's data must start on.
+    uint64_t Page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
     // Decoded bytes go to the writing thread in chunks of this size, at most ChunkCount of them
     // decoded and not yet written.
     size_t ChunkBytes = 1U << 20;

@@ -7,7 +7,7 @@
 #include "OutputFile.h"
 #include "ZipArchive.h"
 
-#include <condition_variable>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -33,8 +33,6 @@ public:
     // never decoded ahead.
     static constexpr size_t kMaxEntriesAhead = 64;
     static constexpr uint64_t kMaxBytesAhead = 256ULL << 20;
-    // Descriptors held at once: the unnamed files ahead and the copy of the destination.
-    static constexpr size_t kMaxDescriptors = 64;
 
     // The workers of a run: online CPUs, at most 16; QUILLBOX_THREADS (0 to 16) overrides.
     static unsigned WorkerCount();
@@ -42,8 +40,10 @@ public:
     // Starts workers threads that decode jobs in order into unnamed files made in dirFd (a copy
     // of it is held), reading archive, which must stay open and unchanged until the pool is
     // gone; password is used for encrypted jobs.
-    WorkAhead(const ZipArchive& archive, int dirFd, std::vector<Job> jobs, std::string password,
-              unsigned workers);
+    // The files' context is only read (what never changes in it). At most descriptors are
+    // held at once: the unnamed files ahead and the copy of the destination (DescriptorBudget).
+    WorkAhead(const ZipArchive& archive, OutputContext& output, int dirFd, std::vector<Job> jobs,
+              std::string password, unsigned workers, size_t descriptors);
     // Stops the workers within one chunk of decoding each and drops every file not taken.
     ~WorkAhead();
     WorkAhead(const WorkAhead&) = delete;
@@ -53,37 +53,66 @@ public:
     // decoded it whole (waiting for a worker that is at it); null when the call must do the
     // entry itself. Entries of the run before index are dropped. Calling thread only.
     std::unique_ptr<OutputFile> Take(uint32_t index);
+    // Keeps fd, a file just replaced, open for a worker to close (its removal then costs the
+    // calling thread nothing); false when no more may be held now. Calling thread only.
+    bool HoldReplaced(int fd);
+
+    // Replaced files held at most, out of the descriptors given.
+    static constexpr size_t kMostHeld = 16;
 
 private:
-    enum class State { Waiting, Running, Done, Gone };
+    // A slot moves Waiting -> Running (a worker claimed it) -> Done (its file is there), or to
+    // Gone when the calling thread passed it over; whoever moves it decides by compare-exchange.
+    enum State : uint32_t { Waiting, Running, Done, Gone };
     struct Slot {
-        State Now = State::Waiting;
-        std::unique_ptr<OutputFile> File; // when Done and decoded whole
+        std::atomic<uint32_t> Now{Waiting};
+        std::unique_ptr<OutputFile> File; // written before Now becomes Done, read after
     };
 
     void Work(std::stop_token stop);
+    // Claims the next job a worker may start; SIZE_MAX when none may start now.
+    size_t Claim();
     // Decodes job into a new unnamed file; null on any failure or when stopped.
     std::unique_ptr<OutputFile> Decode(const Job& job, std::vector<uint8_t>& buffer,
                                        const std::stop_token& stop) const;
-    bool MayStart() const;         // with mutex_ held
-    void Release(size_t position); // with mutex_ held: slot position's claim on the bounds ends
+    bool MayStart() const;         // with claim_ held
+    void Release(size_t position); // slot position's claim on the bounds ends
+    // Sleeps until there may be room to claim; returns the lead sleeper's next poll interval.
+    long Sleep(const std::stop_token& stop, long poll);
+    // Closes the replaced files held (any worker).
+    void CloseHeld();
+    // Calling thread: wakes a sleeping worker when little is left ahead.
+    void WakeForRoom();
+    // The calling thread waits for slot position, which a worker runs, to end.
+    void AwaitEnd(size_t position);
 
     const ZipArchive& archive_;
+    OutputContext& output_;
     int dirFd_ = -1;
+    dev_t device_ = 0; // the file system of dirFd_
     const std::vector<Job> jobs_;
     const std::string password_;
+    const size_t descriptors_;
 
-    // mutex_ guards slots_, next_, taken_, bytesAhead_ and filesAhead_. workCv_ wakes one
-    // waiting worker when room ahead was made; doneCv_ wakes the calling thread when a job
-    // ended (one at a time each: a crowd woken for one job only fights over the mutex).
-    mutable std::mutex mutex_;
-    std::condition_variable_any workCv_;
-    std::condition_variable_any doneCv_;
-    std::vector<Slot> slots_; // one per job
-    size_t next_ = 0;         // the next job a worker starts
-    size_t taken_ = 0;        // the next job the calling thread takes
-    uint64_t bytesAhead_ = 0; // stated sizes of the jobs started and not yet taken
-    size_t filesAhead_ = 0;   // the jobs started and not yet taken
+    // The calling thread takes no lock while workers keep ahead of it, and wakes a thread only
+    // when it must: in a virtual machine a wake-up costs more than committing a small file.
+    // claim_ (workers only) guards next_; the bounds are atomics that only claims raise and
+    // only releases lower, so a claim's check never lets more start than they allow.
+    std::mutex claim_;
+    size_t next_ = 0;                       // the next job a worker looks at
+    std::vector<Slot> slots_;               // one per job
+    std::atomic<size_t> taken_{0};          // the next job the calling thread takes
+    std::atomic<uint64_t> bytesAhead_{0};   // stated sizes of the jobs claimed and not released
+    std::atomic<size_t> filesAhead_{0};     // the jobs claimed and not released
+    std::atomic<uint32_t> roomEpoch_{0};    // raised to wake workers sleeping for room
+    std::atomic<int> sleepers_{0};          // workers asleep on roomEpoch_
+    std::atomic<bool> lead_{false};         // one of them wakes by itself to look for room
+    std::atomic<size_t> awaited_{SIZE_MAX}; // the slot the calling thread sleeps on
+    // Replaced files held open, counted among the files ahead against the descriptors.
+    std::mutex heldLock_;
+    std::vector<int> held_;
+    std::atomic<size_t> heldCount_{0};
+    const size_t mostHeld_;
 
     std::vector<std::jthread> workers_; // last: stopped and joined before the rest goes
 };

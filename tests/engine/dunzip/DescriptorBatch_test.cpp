@@ -98,13 +98,4 @@ TEST(DescriptorBatch, ClosesWhatItHoldsWhenDestroyedOrTightened) {
     EXPECT_EQ(OpenCount(), before);
 }
 
-TEST(DescriptorBatch, LeavesMostOfTheOpenFileLimitToTheRest) {
-    const struct {
-        rlim_t Soft;
-        size_t Bound;
-    } cases[] = {{4, 1}, {64, 8}, {1024, 128}, {2048, 256}, {20000, 256}, {RLIM_INFINITY, 256}};
-    for (const auto& c : cases)
-        EXPECT_EQ(DescriptorBatch::BoundFor(c.Soft), c.Bound) << c.Soft;
-}
-
 } // namespace

@@ -179,8 +179,8 @@ TEST(DestinationTree, ALinkOrAFileOnTheWayIsNeverPassed) {
 // Entries spread over more directories than the bound keep no more descriptors open than it,
 // and the run's end (or giving back what the engine holds) closes them.
 TEST(DestinationTree, KeepsItsDescriptorsWithinTheBoundAndClosesThemAtTheEnd) {
-    const OpenFileLimit limit(256); // a bound of 32
-    ASSERT_EQ(dunzip::DescriptorBatch::BoundNow(), 32u);
+    const OpenFileLimit limit(512); // a budget of 64, 32 of them for directories
+    ASSERT_EQ(dunzip::DescriptorBudget::Now().Directories, 32u);
     TempDir dir;
     const int before = OpenCount();
     DestinationTree tree;

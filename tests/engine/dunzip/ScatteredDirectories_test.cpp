@@ -114,6 +114,30 @@ TEST_P(ScatteredDirectories, EveryFileLandsAndTheDescriptorsStayBounded) {
     EXPECT_EQ(local.tm_year + 1900, 2001);
 }
 
+// With workers decoding ahead, the files they hold and the directories held for closing share
+// one budget: an eighth of the open-file limit (32 here) for all of them.
+TEST_P(ScatteredDirectories, AnAnnouncedRunStaysWithinTheOneDescriptorBudget) {
+    ENGINECMDSTRUCT release = QuietCommand(DUNZIP_ACTION_RELEASE, zip_.c_str());
+    ASSERT_EQ(DUNZIP(&release), 0);
+    const int before = OpenCount();
+    std::vector<uint32_t> indices;
+    for (const Item& item : items_)
+        indices.push_back(item.Index);
+    setenv("QUILLBOX_THREADS", "4", 1);
+    ASSERT_EQ(engine_.PlanRun(zip_, indices, dest_), 0);
+    int most = 0;
+    for (const Item& item : items_) {
+        ASSERT_EQ(engine_.Extract(zip_, item.Index, dest_), 0) << item.StoredName;
+        most = std::max(most, OpenCount());
+    }
+    ASSERT_EQ(engine_.EndRun(zip_), 0);
+    unsetenv("QUILLBOX_THREADS");
+    // The archive and the destination come on top of the budget.
+    EXPECT_LE(most, before + 32 + 2);
+    EXPECT_EQ(OpenCount(), before + 1) << "only the archive, held between calls";
+    ExpectEveryFile();
+}
+
 INSTANTIATE_TEST_SUITE_P(Orders, ScatteredDirectories, ::testing::Values(false, true),
                          [](const auto& info) {
                              return std::string(info.param ? "ByFileName" : "ByDirectory");
