@@ -237,8 +237,10 @@ void Engine::StartWorkers(const ENGINECMDSTRUCT& cmd) {
     jobs.reserve(static_cast<size_t>(indices.end() - at - 1));
     for (auto it = at + 1; it != indices.end(); ++it)
         jobs.push_back(JobOf(*it));
+    // A short run starts no more threads than it has entries to hand them.
+    const auto threads = static_cast<unsigned>(std::min<size_t>(count, jobs.size()));
     workers_ = std::make_unique<WorkAhead>(archive_, output_, tree_.Root(), std::move(jobs),
-                                           plan_->Password, count, DescriptorBudget::Now().Ahead);
+                                           plan_->Password, threads, DescriptorBudget::Now().Ahead);
     output_.HoldReplacedWith(
         [workers = workers_.get()](int fd) { return workers->HoldReplaced(fd); });
 }
