@@ -107,30 +107,6 @@ int Entries(const char* dir) {
     return n;
 }
 
-std::vector<std::string> Descriptors() {
-    std::vector<std::string> out;
-    if (DIR* d = opendir("/proc/self/fd")) {
-        while (const dirent* e = readdir(d)) {
-            char target[PATH_MAX] = {};
-            const std::string link = std::string("/proc/self/fd/") + e->d_name;
-            if (e->d_name[0] != '.' && readlink(link.c_str(), target, sizeof target - 1) > 0 &&
-                std::string(target).find("/proc/") == std::string::npos)
-                out.push_back(target);
-        }
-        closedir(d);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-void Release(const std::string& zip) {
-    ENGINECMDSTRUCT cmd;
-    cmd.StructSize = sizeof cmd;
-    cmd.EngineAction = DUNZIP_ACTION_RELEASE;
-    cmd.ZipFileName = zip.c_str();
-    DUNZIP(&cmd);
-}
-
 // What one extraction showed.
 struct Outcome {
     uint16_t Code = 0;
@@ -170,7 +146,7 @@ protected:
     void TearDown() override {
         Tune(dunzip::StreamTuning{});
         for (const char* zip : {"stored", "deflated", "aligned", "crypt", "crypt0", "aes", "aes0"})
-            Release(*dir_ / (std::string(zip) + ".zip"));
+            ReleaseArchive(*dir_ / (std::string(zip) + ".zip"));
     }
 
     static Outcome Extract(const std::string& zip, const std::string& dest,
@@ -185,7 +161,7 @@ protected:
         out.ForeignThreadCalls = engine.ForeignThreadCalls;
         // Nothing held after the run: not the destination, not the archive.
         engine.EndRun(zip);
-        Release(zip);
+        ReleaseArchive(zip);
         return out;
     }
     static Outcome Extract(const std::string& zip, const std::string& dest,
@@ -297,7 +273,7 @@ TEST_F(BigEntry, DamageInTheMiddleIsToldAsByTheOneLoop) {
         Tune(OneLoop());
         const Outcome one = Extract(zip, *dir_ / (std::string("one-damaged-") + method));
         Tune(Low());
-        const std::vector<std::string> fds = Descriptors();
+        const std::vector<std::string> fds = OpenDescriptors();
         const int tasks = Entries("/proc/self/task");
         const Outcome threads = Extract(zip, *dir_ / (std::string("threads-damaged-") + method));
         EXPECT_NE(one.Code, 0);
@@ -308,7 +284,7 @@ TEST_F(BigEntry, DamageInTheMiddleIsToldAsByTheOneLoop) {
         EXPECT_EQ(threads.Messages, one.Messages);
         EXPECT_TRUE(threads.Tree.empty()) << threads.Tree.front();
         EXPECT_EQ(Entries("/proc/self/task"), tasks);
-        EXPECT_EQ(Descriptors(), fds);
+        EXPECT_EQ(OpenDescriptors(), fds);
     }
 }
 
@@ -322,7 +298,7 @@ TEST_F(BigEntry, CancelStopsFastAndLeavesNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         const std::string dest = *dir_ / (std::string("cancel ") + c.Name);
-        const std::vector<std::string> fds = Descriptors();
+        const std::vector<std::string> fds = OpenDescriptors();
         const int tasks = Entries("/proc/self/task");
         EngineHarness engine;
         // Each status call takes longer than the engine waits between two, so every chunk
@@ -346,7 +322,7 @@ TEST_F(BigEntry, CancelStopsFastAndLeavesNothing) {
         EXPECT_GT(busyTasks, tasks); // the entry was at work on threads when it was cancelled
         EXPECT_TRUE(out.Tree.empty()) << out.Tree.front();
         EXPECT_EQ(Entries("/proc/self/task"), tasks);
-        EXPECT_EQ(Descriptors(), fds);
+        EXPECT_EQ(OpenDescriptors(), fds);
         EXPECT_EQ(out.ForeignThreadCalls, 0);
     }
 }

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -18,17 +17,6 @@ using dunzip::DestinationTree;
 using R = DestinationTree::Result;
 
 namespace {
-
-int OpenCount() {
-    DIR* dir = opendir("/proc/self/fd");
-    if (dir == nullptr)
-        return -1;
-    int count = 0;
-    while (const dirent* e = readdir(dir))
-        count += e->d_name[0] != '.';
-    closedir(dir);
-    return count - 1; // the listing's own
-}
 
 ino_t InodeOf(int fd) {
     struct stat st {};
@@ -182,7 +170,7 @@ TEST(DestinationTree, KeepsItsDescriptorsWithinTheBoundAndClosesThemAtTheEnd) {
     const OpenFileLimit limit(512); // a budget of 64, 32 of them for directories
     ASSERT_EQ(dunzip::DescriptorBudget::Now().Directories, 32u);
     TempDir dir;
-    const int before = OpenCount();
+    const int before = OpenDescriptorCount();
     DestinationTree tree;
     ASSERT_EQ(tree.SetRoot((dir / "dest").c_str()), R::Ok);
     for (int round = 0; round < 3; ++round)
@@ -191,15 +179,15 @@ TEST(DestinationTree, KeepsItsDescriptorsWithinTheBoundAndClosesThemAtTheEnd) {
             int fd = -1;
             bool made = false;
             ASSERT_EQ(tree.Directory({a, b}, a + "/" + b, fd, made), R::Ok);
-            ASSERT_LE(OpenCount(), before + 1 + 32) << "round " << round << ", " << d;
+            ASSERT_LE(OpenDescriptorCount(), before + 1 + 32) << "round " << round << ", " << d;
         }
     tree.CloseSubdirectories();
-    EXPECT_EQ(OpenCount(), before + 1); // the destination itself
+    EXPECT_EQ(OpenDescriptorCount(), before + 1); // the destination itself
     int fd = -1;
     bool made = false;
     ASSERT_EQ(tree.Directory({"a0", "b0"}, "a0/b0", fd, made), R::Ok);
     tree.EndRun();
-    EXPECT_EQ(OpenCount(), before);
+    EXPECT_EQ(OpenDescriptorCount(), before);
 }
 
 } // namespace

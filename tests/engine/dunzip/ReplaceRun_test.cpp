@@ -8,7 +8,6 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <dirent.h>
 #include <sys/stat.h>
 
 using namespace dunzip::test;
@@ -17,17 +16,6 @@ namespace {
 
 constexpr int kFiles = 100;
 constexpr int kInTheWay = 50; // f050.txt is a directory in the destination
-
-int OpenCount() {
-    DIR* dir = opendir("/proc/self/fd");
-    if (dir == nullptr)
-        return -1;
-    int count = 0;
-    while (const dirent* e = readdir(dir))
-        count += e->d_name[0] != '.';
-    closedir(dir);
-    return count - 1; // the listing's own
-}
 
 std::string Name(int i) {
     char name[16];
@@ -68,7 +56,7 @@ TEST_P(ReplaceRun, EachFileWholeWithItsTimeAndNoTemporaryLeft) {
     std::vector<uint32_t> indices;
     for (const Item& item : items)
         indices.push_back(item.Index);
-    const int fdsBefore = OpenCount();
+    const int fdsBefore = OpenDescriptorCount();
     if (GetParam() >= 0) {
         setenv("QUILLBOX_THREADS", std::to_string(GetParam()).c_str(), 1);
         ASSERT_EQ(engine.PlanRun(zip_, indices, dest_), 0);
@@ -77,7 +65,7 @@ TEST_P(ReplaceRun, EachFileWholeWithItsTimeAndNoTemporaryLeft) {
         EXPECT_EQ(engine.Extract(zip_, items[i].Index, dest_), i == kInTheWay ? 15 : 0) << i;
     ASSERT_EQ(engine.EndRun(zip_), 0);
     // The replaced files held open for the workers to close are closed by the run's end.
-    EXPECT_EQ(OpenCount(), fdsBefore);
+    EXPECT_EQ(OpenDescriptorCount(), fdsBefore);
     EXPECT_TRUE(engine.OfKind(8).empty());
     std::vector<std::string> expected;
     for (int i = 0; i < kFiles; ++i) {

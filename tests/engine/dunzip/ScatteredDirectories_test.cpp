@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/resource.h>
 
 using namespace dunzip::test;
@@ -15,17 +14,6 @@ using namespace dunzip::test;
 namespace {
 
 constexpr int kTops = 5, kLeaves = 40, kFilesEach = 3; // 200 directories below 5
-
-int OpenCount() {
-    DIR* dir = opendir("/proc/self/fd");
-    if (dir == nullptr)
-        return -1;
-    int count = 0;
-    while (const dirent* e = readdir(dir))
-        count += e->d_name[0] != '.';
-    closedir(dir);
-    return count - 1; // the listing's own
-}
 
 // Directory entries first, then the files: grouped by directory, or ordered by file name, which
 // visits every directory in turn.
@@ -89,21 +77,21 @@ protected:
 TEST_P(ScatteredDirectories, EveryFileLandsAndTheDescriptorsStayBounded) {
     ENGINECMDSTRUCT release = QuietCommand(DUNZIP_ACTION_RELEASE, zip_.c_str());
     ASSERT_EQ(DUNZIP(&release), 0); // the listing's archive, open since SetUp
-    const int before = OpenCount();
+    const int before = OpenDescriptorCount();
     // Fresh, then once more over what the first run made.
     for (int run = 0; run < 2; ++run) {
         int most = 0;
         for (const Item& item : items_) {
             ASSERT_EQ(engine_.Extract(zip_, item.Index, dest_), 0) << item.StoredName;
-            most = std::max(most, OpenCount());
+            most = std::max(most, OpenDescriptorCount());
         }
         // The archive's own descriptors and the destination come on top of the bound.
         EXPECT_LE(most, before + 32 + 4) << "run " << run;
         ExpectEveryFile();
         ASSERT_EQ(DUNZIP(&release), 0);
-        EXPECT_EQ(OpenCount(), before + 1) << "the destination alone stays held";
+        EXPECT_EQ(OpenDescriptorCount(), before + 1) << "the destination alone stays held";
         ASSERT_EQ(engine_.EndRun(zip_), 0);
-        EXPECT_EQ(OpenCount(), before);
+        EXPECT_EQ(OpenDescriptorCount(), before);
     }
     EXPECT_TRUE(engine_.Messages.empty());
     // Written into after their entries, the directories still carry their entries' time.
@@ -119,7 +107,7 @@ TEST_P(ScatteredDirectories, EveryFileLandsAndTheDescriptorsStayBounded) {
 TEST_P(ScatteredDirectories, AnAnnouncedRunStaysWithinTheOneDescriptorBudget) {
     ENGINECMDSTRUCT release = QuietCommand(DUNZIP_ACTION_RELEASE, zip_.c_str());
     ASSERT_EQ(DUNZIP(&release), 0);
-    const int before = OpenCount();
+    const int before = OpenDescriptorCount();
     std::vector<uint32_t> indices;
     for (const Item& item : items_)
         indices.push_back(item.Index);
@@ -128,13 +116,13 @@ TEST_P(ScatteredDirectories, AnAnnouncedRunStaysWithinTheOneDescriptorBudget) {
     int most = 0;
     for (const Item& item : items_) {
         ASSERT_EQ(engine_.Extract(zip_, item.Index, dest_), 0) << item.StoredName;
-        most = std::max(most, OpenCount());
+        most = std::max(most, OpenDescriptorCount());
     }
     ASSERT_EQ(engine_.EndRun(zip_), 0);
     unsetenv("QUILLBOX_THREADS");
     // The archive and the destination come on top of the budget.
     EXPECT_LE(most, before + 32 + 2);
-    EXPECT_EQ(OpenCount(), before + 1) << "only the archive, held between calls";
+    EXPECT_EQ(OpenDescriptorCount(), before + 1) << "only the archive, held between calls";
     ExpectEveryFile();
 }
 

@@ -10,7 +10,6 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
-#include <dirent.h>
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
@@ -21,24 +20,6 @@ using namespace dunzip::test;
 
 namespace {
 
-// The descriptors of this process, with what each names.
-std::vector<std::string> OpenDescriptors() {
-    std::vector<std::string> out;
-    DIR* dir = opendir("/proc/self/fd");
-    if (dir == nullptr)
-        return out;
-    while (const dirent* e = readdir(dir)) {
-        if (e->d_name[0] == '.')
-            continue;
-        char target[PATH_MAX] = {};
-        const std::string link = std::string("/proc/self/fd/") + e->d_name;
-        if (readlink(link.c_str(), target, sizeof target - 1) > 0)
-            out.push_back(target);
-    }
-    closedir(dir);
-    return out;
-}
-
 // Unnamed files of this process below root.
 int UnnamedFilesBelow(const std::string& root) {
     int n = 0;
@@ -47,15 +28,6 @@ int UnnamedFilesBelow(const std::string& root) {
             ++n;
     }
     return n;
-}
-
-// Lets the engine close the archive it holds open between calls.
-void Release(const std::string& zip) {
-    ENGINECMDSTRUCT cmd;
-    cmd.StructSize = sizeof cmd;
-    cmd.EngineAction = DUNZIP_ACTION_RELEASE;
-    cmd.ZipFileName = zip.c_str();
-    DUNZIP(&cmd);
 }
 
 // What a whole run showed: each entry's code, the messages, the status texts, the files.
@@ -80,8 +52,8 @@ protected:
     }
     void TearDown() override {
         unsetenv("QUILLBOX_THREADS");
-        Release(zip_);
-        Release(damaged_);
+        ReleaseArchive(zip_);
+        ReleaseArchive(damaged_);
     }
 
     RunRecord Run(const std::string& zip, int workers, const std::string& dest,
@@ -190,7 +162,7 @@ TEST_F(WorkAheadTest, SameFilesCallbacksAndOrderWhateverTheWorkers) {
         }
     }
     // No descriptor, and so no unnamed file, outlives the runs.
-    Release(zip_);
+    ReleaseArchive(zip_);
     EXPECT_EQ(OpenDescriptors(), fdsBefore);
 }
 
@@ -246,7 +218,7 @@ TEST_F(WorkAheadTest, CancelLeavesWhatOneThreadLeavesAndStopsAtOnce) {
         ExpectSameFiles(dir_ / "one", dest);
         EXPECT_EQ(UnnamedFilesBelow(dest), 0);
     }
-    Release(zip_);
+    ReleaseArchive(zip_);
     EXPECT_EQ(OpenDescriptors(), fdsBefore);
 }
 

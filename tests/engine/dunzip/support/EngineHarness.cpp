@@ -3,8 +3,10 @@
 #include "engine/dunzip/support/EngineHarness.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,6 +19,34 @@
 namespace dunzip::test {
 
 namespace fs = std::filesystem;
+
+std::vector<std::string> OpenDescriptors() {
+    std::vector<std::string> out;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (const dirent* e = readdir(d)) {
+            char target[PATH_MAX] = {};
+            const std::string link = std::string("/proc/self/fd/") + e->d_name;
+            if (e->d_name[0] != '.' && readlink(link.c_str(), target, sizeof target - 1) > 0 &&
+                std::string(target).find("/proc/") == std::string::npos)
+                out.push_back(target);
+        }
+        closedir(d);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+int OpenDescriptorCount() {
+    return static_cast<int>(OpenDescriptors().size());
+}
+
+void ReleaseArchive(const std::string& zip) {
+    ENGINECMDSTRUCT cmd;
+    cmd.StructSize = sizeof cmd;
+    cmd.EngineAction = DUNZIP_ACTION_RELEASE;
+    cmd.ZipFileName = zip.c_str();
+    DUNZIP(&cmd);
+}
 
 TempDir::TempDir() {
     std::string pattern = (fs::temp_directory_path() / "qbx-engine-XXXXXX").string();

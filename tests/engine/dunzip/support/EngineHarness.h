@@ -27,6 +27,15 @@ private:
     std::string path_;
 };
 
+// The targets of the process's open descriptors, sorted, with the listing's own (and any other
+// into /proc) left out: what a run must give back as it found it.
+std::vector<std::string> OpenDescriptors();
+// How many of them there are.
+int OpenDescriptorCount();
+
+// Lets the engine close the archive it holds open between calls.
+void ReleaseArchive(const std::string& zip);
+
 // One message the engine sent.
 struct Message {
     uint16_t Kind = 0;
