@@ -6,6 +6,7 @@
 #include "tests/engine/dunzip/support/QuietCommand.h"
 
 #include "bench/ChildProcess.h"
+#include "bench/SmallFilesArchive.h"
 
 #include <algorithm>
 #include <chrono>
@@ -27,19 +28,6 @@ namespace {
 constexpr int kRounds = 5;
 constexpr int kEntries = 100000;
 constexpr double kVsUnzip = 0.25, kVsBsdtar = 0.3, kTwoVsUnzip = 0.6;
-
-// Files of 1 to 4 KB of text, deflated, alternating between 100 directories.
-const char* const kSmallArchive = R"(
-import sys, zipfile, random
-random.seed(4)
-words = [''.join(random.choice('abcdefghij') for _ in range(random.randint(2, 9)))
-         for _ in range(2000)]
-with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
-    for i in range(int(sys.argv[2])):
-        size = random.randint(1024, 4096)
-        text = ' '.join(random.choice(words) for _ in range(size // 5))
-        z.writestr('d%02d/f%06d.txt' % (i % 100, i), text[:size])
-)";
 
 // The child: lists the archive as the program does, announces the run (unless planned is
 // false, the engine as it was before it had workers), extracts every entry, ends the run.
@@ -117,7 +105,7 @@ int main(int argc, char** argv) {
         return 1;
     const fs::path dir = pattern;
     const std::string zip = dir / "small.zip", dest = dir / "out";
-    if (TimeProcess({"python3", "-c", kSmallArchive, zip, std::to_string(kEntries)}) < 0)
+    if (TimeProcess({"python3", "-c", kSmallFilesArchive, zip, std::to_string(kEntries)}) < 0)
         return 1;
     std::vector<Contestant> all = {
         {"ours (default workers)", "", {self, "--extract", zip, dest}, {}},
