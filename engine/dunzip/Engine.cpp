@@ -34,9 +34,9 @@ void ClearItem(ENGINEITEMSTRUCT& item) {
 // the C library and to Qt alike. What changes: child processes inherit the value, and a change
 // of the system's zone while the program runs is seen only by a new start. It is set before
 // main, while no other thread can be reading the environment; a TZ the user set is kept.
-const struct ZoneNamer {
-    ZoneNamer() { setenv("TZ", ":/etc/localtime", 0); }
-} kZoneNamer;
+[[gnu::constructor]] void NameTheZone() {
+    setenv("TZ", ":/etc/localtime", 0);
+}
 
 } // namespace
 
