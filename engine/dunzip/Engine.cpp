@@ -158,16 +158,9 @@ uint16_t Engine::Next(ENGINECMDSTRUCT& cmd, const CallbackChannel& channel) {
 uint16_t Engine::Extract(ENGINECMDSTRUCT& cmd, CallbackChannel& channel) {
     if (cmd.DestDir == nullptr || cmd.DestDir[0] == '\0')
         return code::NothingToDo;
-    if (const uint16_t rc = Prepare(cmd.ZipFileName, true, channel); rc != code::Ok)
+    if (const uint16_t rc = PrepareEntry(cmd, channel); rc != code::Ok)
         return rc;
-    if (cmd.ItemIndex >= archive_.Count())
-        return code::IndexOutOfBounds;
-    if (const uint16_t rc = archive_.PrepareExtraction(cmd.ItemIndex); rc != code::Ok)
-        return rc;
-    if (cmd.ItemInfo != nullptr)
-        FillItem(cmd.ItemIndex, *cmd.ItemInfo);
-    Extractor extractor(archive_, tree_, sweeper_, dirTimes_, output_, channel, cmd, buffer_,
-                        umask_, streaming_);
+    Extractor extractor = ExtractorFor(cmd, channel);
     extractor.UsePrepared(TakePrepared(cmd));
     const uint16_t rc = extractor.Run(cmd.ItemIndex);
     if (rc == code::Cancelled)
@@ -178,6 +171,12 @@ uint16_t Engine::Extract(ENGINECMDSTRUCT& cmd, CallbackChannel& channel) {
 }
 
 uint16_t Engine::Test(ENGINECMDSTRUCT& cmd, CallbackChannel& channel) {
+    if (const uint16_t rc = PrepareEntry(cmd, channel); rc != code::Ok)
+        return rc;
+    return ExtractorFor(cmd, channel).Test(cmd.ItemIndex);
+}
+
+uint16_t Engine::PrepareEntry(ENGINECMDSTRUCT& cmd, CallbackChannel& channel) {
     if (const uint16_t rc = Prepare(cmd.ZipFileName, true, channel); rc != code::Ok)
         return rc;
     if (cmd.ItemIndex >= archive_.Count())
@@ -186,9 +185,12 @@ uint16_t Engine::Test(ENGINECMDSTRUCT& cmd, CallbackChannel& channel) {
         return rc;
     if (cmd.ItemInfo != nullptr)
         FillItem(cmd.ItemIndex, *cmd.ItemInfo);
-    Extractor extractor(archive_, tree_, sweeper_, dirTimes_, output_, channel, cmd, buffer_,
-                        umask_, streaming_);
-    return extractor.Test(cmd.ItemIndex);
+    return code::Ok;
+}
+
+Extractor Engine::ExtractorFor(const ENGINECMDSTRUCT& cmd, CallbackChannel& channel) {
+    return Extractor(archive_, tree_, sweeper_, dirTimes_, output_, channel, cmd, buffer_, umask_,
+                     streaming_);
 }
 
 void Engine::Release(const char* path) {

@@ -22,6 +22,8 @@
 
 namespace dunzip {
 
+class Extractor;
+
 class Engine {
 public:
     // The one engine of the process.
@@ -43,6 +45,10 @@ private:
     uint16_t Next(ENGINECMDSTRUCT& cmd, const CallbackChannel& channel);
     uint16_t Extract(ENGINECMDSTRUCT& cmd, CallbackChannel& channel);
     uint16_t Test(ENGINECMDSTRUCT& cmd, CallbackChannel& channel);
+    // What extracting and testing an entry both do first: the archive open, the index in range,
+    // the entry's place checked, the caller's record filled.
+    uint16_t PrepareEntry(ENGINECMDSTRUCT& cmd, CallbackChannel& channel);
+    Extractor ExtractorFor(const ENGINECMDSTRUCT& cmd, CallbackChannel& channel);
     // Closes the open archive when path names it, and the run's descriptors below its
     // destination.
     void Release(const char* path);

@@ -27,11 +27,15 @@ uint16_t Extractor::Run(uint32_t index) {
     return rc;
 }
 
-uint16_t Extractor::RunEntry(uint32_t index) {
+EntryFacts Extractor::Begin(uint32_t index) {
     index_ = index;
     name_ = archive_.Name(index);
     channel_.SetEntry(name_);
-    const EntryFacts facts(archive_.Entry(index), name_);
+    return EntryFacts(archive_.Entry(index), name_);
+}
+
+uint16_t Extractor::RunEntry(uint32_t index) {
+    const EntryFacts facts = Begin(index);
     if (facts.IsVolumeLabel())
         return code::VolumeLabel;
     const bool noDirs = cmd_.NoDirsA != 0 && cmd_.NoDirsB != 0;
@@ -100,10 +104,7 @@ uint16_t Extractor::CommitPrepared(int dirFd, const TargetPath& target, time_t m
 }
 
 uint16_t Extractor::Test(uint32_t index) {
-    index_ = index;
-    name_ = archive_.Name(index);
-    channel_.SetEntry(name_);
-    const EntryFacts facts(archive_.Entry(index), name_);
+    const EntryFacts facts = Begin(index);
     if (facts.IsVolumeLabel())
         return code::Ok;
     if (const uint16_t rc = CheckEntry(facts); rc != code::Ok)

@@ -48,6 +48,8 @@ public:
     uint16_t Test(uint32_t index);
 
 private:
+    // Makes index the entry at hand (its name told to the channel first) and gives its facts.
+    EntryFacts Begin(uint32_t index);
     uint16_t RunEntry(uint32_t index);
     uint16_t Refuse(TargetPath::Refusal refusal) const;
     uint16_t CheckEntry(const EntryFacts& facts) const;
