@@ -13,11 +13,6 @@ if [ -z "${QBX_A11Y_SESSION:-}" ]; then
 fi
 . "$here/support/common.inc"
 scratch a11y
-fail() {
-    import -window root "$art/failure.png" 2>/dev/null || true
-    echo "FAIL: $*" >&2
-    exit 1
-}
 printf '[Settings]\nWindow=40 30 900 600 0 0 1\n[View]\nSort on=2\n' >"$QUILLBOX_CONFIG_DIR/Quillbox.ini"
 # The accessibility bus the client and the program meet on; the registry comes with it.
 /usr/libexec/at-spi-bus-launcher --launch-immediately &

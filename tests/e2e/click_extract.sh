@@ -11,11 +11,6 @@ out="$work/out"
 # Archive windows open maximized, so the frame's title names the archive and the list fills it.
 printf '[Settings]\nWindow=40 30 800 600 0 0 1\n[Directories]\nUnZip Path=%s\n' "$out" \
     >"$QUILLBOX_CONFIG_DIR/Quillbox.ini"
-fail() {
-    import -window root "$art/failure.png" 2>/dev/null || true
-    echo "FAIL: $*" >&2
-    exit 1
-}
 
 # Enough rows to fill the window: a click in its middle lands on a row.
 python3 - "$work/Many.zip" "$work/Few.zip" <<'EOF'

@@ -9,11 +9,6 @@ set -eu
 . "$(dirname "$0")/support/common.inc"
 scratch cmdline_extract
 printf '[UnZip]\nAction=1\nRestore=1\nOverwrite=1\nLFtoCRLF=0\n' >"$QUILLBOX_CONFIG_DIR/Quillbox.ini"
-fail() {
-    import -window root "$art/failure.png" 2>/dev/null || true
-    echo "FAIL: $*" >&2
-    exit 1
-}
 quiet() {
     env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$@"
 }
@@ -80,20 +75,14 @@ quiet "$program" --extract-here "$work/bytes/$latin.zip" >/dev/null || fail "a b
 printf '[UnZip]\nAction=1\nRestore=1\nOverwrite=0\nLFtoCRLF=0\n' >"$QUILLBOX_CONFIG_DIR/Quillbox.ini"
 mkdir "$work/kept"
 printf 'mine\n' >"$work/kept/l1.txt"
-set +e
-quiet "$program" --extract-to "$work/kept" "$here/loose.zip" >/dev/null 2>"$work/kept.err"
-status=$?
-set -e
+status_of quiet "$program" --extract-to "$work/kept" "$here/loose.zip" >/dev/null 2>"$work/kept.err"
 [ "$status" -eq 1 ] || fail "a file left as it was ended with $status, not 1"
 [ "$(cat "$work/kept/l1.txt")" = "mine" ] || fail "an existing file was replaced unasked"
 [ "$(cat "$work/kept/l2.txt")" = "two" ] || fail "the other file was not extracted"
 grep -q "left as it is" "$work/kept.err" || fail "the answer was not said: $(cat "$work/kept.err")"
 printf '[UnZip]\nAction=1\nRestore=1\nOverwrite=1\nLFtoCRLF=0\n' >"$QUILLBOX_CONFIG_DIR/Quillbox.ini"
 # --extract-ask cannot ask without a display.
-set +e
-quiet "$program" --extract-ask "$here/loose.zip" 2>/dev/null
-status=$?
-set -e
+status_of quiet "$program" --extract-ask "$here/loose.zip" 2>/dev/null
 [ "$status" -eq 2 ] || fail "--extract-ask without a display ended with $status, not 2"
 
 # --- With a display: one meter for two archives, a window of its own ---
@@ -125,11 +114,7 @@ pid=$!
 chooser=$(wait_window "^UnZip Path$" 30) || fail "--extract-ask showed no chooser"
 focus_window "$chooser"
 xdotool key Escape
-set +e
-wait "$pid"
-status=$?
-set -e
-pid=""
+wait_program
 [ "$status" -eq 1 ] || fail "Cancel in the chooser ended with $status, not 1"
 same_tree "$work/ask" loose.zip
 "$program" --extract-ask "$work/ask/loose.zip" >/dev/null &
@@ -160,22 +145,14 @@ while kill -0 "$pid" 2>/dev/null && [ $i -lt 300 ]; do
     sleep 0.2
     i=$((i + 1))
 done
-set +e
-wait "$pid"
-status=$?
-set -e
-pid=""
+wait_program
 [ "$status" -eq 1 ] || fail "the cancelled run ended with $status, not 1"
 same_tree "$cancel" big.zip
 quiet "$program" --extract-here "$cancel/big.zip" >/dev/null & pid=$!
 # A signal is the quiet run's Cancel.
 sleep 0.3
 kill -INT "$pid" 2>/dev/null || true
-set +e
-wait "$pid"
-status=$?
-set -e
-pid=""
+wait_program
 if [ "$status" -eq 1 ]; then
     same_tree "$cancel" big.zip
 else

@@ -9,11 +9,6 @@ set -eu
 . "$(dirname "$0")/support/common.inc"
 scratch cmdline_test
 terminal="$(dirname "$0")/support/with_terminal.py"
-fail() {
-    import -window root "$art/failure.png" 2>/dev/null || true
-    echo "FAIL: $*" >&2
-    exit 1
-}
 quiet() {
     env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$@"
 }
@@ -21,12 +16,9 @@ quiet() {
 expect() {
     want=$1
     shift
-    set +e
-    quiet "$program" --test "$@" >"$work/out" 2>"$work/err" </dev/null
-    got=$?
-    set -e
-    [ "$got" -eq "$want" ] ||
-        fail "--test $* ended with $got, not $want: $(cat "$work/out" "$work/err")"
+    status_of quiet "$program" --test "$@" >"$work/out" 2>"$work/err" </dev/null
+    [ "$status" -eq "$want" ] ||
+        fail "--test $* ended with $status, not $want: $(cat "$work/out" "$work/err")"
 }
 
 src="$work/src"
@@ -43,7 +35,7 @@ grep -qx "$work/whole.zip: No errors found in 3 file(s)" "$work/out" || fail "$(
 [ "$(wc -l <"$work/out")" -eq 1 ] || fail "more than the summary: $(cat "$work/out")"
 
 # A flipped data byte of data.bin (stored, so only its CRC can tell).
-python3 - "$work/stored.zip" "$work/flipped.zip" "$work/badcrc.zip" <<'PY'
+python3 - "$work/stored.zip" "$work/flipped.zip" <<'PY'
 import struct, sys
 d = bytearray(open(sys.argv[1], "rb").read())
 name = d.find(b"data.bin")
@@ -53,17 +45,9 @@ data = header + 30 + skip[0] + skip[1]
 flipped = bytearray(d)
 flipped[data + 1000] ^= 0x40
 open(sys.argv[2], "wb").write(flipped)
-# A wrong CRC for docs/short.txt in both its records: the data is whole, the record is not.
-bad = bytearray(d)
-i = bad.find(b"docs/short.txt")
-while i >= 0:
-    if bad[i - 30:i - 26] == b"PK\x03\x04":
-        bad[i - 16] ^= 0x01
-    if bad[i - 46:i - 42] == b"PK\x01\x02":
-        bad[i - 30] ^= 0x01
-    i = bad.find(b"docs/short.txt", i + 1)
-open(sys.argv[3], "wb").write(bad)
 PY
+# A wrong CRC for docs/short.txt in both its records: the data is whole, the record is not.
+python3 "$(dirname "$0")/support/wrong_crc.py" "$work/stored.zip" docs/short.txt "$work/badcrc.zip"
 expect 1 "$work/flipped.zip"
 grep -qx "data.bin: Bad CRC" "$work/out" || fail "flipped byte: $(cat "$work/out")"
 grep -qx "$work/flipped.zip: Errors found in 1 of 3 file(s)" "$work/out" || fail "$(cat "$work/out")"
@@ -87,18 +71,12 @@ quiet "$program" --test --extract-here "$work/whole.zip" >/dev/null 2>&1
 set -e
 
 # Encrypted, on a terminal: the password is asked there, hidden.
-set +e
-quiet python3 "$terminal" 's3cret pass' "$program" --test "$work/enc.zip" >"$work/out" 2>&1
-got=$?
-set -e
-[ "$got" -eq 0 ] || fail "the right password ended with $got: $(cat "$work/out")"
+status_of quiet python3 "$terminal" 's3cret pass' "$program" --test "$work/enc.zip" >"$work/out" 2>&1
+[ "$status" -eq 0 ] || fail "the right password ended with $status: $(cat "$work/out")"
 grep -q "Password for $work/enc.zip:" "$work/out" || fail "no password question: $(cat "$work/out")"
 grep -q ECHOED "$work/out" && fail "the password was echoed"
-set +e
-quiet python3 "$terminal" 'wrong' "$program" --test "$work/enc.zip" >"$work/out" 2>&1
-got=$?
-set -e
-[ "$got" -eq 1 ] || fail "the wrong password ended with $got: $(cat "$work/out")"
+status_of quiet python3 "$terminal" 'wrong' "$program" --test "$work/enc.zip" >"$work/out" 2>&1
+[ "$status" -eq 1 ] || fail "the wrong password ended with $status: $(cat "$work/out")"
 grep -q "data.bin: Bad or missing password" "$work/out" || fail "$(cat "$work/out")"
 # Without a terminal nobody can be asked: the encrypted entries cannot be checked.
 expect 1 "$work/enc.zip"
@@ -121,12 +99,8 @@ box=$(wait_window "^Test Archive$" 60) || fail "no Test Archive box"
 shot test-box
 focus_window "$box"
 xdotool key Return
-set +e
-wait "$pid"
-got=$?
-set -e
-pid=""
-[ "$got" -eq 1 ] || fail "the test with a display ended with $got"
+wait_program
+[ "$status" -eq 1 ] || fail "the test with a display ended with $status"
 grep -qx "data.bin: Bad CRC" "$work/out" || fail "$(cat "$work/out")"
 # The Password box asks when there is no terminal.
 "$program" --test "$work/enc.zip" >"$work/out" </dev/null &
@@ -138,10 +112,6 @@ xdotool key Return
 box=$(wait_window "^Test Archive$" 60) || fail "no Test Archive box after the password"
 focus_window "$box"
 xdotool key Return
-set +e
-wait "$pid"
-got=$?
-set -e
-pid=""
-[ "$got" -eq 0 ] || fail "the right password in the box ended with $got: $(cat "$work/out")"
+wait_program
+[ "$status" -eq 0 ] || fail "the right password in the box ended with $status: $(cat "$work/out")"
 echo "command-line test end to end: ok"

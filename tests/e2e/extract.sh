@@ -13,11 +13,6 @@ printf '[Settings]\nWindow=40 30 800 600 0 0 1\n[UnZip]\nAction=1\nRestore=1\nOv
     >"$QUILLBOX_CONFIG_DIR/Quillbox.ini"
 printf 'LFtoCRLF=0\n[Directories]\nUnZip Path=%s\n' "$out" >>"$QUILLBOX_CONFIG_DIR/Quillbox.ini"
 # A failure leaves a screenshot behind.
-fail() {
-    import -window root "$art/failure.png" 2>/dev/null || true
-    echo "FAIL: $*" >&2
-    exit 1
-}
 
 # A text at the top, a text and a binary file in a directory below another, an empty file, the
 # directories as entries of their own, stored and deflated.

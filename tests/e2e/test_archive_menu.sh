@@ -9,11 +9,6 @@ set -eu
 scratch test_archive_menu
 # Archive windows open maximized, so the frame's title names the archive.
 printf '[Settings]\nWindow=40 30 800 600 0 0 1\n' >"$QUILLBOX_CONFIG_DIR/Quillbox.ini"
-fail() {
-    import -window root "$art/failure.png" 2>/dev/null || true
-    echo "FAIL: $*" >&2
-    exit 1
-}
 
 mkdir "$work/archives"
 python3 - "$work/archives/Damaged.zip" <<'PY'
@@ -24,16 +19,8 @@ with zipfile.ZipFile(p, "w", zipfile.ZIP_DEFLATED) as z:
     z.writestr("docs/", "")
     z.writestr("docs/broken.txt", "this one is damaged\n" * 400)
     z.writestr("docs/fine.txt", "this one is whole\n" * 400)
-d = bytearray(open(p, "rb").read())
-i = d.find(b"docs/broken.txt")
-while i >= 0:
-    if d[i - 30:i - 26] == b"PK\x03\x04":
-        d[i - 16] ^= 0x01
-    if d[i - 46:i - 42] == b"PK\x01\x02":
-        d[i - 30] ^= 0x01
-    i = d.find(b"docs/broken.txt", i + 1)
-open(p, "wb").write(d)
 PY
+python3 "$(dirname "$0")/support/wrong_crc.py" "$work/archives/Damaged.zip" docs/broken.txt
 before=$(ls -A "$work/archives")
 
 "$program" "$work/archives/Damaged.zip" &
