@@ -49,10 +49,10 @@ inline bool CountedIndexes(const char* zip, const EngineRunOptions& o,
     return n >= 0;
 }
 
-// Every entry's Index in archive order, listed as the list window lists them (the count, then
-// each entry); false when the listing fails.
-inline bool ListedIndexes(const char* zip, const EngineRunOptions& o,
-                          std::vector<uint32_t>& indexes) {
+// Lists zip as the list window does (the count, then each entry), handing each entry to each;
+// false when the listing fails.
+template <typename Each>
+inline bool ListEntries(const char* zip, const EngineRunOptions& o, Each each) {
     const int64_t n = CountEntries(zip, o);
     ENGINEITEMSTRUCT item;
     for (int64_t i = 0; i < n; ++i) {
@@ -60,9 +60,16 @@ inline bool ListedIndexes(const char* zip, const EngineRunOptions& o,
         next.ItemInfo = &item;
         if (DUNZIP(&next) != 0)
             return false;
-        indexes.push_back(item.Index);
+        each(item);
     }
     return n >= 0;
+}
+
+// Every entry's Index in archive order, by ListEntries.
+inline bool ListedIndexes(const char* zip, const EngineRunOptions& o,
+                          std::vector<uint32_t>& indexes) {
+    return ListEntries(zip, o,
+                       [&](const ENGINEITEMSTRUCT& item) { indexes.push_back(item.Index); });
 }
 
 // Extracts indexes into dest with paths, overwriting: announced when o.Planned, one call an

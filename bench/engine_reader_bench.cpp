@@ -10,6 +10,7 @@
 #include "tests/engine/dunzip/support/QuietCommand.h"
 
 #include "bench/ChildProcess.h"
+#include "bench/EngineRun.h"
 #include "bench/VariedNames.h"
 
 #include <algorithm>
@@ -94,16 +95,10 @@ uint16_t Extract(const char* zip, uint32_t index, const char* dest) {
 // The child with the list open: counts and lists every entry as the list window does, then
 // extracts one; prints the extraction's seconds and its peak memory above the open list (KiB).
 int ChildOpenList(const char* zip, uint32_t index, const char* dest) {
-    ENGINECMDSTRUCT count = QuietCommand(DUNZIP_ACTION_COUNT, zip);
-    if (DUNZIP(&count) != 0)
+    bench::EngineRunOptions options;
+    options.Messages = &QuietMessages;
+    if (!bench::ListEntries(zip, options, [](const ENGINEITEMSTRUCT&) {}))
         return 1;
-    ENGINEITEMSTRUCT item;
-    for (uint32_t i = 0; i < count.EntryCount; ++i) {
-        ENGINECMDSTRUCT next = QuietCommand(DUNZIP_ACTION_NEXT, zip);
-        next.ItemInfo = &item;
-        if (DUNZIP(&next) != 0)
-            return 1;
-    }
     const long rss = StatusKiB("VmRSS:");
     // Resets the peak to what is resident now (Linux 4.0 on).
     std::ofstream("/proc/self/clear_refs") << "5";

@@ -79,20 +79,18 @@ int ChildList(const char* zip) {
     ENGINECMDSTRUCT warm = QuietCommand(DUNZIP_ACTION_COUNT, "/nonexistent.zip");
     DUNZIP(&warm); // the engine's own buffers exist from its first call on
     const size_t before = HeapInUse();
-    ENGINECMDSTRUCT count = QuietCommand(DUNZIP_ACTION_COUNT, zip);
-    if (DUNZIP(&count) != 0)
-        return 1;
-    ENGINEITEMSTRUCT item;
-    for (uint32_t i = 0; i < count.EntryCount; ++i) {
-        ENGINECMDSTRUCT next = QuietCommand(DUNZIP_ACTION_NEXT, zip);
-        next.ItemInfo = &item;
-        if (DUNZIP(&next) != 0)
-            return 1;
+    bench::EngineRunOptions options;
+    options.Messages = &QuietMessages;
+    uint32_t entries = 0;
+    const bool listed = bench::ListEntries(zip, options, [&](const ENGINEITEMSTRUCT& item) {
         // A listing's line, as unzip -l prints one (to the null device).
         std::printf("%10lld  %s   %s\n", static_cast<long long>(item.OriginalSize),
                     item.DateTimeText, item.StoredName);
-    }
-    std::fprintf(stderr, "%u %zu\n", count.EntryCount, HeapInUse() - before);
+        ++entries;
+    });
+    if (!listed)
+        return 1;
+    std::fprintf(stderr, "%u %zu\n", entries, HeapInUse() - before);
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "tests/engine/dunzip/support/QuietCommand.h"
 
 #include "bench/ChildProcess.h"
+#include "bench/EngineRun.h"
 #include "bench/SmallFilesArchive.h"
 
 #include <algorithm>
@@ -32,35 +33,10 @@ constexpr double kVsUnzip = 0.25, kVsBsdtar = 0.3, kTwoVsUnzip = 0.6;
 // The child: lists the archive as the program does, announces the run (unless planned is
 // false, the engine as it was before it had workers), extracts every entry, ends the run.
 int ChildExtract(const char* zip, const char* dest, bool planned) {
-    ENGINECMDSTRUCT count = QuietCommand(DUNZIP_ACTION_COUNT, zip);
-    if (DUNZIP(&count) != 0)
-        return 1;
-    std::vector<uint32_t> indices(count.EntryCount);
-    ENGINEITEMSTRUCT item;
-    for (uint32_t i = 0; i < count.EntryCount; ++i) {
-        ENGINECMDSTRUCT next = QuietCommand(DUNZIP_ACTION_NEXT, zip);
-        next.ItemInfo = &item;
-        if (DUNZIP(&next) != 0)
-            return 1;
-        indices[i] = item.Index;
-    }
-    ENGINECMDSTRUCT cmd = QuietCommand(DUNZIP_ACTION_PLAN_RUN, zip);
-    cmd.DestDir = dest;
-    cmd.OverwriteFlag = 1;
-    cmd.EngineMode = 2;
-    cmd.RunIndices = indices.data();
-    cmd.RunCount = count.EntryCount;
-    if (planned && DUNZIP(&cmd) != 0)
-        return 1;
-    cmd.EngineAction = DUNZIP_ACTION_EXTRACT;
-    cmd.ItemInfo = &item;
-    for (const uint32_t index : indices) {
-        cmd.ItemIndex = index;
-        if (DUNZIP(&cmd) != 0)
-            return 1;
-    }
-    cmd.EngineAction = DUNZIP_ACTION_END_RUN;
-    const int rc = DUNZIP(&cmd);
+    bench::EngineRunOptions options;
+    options.Messages = &QuietMessages;
+    options.Planned = planned;
+    const int rc = bench::ExtractAll(zip, dest, options, true, true) == 0 ? 0 : 1;
     // The calling thread commits every entry: its own time bounds the run.
     if (std::getenv("QBX_BENCH_CALLER_TIME") != nullptr) {
         struct rusage use {};
