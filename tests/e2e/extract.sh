@@ -35,14 +35,11 @@ frame=$(wait_window "Set.zip" 30) || fail "no frame with Set.zip"
 # machine the meter may come only after a first look, taking the keys: they are sent again while
 # no dialog has come (harmless once it has: the dialog starts on its OK button).
 xdotool mousemove --window "$frame" 400 300
-i=0
-until [ $i -gt 0 ] && options=$(wait_window "^UnZip Options$" 5); do
-    [ $i -lt 8 ] || fail "Ctrl+E showed no UnZip Options"
-    wait_reading
+extract_keys() {
     xdotool key KP_Add
     xdotool key ctrl+e
-    i=$((i + 1))
-done
+}
+options=$(press_until "^UnZip Options$" extract_keys) || fail "Ctrl+E showed no UnZip Options"
 focus_window "$options"
 xdotool key Return
 

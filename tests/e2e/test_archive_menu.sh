@@ -29,16 +29,13 @@ frame=$(wait_window "Damaged.zip" 30) || fail "no frame with Damaged.zip"
 xdotool mousemove --window "$frame" 400 300
 # The keys go again while no box has come: on a loaded machine the first may reach the frame
 # before the reading's meter has gone.
-i=0
-until [ $i -gt 0 ] && box=$(wait_window "^Test Archive$" 5); do
-    [ $i -lt 8 ] || fail "Alt+A, T showed no Test Archive box"
-    wait_reading
+test_keys() {
     focus_window "$frame"
     xdotool key alt+a
     sleep 0.3
     xdotool key t
-    i=$((i + 1))
-done
+}
+box=$(press_until "^Test Archive$" test_keys) || fail "Alt+A, T showed no Test Archive box"
 settled test-archive-box
 [ "$(ls -A "$work/archives")" = "$before" ] || fail "the test wrote: $(ls -A "$work/archives")"
 focus_window "$box"
