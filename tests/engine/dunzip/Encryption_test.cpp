@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace dunzip::test;
 
 namespace {
@@ -124,9 +126,21 @@ TEST(Encryption, WrongPasswordCreatesNoDirectoryEither) {
     TempDir dir;
     WriteFile(dir / "src/sub/plain.txt", kText);
     ASSERT_TRUE(Shell("cd " + Quote(dir / "src") + " && zip -q -P s3cret ../e.zip sub/plain.txt"));
-    EngineHarness engine;
-    ExtractOptions options;
-    options.Password = "wrong";
-    EXPECT_EQ(engine.Extract(dir / "e.zip", 0, dir / "out", options), 44);
-    EXPECT_FALSE(Exists(dir / "out"));
+    // zip draws the encryption header at random, so one wrong password in 256 passes the one-byte
+    // check and is caught only by the CRC, once the destination exists (the test above has that
+    // case). Such a password is passed over for the next.
+    for (const char* wrong : {"wrong", "wrong1", "wrong2", "wrong3", "wrong4"}) {
+        EngineHarness engine;
+        ExtractOptions options;
+        options.Password = wrong;
+        const uint16_t rc = engine.Extract(dir / "e.zip", 0, dir / "out", options);
+        if (!engine.OfKind(12).empty()) {
+            std::filesystem::remove_all(dir / "out");
+            continue;
+        }
+        EXPECT_EQ(rc, 44);
+        EXPECT_FALSE(Exists(dir / "out"));
+        return;
+    }
+    FAIL() << "every wrong password passed the check";
 }
